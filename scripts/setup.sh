@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package Ambrix needs to build, run and test (Debian 12).
+# Idempotent: packages already installed are left alone; runs apt-get only when something is missing.
+set -euo pipefail
+
+BUILD_PACKAGES=(qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libqscintilla2-qt6-dev
+  libgl-dev libmicrohttpd-dev nettle-dev ninja-build cmake g++ pkg-config ccache)
+TEST_PACKAGES=(python3-pyftpdlib python3-openssl vsftpd lighttpd wrk ripgrep diffutils grep
+  curl perl procps)
+
+missing=()
+for p in "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}"
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "setup: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  SUDO=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+# Refresh the package lists when they are missing or older than a day.
+if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*Packages*' -mtime -1 2>/dev/null | head -n 1)" ]; then
+  "${SUDO[@]}" apt-get update -q
+fi
+if ! "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+  "${SUDO[@]}" apt-get update -q
+  "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,22 @@
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace TestEnv {
+
+QString sourceDir() { return QStringLiteral(AMBRIX_SOURCE_DIR); }
+QString binDir() { return QStringLiteral(AMBRIX_BIN_DIR); }
+QString binary(const QString &name) { return QDir(binDir()).filePath(name); }
+
+QString isolateUserConfig()
+{
+    static QTemporaryDir dir; // lives until the test process ends
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    return dir.path();
+}
+
+QString findProgram(const QString &name) { return QStandardPaths::findExecutable(name); }
+
+} // namespace TestEnv

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Small helpers shared by the tests: where the source tree and the built executables are,
+// and an isolated per-user configuration folder so that no test touches the real one.
+namespace TestEnv {
+
+QString sourceDir();             // the repository root
+QString binDir();                // folder of the built executables and the shipped folders
+QString binary(const QString &name); // full path of a built executable
+
+// Points XDG_CONFIG_HOME at a fresh temporary folder (kept for the life of the process)
+// and returns it. Call before anything computes the folders.
+QString isolateUserConfig();
+
+// Full path of a program found on PATH, or empty.
+QString findProgram(const QString &name);
+
+} // namespace TestEnv
