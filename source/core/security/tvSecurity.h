@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The string cipher for stored user names and passwords: Serpent-128 keyed by the MD5 of a 32-byte
+// application key, IV = Serpent(zero block), 8-bit CFB, Base64 text. The same input always gives the
+// same text; n bytes give 4 * ((n + 2) / 3) characters; empty gives empty.
+// The plain text is taken as bytes of the legacy 8-bit code page (windows-1252 by default).
+
+QString EncryptText(const QString &plainText);
+QString DecryptText(const QString &storedText);
+
+// The application key. Its default is the built-in 32-byte constant; a setting may replace it
+// (64 hex digits). Values stored under one key cannot be read under another.
+QByteArray DefaultApplicationKey();
+void SetApplicationKey(const QByteArray &key32);
+QByteArray ApplicationKey();
