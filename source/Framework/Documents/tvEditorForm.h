@@ -1,0 +1,182 @@
+#pragma once
+
+#include "Documents/IDocumentHost.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QWidget>
+
+class QsciScintilla;
+class QCloseEvent;
+
+// Texts of the six status-bar items for one document.
+struct TDocumentStatusTexts
+{
+    QString Position; // "%6d:%3d", 1-based line and column
+    QString Format;   // "Win (CR+LF)", "Unix (LF)", "Mac (CR)", "Unicode (LS)"
+    QString Encoding; // "UTF8", "UTF16 - LE", "UTF16 - BE", "ANSI"
+    QString EditMode; // "Insert" or "Overwrite"
+    QString Modified; // "Modified" or empty
+    QString Syntax;   // highlighter name, "--" without one
+};
+
+// One open text file: the widget of an MDI sub-window, holding the editor control `Editor`.
+// A document is local when AccountGuid() is null, remote otherwise. It reports every state
+// change to its host and never keeps a failed load or save as if it had succeeded.
+class TEditorForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TEditorForm(IDocumentHost *host, QWidget *parent = nullptr);
+    ~TEditorForm() override;
+
+    // Reads and decodes fileName first and creates the window only when that worked, so a file
+    // that cannot be read leaves no window behind. The new document is named fileName (the host
+    // renames untitled documents with SetFileName) and has the caret on line (0 = start).
+    static TEditorForm *CreateFromFile(IDocumentHost *host, const QString &fileName, int line,
+                                       QString *errorText, QWidget *parent = nullptr);
+
+    QsciScintilla *Editor = nullptr; // owned (child widget)
+
+    // Fields
+    int MarkedLine() const { return m_markedLine; }
+    const QString &FileName() const { return m_fileName; }
+    const QString &RemoteName() const { return m_remoteName; }
+    int RequestMethod() const { return m_requestMethod; } // 0 GET, 1 POST
+    void SetRequestMethod(int method) { m_requestMethod = method; }
+    QStringList &Parameters() { return m_parameters; }    // name=value lines
+    const QUuid &AccountGuid() const { return m_accountGuid; }
+    int Encoding() const { return m_encoding; }
+    bool WithBom() const { return m_withBom; }
+    const QString &StartDirectory() const { return m_startDirectory; }
+    const QString &Switches() const { return m_switches; }
+    const QString &ScriptArguments() const { return m_scriptArguments; }
+    QDateTime FileTime() const { return m_fileTime; }     // invalid = none recorded
+    void SetFileTime(const QDateTime &time) { m_fileTime = time; }
+    QColor MatchedLineBG() const { return m_matchedLineBG; }
+    QColor MatchedLineFG() const { return m_matchedLineFG; }
+
+    bool IsLocal() const { return m_accountGuid.isNull(); }
+    bool IsModified() const;
+    bool HasSelection() const;
+    bool CanUndo() const;
+    bool CanRedo() const;
+    QString Caption() const { return windowTitle(); }
+
+    // Loading. Each returns false with an error text and leaves the document unchanged on failure.
+    bool LoadDocument(const QString &fileName, int line, QString *errorText = nullptr);
+    bool LoadFromFile(const QString &fileName, QString *errorText = nullptr);
+
+    void SetFileName(const QString &name);
+    void SetRemoteName(const QString &path);
+    void SetAccount(const QUuid &guid);
+
+    // Saving. A false result means nothing was saved (cancelled or failed, the error already
+    // shown) and the document is still modified.
+    bool Save(bool forceBackup);
+    bool SaveAs();
+    bool SaveCopy();
+    bool SaveToFile(const QString &name, QString *errorText = nullptr) const;
+    // Hands the text to the remote store; the document stays modified until the upload succeeds.
+    void SaveRemote();
+    bool MakeBackup(QString *errorText = nullptr);
+    void MarkSaved();
+    // The backup file name for fileName in folder (folder ends with "/").
+    static QString BackupFileName(const QString &folder, const QString &fileName);
+
+    bool ReloadWithPrompt();
+    bool Reload(QString *errorText = nullptr);
+    void ReloadRemote();
+
+    bool IsSameDocument(const QString &name, const QString &remote, const QUuid &guid);
+    bool FileChangedOnDisk() const;
+    QDateTime DiskFileTime() const;
+
+    // The file the interpreter or preview must use; empty with the error shown when a copy fails.
+    QString PrepareRunFile(const QString &folder);
+    void GotoLineAndMark(int column, int line);
+    void ClearMarkedLine();
+
+    void SetEncoding(int encoding);
+    void SetWithBom(bool withBom);
+    void SetLineFormat(int format);
+    int LineFormat() const { return m_lineFormat; }
+
+    void ToggleBookmark();
+    void NextBookmark();
+    void PreviousBookmark();
+    void RemoveBookmarks();
+    QList<int> BookmarkLines() const; // 0-based editor lines holding a bookmark, ascending
+
+    void ToggleComment();
+    void CutAppend();
+    void CopyAppend();
+    void Indent();
+    void Unindent();
+    void InsertDateTime();
+    void InsertText(const QString &text);
+    QString SelectedTextOrWord() const;
+
+    void SetSwitches(const QString &text) { m_switches = text; }
+    void SetScriptArguments(const QString &text) { m_scriptArguments = text; }
+    void SetStartDirectory(const QString &text) { m_startDirectory = text; }
+
+    void ApplyEditorSettings();
+    QString SyntaxName() const;
+    TDocumentStatusTexts StatusTexts() const;
+    void UpdateStatusBar();
+
+    // Close query: true when the document may close (asks to save a modified document).
+    bool CloseQuery();
+
+    static QString FormatName(int format);
+    static QString EncodingName(int encoding);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SetUpEditor();
+    void SetEditorUtf8(const QByteArray &utf8Text);
+    QByteArray EditorUtf8() const;
+    void ReportChange(TDocumentChanges changes);
+    void RefreshCaption();
+    void SetHighlighterFor(const QString &fileName);
+    void RefreshLineColours();
+    bool HandleTypedCharacter(QChar ch);
+    void OnModificationChanged(bool modified);
+    void OnTextChanged();
+    void OnCursorPositionChanged();
+    void OnSelectionChanged();
+    void CheckInsertMode();
+    void GotoBookmarkLine(int line);
+
+    IDocumentHost *m_host; // not owned; outlives every document
+
+    QColor m_matchedLineBG;
+    QColor m_matchedLineFG;
+    int m_markedLine = 0;
+    QString m_fileName;
+    QString m_remoteName;
+    int m_requestMethod = 0;
+    QStringList m_parameters;
+    QUuid m_accountGuid;
+    int m_encoding = 0;
+    bool m_withBom = true;
+    QString m_startDirectory;
+    QString m_switches = QStringLiteral("-w ");
+    QString m_scriptArguments;
+    QDateTime m_fileTime;
+
+    int m_lineFormat = 0;
+    QMap<int, int> m_bookmarkColumns; // marker handle -> column
+    bool m_overwrite = false;
+    bool m_hadSelection = false;
+    quint64 m_editGeneration = 0; // bumped on every edit; a finished upload checks it
+};
