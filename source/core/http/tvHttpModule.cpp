@@ -1,0 +1,408 @@
+#include "http/tvHttpModule.h"
+
+#include "http/tvHttpRequestPath.h"
+#include "http/tvMimeTypes.h"
+#include "topCGI.h"
+#include "util/TStringUtils.h"
+#include "util/tvPaths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *cCacheControl = "no-store, no-cache, must-revalidate";
+constexpr qsizetype cMaxRequestBody = 64 * 1024 * 1024;
+
+QString addressText(const sockaddr *address)
+{
+    if (!address)
+        return QString();
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address->sa_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(address)->sin_addr, text, sizeof text);
+    else if (address->sa_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(address)->sin6_addr, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+// Every response closes its connection, which also frames a script's body: it ends where the
+// connection does, with no chunked encoding.
+void prepareResponse(MHD_Response *response, bool allowContentLength = false)
+{
+    const int flags = allowContentLength
+                          ? MHD_RF_HTTP_VERSION_1_0_ONLY | MHD_RF_INSANITY_HEADER_CONTENT_LENGTH
+                          : MHD_RF_HTTP_VERSION_1_0_ONLY;
+    MHD_set_response_options(response, static_cast<MHD_ResponseFlags>(flags), MHD_RO_END);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_SERVER, cServerSoftware);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, cCacheControl);
+}
+
+MHD_Result queueBuffer(MHD_Connection *connection, unsigned int status, const QByteArray &body,
+                       const QByteArray &contentType, const char *allow = nullptr)
+{
+    MHD_Response *response = MHD_create_response_from_buffer(static_cast<size_t>(body.size()),
+                                                             const_cast<char *>(body.constData()),
+                                                             MHD_RESPMEM_MUST_COPY);
+    if (!response)
+        return MHD_NO;
+    prepareResponse(response);
+    if (!contentType.isEmpty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, contentType.constData());
+    if (allow)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, allow);
+    const MHD_Result result = MHD_queue_response(connection, status, response);
+    MHD_destroy_response(response);
+    return result;
+}
+
+MHD_Result collectHeader(void *cls, MHD_ValueKind, const char *key, const char *value)
+{
+    auto *headers = static_cast<QList<QPair<QByteArray, QByteArray>> *>(cls);
+    headers->append({QByteArray(key), QByteArray(value ? value : "")});
+    return MHD_YES;
+}
+
+ssize_t readScriptBody(void *cls, uint64_t, char *buffer, size_t max)
+{
+    auto *stream = static_cast<TCgiOutputStream *>(cls);
+    const qint64 n = stream->Read(buffer, static_cast<qint64>(max));
+    if (n > 0)
+        return static_cast<ssize_t>(n);
+    return n == 0 ? MHD_CONTENT_READER_END_OF_STREAM : MHD_CONTENT_READER_END_WITH_ERROR;
+}
+
+void freeScriptBody(void *cls)
+{
+    delete static_cast<TCgiOutputStream *>(cls);
+}
+
+} // namespace
+
+struct THttpModule::RequestContext
+{
+    QByteArray rawUri;
+    QByteArray body;
+    bool started = false;
+    bool tooLarge = false;
+};
+
+struct THttpModuleGlue
+{
+    // Called before the library parses the request target: the only place that sees it raw,
+    // query included.
+    static void *uriLog(void *, const char *uri, MHD_Connection *)
+    {
+        auto *context = new THttpModule::RequestContext;
+        context->rawUri = QByteArray(uri ? uri : "");
+        return context;
+    }
+
+    static MHD_Result access(void *cls, MHD_Connection *connection, const char *url, const char *method,
+                             const char *version, const char *uploadData, size_t *uploadDataSize,
+                             void **slot)
+    {
+        auto *module = static_cast<THttpModule *>(cls);
+        auto *context = static_cast<THttpModule::RequestContext *>(*slot);
+        if (!context) {
+            context = new THttpModule::RequestContext;
+            context->rawUri = QByteArray(url ? url : "/");
+            *slot = context;
+        }
+        if (!context->started) {
+            context->started = true;
+            const QByteArray verb = QByteArray(method).toUpper();
+            if (verb != "GET" && verb != "POST" && verb != "HEAD")
+                return queueBuffer(connection, MHD_HTTP_METHOD_NOT_ALLOWED,
+                                   "<html><body><h1>Method Not Allowed</h1></body></html>", "text/html",
+                                   "GET, POST, HEAD");
+            return MHD_YES; // the body, if any, comes in the next calls
+        }
+        if (*uploadDataSize != 0) {
+            if (context->body.size() + static_cast<qsizetype>(*uploadDataSize) > cMaxRequestBody)
+                context->tooLarge = true;
+            else
+                context->body.append(uploadData, static_cast<qsizetype>(*uploadDataSize));
+            *uploadDataSize = 0;
+            return MHD_YES;
+        }
+        if (context->tooLarge)
+            return queueBuffer(connection, MHD_HTTP_CONTENT_TOO_LARGE,
+                               "<html><body><h1>Request Entity Too Large</h1></body></html>", "text/html");
+        return static_cast<MHD_Result>(module->HttpServerCommandGet(connection, *context, method, version));
+    }
+
+    static void completed(void *, MHD_Connection *, void **slot, MHD_RequestTerminationCode)
+    {
+        delete static_cast<THttpModule::RequestContext *>(*slot);
+        *slot = nullptr;
+    }
+};
+
+THttpModule::THttpModule() : m_runner(std::make_unique<TidCGIRunner2>())
+{
+    m_runner->SetServer(QString::fromLatin1(cServerSoftware));
+    m_runner->TimeOutMsg = "<html><body><h1><center>Process was terminated.</body></html>";
+    m_runner->ErrorMsg = "<html><body><h1><center>Internal Server Error</body></html>";
+    m_runner->ServerAdmin = QStringLiteral("webmaster@");
+    m_runner->PHPSupport = false;
+    m_runner->SetTimeOut(30000);
+}
+
+THttpModule::~THttpModule()
+{
+    m_runner->SetServer(std::nullopt);
+    RestartServer(false);
+}
+
+bool THttpModule::RestartServer(bool StartAgain)
+{
+    QMutexLocker guard(&m_lock);
+    stop();
+    if (!StartAgain)
+        return true;
+    return start();
+}
+
+bool THttpModule::IsRunning() const
+{
+    QMutexLocker guard(&m_lock);
+    return m_daemon != nullptr;
+}
+
+QString THttpModule::LastError() const
+{
+    QMutexLocker guard(&m_lock);
+    return m_lastError;
+}
+
+quint16 THttpModule::DefaultPort() const
+{
+    QMutexLocker guard(&m_lock);
+    return m_defaultPort;
+}
+
+void THttpModule::SetDefaultPort(quint16 port)
+{
+    QMutexLocker guard(&m_lock);
+    if (port == m_defaultPort)
+        return;
+    const bool wasRunning = m_daemon != nullptr;
+    m_defaultPort = port;
+    stop();
+    if (wasRunning)
+        start();
+}
+
+quint32 THttpModule::CgiTimeOut() const
+{
+    return m_runner->TimeOut();
+}
+
+void THttpModule::SetCgiTimeOut(quint32 milliseconds)
+{
+    m_runner->SetTimeOut(milliseconds);
+}
+
+void THttpModule::SetDataFolder(const QString &folder)
+{
+    QMutexLocker guard(&m_lock);
+    m_dataFolder = folder;
+    if (!m_dataFolder.isEmpty() && !m_dataFolder.endsWith(QLatin1Char('/')))
+        m_dataFolder += QLatin1Char('/');
+}
+
+QString THttpModule::dataFolder() const
+{
+    QMutexLocker guard(&m_lock);
+    return m_dataFolder.isEmpty() ? DataFolder() : m_dataFolder;
+}
+
+// Called with m_lock held.
+bool THttpModule::start()
+{
+    const quint16 configured = m_defaultPort;
+    int lastErrno = 0;
+    const int attempts = configured == 0 ? 1 : cPortAttempts;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const int port = configured + attempt;
+        if (port > 65535)
+            break;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        errno = 0;
+        MHD_Daemon *daemon = MHD_start_daemon(
+            MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL,
+            static_cast<uint16_t>(port), nullptr, nullptr, &THttpModuleGlue::access, this,
+            MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr *>(&address),
+            MHD_OPTION_URI_LOG_CALLBACK, &THttpModuleGlue::uriLog, this,
+            MHD_OPTION_NOTIFY_COMPLETED, &THttpModuleGlue::completed, this,
+            MHD_OPTION_CONNECTION_LIMIT, 1000u,
+            MHD_OPTION_CONNECTION_TIMEOUT, 300u,
+            MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u,
+            MHD_OPTION_END);
+        if (daemon) {
+            const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
+            m_defaultPort = info && info->port != 0 ? info->port : static_cast<quint16>(port);
+            m_daemon = daemon;
+            m_lastError.clear();
+            return true;
+        }
+        lastErrno = errno;
+    }
+    const int last = std::min(65535, configured + attempts - 1);
+    m_lastError = QStringLiteral("The internal HTTP server could not listen on 127.0.0.1: "
+                                 "none of the ports %1 to %2 could be bound (%3).")
+                      .arg(configured)
+                      .arg(last)
+                      .arg(QString::fromLocal8Bit(std::strerror(lastErrno ? lastErrno : EADDRINUSE)));
+    return false;
+}
+
+// Called with m_lock held. Ends only the children this server started, then the connections.
+void THttpModule::stop()
+{
+    if (!m_daemon)
+        return;
+    m_runner->TerminateAll();
+    MHD_stop_daemon(m_daemon);
+    m_daemon = nullptr;
+    m_runner->AllowRuns();
+}
+
+QByteArray THttpModule::pageFile(const char *name, const char *fallback) const
+{
+    QFile file(dataFolder() + QLatin1String(name));
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    return QByteArray(fallback);
+}
+
+int THttpModule::HttpServerCommandGet(MHD_Connection *connection, RequestContext &context, const char *method,
+                                      const char *version)
+{
+    const THttpSettingsSnapshot settings = m_settings.Snapshot();
+    const QByteArray verb = QByteArray(method).toUpper();
+
+    // The request target may come in absolute form ("http://host/path").
+    QByteArray target = context.rawUri;
+    if (target.startsWith("http://") || target.startsWith("https://")) {
+        const qsizetype slash = target.indexOf('/', target.indexOf("//") + 2);
+        target = slash < 0 ? QByteArray("/") : target.mid(slash);
+    }
+    const qsizetype question = target.indexOf('?');
+    const QByteArray query = question < 0 ? QByteArray() : target.mid(question + 1);
+    const QString documentPath =
+        QString::fromUtf8(QByteArray::fromPercentEncoding(question < 0 ? target : target.left(question)));
+
+    const TResolvedRequestPath resolved =
+        ResolveRequestPath(settings.DocumentRoot, documentPath, settings.IndexFiles);
+    if (!resolved.Found)
+        return queueBuffer(connection, MHD_HTTP_FORBIDDEN,
+                           pageFile("accessdenied.html", "<html><body><h1>Access denied</h1></body></html>"),
+                           "text/html");
+
+    const bool isHead = verb == "HEAD";
+    if (!isHead && TStringUtils::MatchesMaskList(resolved.DocumentPath, settings.PerlMasks)) {
+        if (!QFileInfo(settings.InterpreterPath).isFile())
+            return queueBuffer(connection, MHD_HTTP_OK,
+                               pageFile("notfound.html", "<html><body><h1>Perl not found</h1></body></html>"),
+                               "text/html");
+
+        TCgiRequestInfo request;
+        request.Document = resolved.DocumentPath;
+        request.Command = QString::fromLatin1(verb);
+        request.Version = QString::fromLatin1(version);
+        MHD_get_connection_values(connection, MHD_HEADER_KIND, &collectHeader, &request.RawHeaders);
+        request.Host = QString::fromUtf8(request.Header("Host"));
+        if (const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+            request.RemoteIP = addressText(info->client_addr);
+        if (const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+            sockaddr_storage local{};
+            socklen_t length = sizeof local;
+            if (::getsockname(info->connect_fd, reinterpret_cast<sockaddr *>(&local), &length) == 0) {
+                request.LocalIP = addressText(reinterpret_cast<sockaddr *>(&local));
+                request.LocalPort = ntohs(reinterpret_cast<sockaddr_in *>(&local)->sin_port);
+            }
+        }
+        if (!context.body.isEmpty())
+            request.UnparsedParams = query.isEmpty() ? context.body : context.body + "\r\n" + query;
+        else
+            request.UnparsedParams = query;
+
+        TCgiResponseInfo reply;
+        m_runner->Execute(settings.InterpreterPath, request, reply, settings.DocumentRoot, QString());
+
+        MHD_Response *response = nullptr;
+        bool scriptLength = false;
+        bool scriptType = false;
+        for (const auto &[name, value] : reply.CustomHeaders) {
+            scriptLength = scriptLength || name.compare("content-length", Qt::CaseInsensitive) == 0;
+            scriptType = scriptType || name.compare("content-type", Qt::CaseInsensitive) == 0;
+        }
+        if (reply.Body) {
+            TCgiOutputStream *stream = reply.Body.release();
+            response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 32 * 1024, &readScriptBody, stream,
+                                                         &freeScriptBody);
+            if (!response) {
+                delete stream;
+                return MHD_NO;
+            }
+        } else {
+            response = MHD_create_response_from_buffer(static_cast<size_t>(reply.ContentText.size()),
+                                                       const_cast<char *>(reply.ContentText.constData()),
+                                                       MHD_RESPMEM_MUST_COPY);
+            if (!response)
+                return MHD_NO;
+            scriptLength = false;
+        }
+        prepareResponse(response, scriptLength);
+        if (!reply.ContentType.isEmpty() && !scriptType)
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.ContentType.constData());
+        for (const auto &[name, value] : reply.CustomHeaders)
+            MHD_add_response_header(response, name.constData(), value.constData());
+        const MHD_Result result = MHD_queue_response(connection, static_cast<unsigned int>(reply.ResponseNo), response);
+        MHD_destroy_response(response);
+        return result;
+    }
+
+    // A static file; for HEAD the library sends the header with the file's length and no body.
+    const int fd = ::open(QFile::encodeName(resolved.FilePath).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info{};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return queueBuffer(connection, MHD_HTTP_FORBIDDEN,
+                           pageFile("accessdenied.html", "<html><body><h1>Access denied</h1></body></html>"),
+                           "text/html");
+    }
+    MHD_Response *response = MHD_create_response_from_fd64(static_cast<uint64_t>(info.st_size), fd);
+    if (!response) {
+        ::close(fd);
+        return MHD_NO;
+    }
+    prepareResponse(response);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, MimeTypeForPath(resolved.FilePath).constData());
+    const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, response);
+    MHD_destroy_response(response);
+    return result;
+}
+
+THttpModule *GetHttpModule()
+{
+    static THttpModule module;
+    return &module;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "http/tvHttpSettings.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+
+#include <memory>
+
+struct MHD_Daemon;
+struct MHD_Connection;
+class TidCGIRunner2;
+
+inline constexpr const char *cServerSoftware = "Tolvane+HTTP Server";
+inline constexpr quint16 cDefaultHttpPort = 8080;
+inline constexpr int cPortAttempts = 100;
+
+// The internal HTTP server: serves the document root on 127.0.0.1 only, runs documents that
+// match the Perl masks through the CGI runner and sends every other file unchanged. One thread
+// per connection; every response closes its connection.
+class THttpModule
+{
+public:
+    THttpModule();
+    ~THttpModule();
+    THttpModule(const THttpModule &) = delete;
+    THttpModule &operator=(const THttpModule &) = delete;
+
+    // Stops the server when it runs and, with StartAgain, starts it on the first port at or
+    // above DefaultPort that can be bound. False (and LastError) when no port could be bound
+    // within cPortAttempts; DefaultPort then keeps the configured value.
+    bool RestartServer(bool StartAgain);
+    bool IsRunning() const;
+    QString LastError() const;
+
+    // The configured port; after a start, the port the server really listens on.
+    quint16 DefaultPort() const;
+    // The same value does nothing; another one restarts the server into its previous state.
+    void SetDefaultPort(quint16 port);
+
+    quint32 CgiTimeOut() const; // milliseconds
+    void SetCgiTimeOut(quint32 milliseconds);
+
+    THttpSettings &Settings() { return m_settings; }
+    TidCGIRunner2 &CGIRunner() { return *m_runner; }
+
+    // Folder of "accessdenied.html" and "notfound.html" (default: the DataFolder).
+    void SetDataFolder(const QString &folder);
+
+private:
+    friend struct THttpModuleGlue; // the library's callbacks
+    struct RequestContext;
+    // Answers one request on its connection thread; returns the library's result code.
+    int HttpServerCommandGet(MHD_Connection *connection, RequestContext &context, const char *method,
+                             const char *version);
+    QByteArray pageFile(const char *name, const char *fallback) const;
+    QString dataFolder() const;
+    bool start();
+    void stop();
+
+    mutable QMutex m_lock; // guards the daemon, the port and the error text
+    MHD_Daemon *m_daemon = nullptr;
+    quint16 m_defaultPort = cDefaultHttpPort;
+    QString m_lastError;
+    QString m_dataFolder;
+    THttpSettings m_settings;
+    std::unique_ptr<TidCGIRunner2> m_runner;
+};
+
+// The one module of the program, created on first use.
+THttpModule *GetHttpModule();
