@@ -20,11 +20,15 @@ class TIniFileEx
 {
 public:
     explicit TIniFileEx(const QString &fileName);
+    // createMode: permission bits (e.g. 0600) for the file when a write has to create it; an existing
+    // file always keeps its own bits. 0 means the usual 0666 less the process umask.
+    TIniFileEx(const QString &fileName, int createMode);
     ~TIniFileEx();
     TIniFileEx(const TIniFileEx &) = delete;
     TIniFileEx &operator=(const TIniFileEx &) = delete;
 
     const QString &FileName() const;
+    void SetCreateMode(int createMode);
 
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const; // "0x" hex accepted
@@ -42,6 +46,8 @@ public:
     bool EraseSection(const QString &section);
     bool DeleteKey(const QString &section, const QString &key);
     bool UpdateFile(); // makes sure everything written is on disk (fsync)
+    // Every key of a section as "key=value" lines, in file order (first occurrence of each key).
+    QStringList ReadSectionValues(const QString &section) const;
 
     // Font "%s,%d,%d,%d%d%d%d,%.8X". ReadFont leaves the font unchanged when the value is missing or malformed.
     void ReadFont(const QString &section, const QString &key, TFontSpec &font) const;
