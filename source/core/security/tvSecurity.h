@@ -12,7 +12,9 @@ QString EncryptText(const QString &plainText);
 QString DecryptText(const QString &storedText);
 
 // The application key. Its default is the built-in 32-byte constant; a setting may replace it
-// (64 hex digits). Values stored under one key cannot be read under another.
+// (64 hex digits: TConfiguration reads the optional string "Security"/"ApplicationKey" of
+// "settings.dat" at creation and calls SetApplicationKey). Values stored under one key cannot be read
+// under another. A key that is not exactly 32 bytes restores the built-in one.
 QByteArray DefaultApplicationKey();
 void SetApplicationKey(const QByteArray &key32);
 QByteArray ApplicationKey();
