@@ -1,0 +1,51 @@
+#!/usr/bin/python3
+# A throw-away FTP server for the tests: serves one folder on 127.0.0.1 to a named user with
+# every permission and to anonymous users read-only. Prints "PORT <n>" when it is ready and
+# "LOGIN <user> <password>" for every successful log-in, so the tests can check what was sent.
+import argparse
+import random
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class RecordingAuthorizer(DummyAuthorizer):
+    def validate_authentication(self, username, password, handler):
+        DummyAuthorizer.validate_authentication(self, username, password, handler)
+        print("LOGIN %s %s" % (username, password), flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", default="tester")
+    parser.add_argument("--password", default="secret")
+    parser.add_argument("--throttle", type=int, default=0, help="bytes per second in each direction")
+    args = parser.parse_args()
+
+    authorizer = RecordingAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    authorizer.add_anonymous(args.root, perm="elr")
+
+    handler = FTPHandler
+    handler.authorizer = authorizer
+    handler.permit_foreign_addresses = False
+    first = random.randrange(40000, 59000)
+    handler.passive_ports = range(first, first + 200)
+    if args.throttle > 0:
+        dtp = ThrottledDTPHandler
+        dtp.read_limit = args.throttle
+        dtp.write_limit = args.throttle
+        handler.dtp_handler = dtp
+
+    server = FTPServer(("127.0.0.1", 0), handler)
+    print("PORT %d" % server.address[1], flush=True)
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    logging_off = __import__("logging")
+    logging_off.basicConfig(level=logging_off.WARNING, stream=sys.stderr)
+    main()
