@@ -1,5 +1,7 @@
 #include "TStringUtils.h"
 
+#include "util/TColor.h"
+
 namespace {
 
 template <typename Str, typename Ch>
@@ -99,8 +101,9 @@ QByteArray TStringUtils::AdjustLineBreaks(const QByteArray &text, int style)
     return adjustBreaks<QByteArray, char>(text, style);
 }
 
-QString TStringUtils::ColorToHtml(uint32_t rgbColor)
+QString TStringUtils::ColorToHtml(uint32_t color)
 {
+    const uint32_t rgbColor = ColorToRGB(color);
     const uint32_t r = rgbColor & 0xFF, g = (rgbColor >> 8) & 0xFF, b = (rgbColor >> 16) & 0xFF;
     return QStringLiteral("#%1").arg(r * 65536 + g * 256 + b, 6, 16, QLatin1Char('0')).toUpper();
 }

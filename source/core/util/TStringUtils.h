@@ -16,9 +16,9 @@ public:
     static QString AdjustLineBreaks(const QString &text, int style);
     static QByteArray AdjustLineBreaks(const QByteArray &text, int style);
 
-    // "#RRGGBB" (upper-case hex) of a colour value with red in the low byte.
-    // System colours must be resolved by the caller (TColor::ToRgb) before.
-    static QString ColorToHtml(uint32_t rgbColor);
+    // "#RRGGBB" (upper-case hex) of a colour value with red in the low byte; a system colour gives
+    // its current RGB value.
+    static QString ColorToHtml(uint32_t color);
 
     // Letters inside markup tags to upper case (lower = false) or lower case (lower = true);
     // quoted values, text, comments, declarations and <? / <% blocks are left alone.
