@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <sys/types.h>
+
+// Looks at the processes and descriptors of this machine through /proc, so that tests can
+// prove that nothing was left behind.
+namespace ProcessProbe {
+
+// Processes whose command line contains marker (a script can put one there by setting $0).
+int countWithMarker(const QByteArray &marker);
+// Children of parent, zombies included.
+int countChildren(pid_t parent);
+// Open descriptors of this process.
+int countOpenFds();
+// True while the process exists and is not a zombie.
+bool isAlive(pid_t pid);
+
+} // namespace ProcessProbe
