@@ -1,0 +1,227 @@
+#include "editor/tvEditorRules.h"
+
+#include "insight/tvCodeInsightForHtml.h"
+#include "util/TStringUtils.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+struct TSchemeMarkers
+{
+    QRegularExpression Start;
+    QRegularExpression End;
+};
+
+const TSchemeMarkers *schemeMarkers()
+{
+    const auto ci = QRegularExpression::CaseInsensitiveOption;
+    static const TSchemeMarkers markers[] = {
+        {QRegularExpression(QStringLiteral("<\\?(xml)"), ci), QRegularExpression(QStringLiteral("\\?>"), ci)},
+        {QRegularExpression(QStringLiteral("<\\?(php){0,1}"), ci), QRegularExpression(QStringLiteral("\\?>"), ci)},
+        {QRegularExpression(QStringLiteral("<(script)[^>]*>"), ci), QRegularExpression(QStringLiteral("</script>"), ci)},
+        {QRegularExpression(QStringLiteral("<(style)[^>]*>"), ci), QRegularExpression(QStringLiteral("</style>"), ci)},
+        {QRegularExpression(QStringLiteral("style=\""), ci), QRegularExpression(QStringLiteral("\""), ci)},
+    };
+    return markers;
+}
+constexpr int kSchemeCount = 5;
+
+bool isTagStartExclusion(QChar c)
+{
+    return IsBlankOrControl(c) || c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('/')
+        || c == QLatin1Char('?');
+}
+
+} // namespace
+
+TMultiScheme SchemeAt(const ITextAccess &text, int line, int column)
+{
+    QString before;
+    for (int i = 0; i < line; ++i)
+        before += text.LineText(i) + QLatin1Char('\n');
+    before += text.LineText(line).left(column);
+
+    const TSchemeMarkers *markers = schemeMarkers();
+    int scheme = msNone;
+    qsizetype pos = 0;
+    while (pos <= before.size()) {
+        if (scheme == msNone) {
+            qsizetype bestStart = -1, bestEnd = -1;
+            for (int s = 0; s < kSchemeCount; ++s) {
+                const QRegularExpressionMatch m = markers[s].Start.match(before, pos);
+                if (m.hasMatch() && (bestStart < 0 || m.capturedStart() < bestStart)) {
+                    bestStart = m.capturedStart();
+                    bestEnd = m.capturedEnd();
+                    scheme = s;
+                }
+            }
+            if (bestStart < 0)
+                break;
+            pos = bestEnd;
+        } else {
+            const QRegularExpressionMatch m = markers[scheme].End.match(before, pos);
+            if (!m.hasMatch())
+                break;
+            scheme = msNone;
+            pos = m.capturedEnd();
+        }
+    }
+    return TMultiScheme(scheme);
+}
+
+TEditorLanguage LanguageAtCaret(THighlighterKind kind, const ITextAccess &text, const TStyleLanguageAccessor &styleLanguage)
+{
+    if (kind != THighlighterKind::MultiLanguage)
+        return LanguageOfHighlighter(kind);
+    if (styleLanguage) {
+        const TEditorLanguage styled = styleLanguage(text.CaretLine(), text.CaretColumn());
+        if (styled != elHtml)
+            return styled;
+    }
+    switch (SchemeAt(text, text.CaretLine(), text.CaretColumn())) {
+    case msXml:
+        return styleLanguage ? elHtml : elXml;
+    case msPhp:
+        return styleLanguage ? elHtml : elPhp;
+    case msJavaScript:
+        return styleLanguage ? elHtml : elNone;
+    case msCssStyle:
+    case msCssAttribute:
+        return elCss;
+    case msNone:
+        break;
+    }
+    return elHtml;
+}
+
+std::optional<QString> FindOpeningTag(const ITextAccess &text)
+{
+    TBackwardScanner scan(text);
+    while (scan.Next()) {
+        const QChar c = scan.Char();
+        if (c == QLatin1Char('>'))
+            return std::nullopt;
+        if (c != QLatin1Char('<'))
+            continue;
+        const QString &line = scan.CurrentLineText();
+        const int after = scan.Column() + 1;
+        if (after < line.size() && isTagStartExclusion(line.at(after)))
+            return std::nullopt;
+        int end = after;
+        while (end < line.size() && !IsBlankOrControl(line.at(end)) && line.at(end) != QLatin1Char('>'))
+            ++end;
+        if (end == after)
+            return std::nullopt;
+        return line.mid(after, end - after);
+    }
+    return std::nullopt;
+}
+
+TEndTagInsertion EndTagForGreaterThan(const ITextAccess &text, TEditorLanguage language,
+                                      const TCodeInsightForHtml *html, bool closeEmptyElements)
+{
+    TEndTagInsertion result;
+    if (language != elHtml && language != elXml)
+        return result;
+    if (text.CaretColumn() < 1)
+        return result;
+    const QChar left = text.CharAt(text.CaretLine(), text.CaretColumn() - 1);
+    if (left == QLatin1Char('!') || left == QLatin1Char('%') || left == QLatin1Char('/') || left == QLatin1Char('?'))
+        return result;
+    const std::optional<QString> name = FindOpeningTag(text);
+    if (!name)
+        return result;
+    const THtmlElement *element = html ? html->FindElement(*name) : nullptr;
+    if (!element || element->EndTag) {
+        result.Swallow = true;
+        result.Text = QStringLiteral("></") + *name + QLatin1Char('>');
+        result.CaretBack = int(name->size()) + 3;
+    } else if (closeEmptyElements) {
+        result.Swallow = true;
+        result.Text = QStringLiteral(" />");
+    }
+    return result;
+}
+
+bool CssContextTest(const ITextAccess &text)
+{
+    TBackwardScanner scan(text);
+    while (scan.Next()) {
+        const QChar c = scan.Char();
+        if (c == QLatin1Char('{'))
+            return true;
+        if (c == QLatin1Char('}') || c == QLatin1Char('>'))
+            return false;
+        if (c == QLatin1Char('=')) {
+            int line = scan.Line();
+            int column = scan.Column() + 1;
+            QString lineText = scan.CurrentLineText();
+            for (;;) {
+                while (column < lineText.size() && IsBlankOrControl(lineText.at(column)))
+                    ++column;
+                if (column < lineText.size())
+                    break;
+                if (++line >= text.LineCount())
+                    return false;
+                lineText = text.LineText(line);
+                column = 0;
+            }
+            const QChar next = lineText.at(column);
+            return next == QLatin1Char('"') || next == QLatin1Char('\'');
+        }
+    }
+    return false;
+}
+
+TKeyUpDecision CompletionTriggerOnKeyUp(TTriggerKey key, TEditorLanguage language, const ITextAccess &text,
+                                        bool completionShown)
+{
+    TKeyUpDecision decision;
+    decision.CompletionShown = completionShown;
+    if (key == TTriggerKey::TabEnterBlank) {
+        if (!completionShown) {
+            if ((language == elHtml && FindOpeningTag(text)) || (language == elCss && CssContextTest(text)))
+                decision.Action = TTriggerAction::StartCompletionTimer;
+        }
+        decision.CompletionShown = false;
+    } else if (key == TTriggerKey::Arrow && language == elPerl) {
+        decision.Action = TTriggerAction::StartParameterTimer;
+    }
+    return decision;
+}
+
+TAfterCompletion AfterCodeCompletion(TEditorLanguage language, const QString &inserted)
+{
+    TAfterCompletion result;
+    const qsizetype quotes = inserted.indexOf(QStringLiteral("\"\""));
+    if (language == elHtml && quotes >= 0) {
+        result.CaretIndex = int(quotes) + 1;
+        result.RestartCompletionTimer = true;
+        return result;
+    }
+    if (language == elCss && inserted.contains(QLatin1Char(':'))) {
+        result.RestartCompletionTimer = true;
+        return result;
+    }
+    for (const char *pair : {"()", "[]", "{}"}) {
+        const qsizetype at = inserted.indexOf(QLatin1String(pair));
+        if (at >= 0) {
+            result.CaretIndex = int(at) + 1;
+            break;
+        }
+    }
+    return result;
+}
+
+bool HasColorPlaceholder(const QString &insertText)
+{
+    return insertText.contains(QStringLiteral("[color]"));
+}
+
+QString ApplyColorChoice(const QString &insertText, std::optional<TColor> chosen)
+{
+    if (!HasColorPlaceholder(insertText) || !chosen)
+        return insertText;
+    return TStringUtils::ColorToHtml(ColorToRGB(*chosen));
+}
