@@ -1,0 +1,116 @@
+#include "CliCommand.h"
+
+#include "search/tvFolderWalker.h"
+#include "search/tvSearchEngine.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <string>
+
+// Searches a folder the way the find-in-files window does ("Search in Directories") and prints
+// FILE:LINE:SPOS-EPOS:LINE-TEXT for every match. Like the window, the first error (a bad pattern,
+// an unreadable or binary file) ends the run; the matches printed before it stay.
+namespace {
+
+constexpr int kFindBufSize = 30000; // the chunk size the find-in-files window uses
+
+int findUsage(const char *message)
+{
+    std::fprintf(stderr, "ambrix-cli find: %s\nusage: ambrix-cli find [--case] [--words] [--recurse] "
+                         "[--filter MASKS] PATTERN DIR\n", message);
+    return 2;
+}
+
+int runFind(const QStringList &args)
+{
+    TSearchOptions options = 0;
+    bool recurse = false;
+    QString filter;
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--case")) {
+            options |= soCaseSensitive;
+        } else if (a == QLatin1String("--words")) {
+            options |= soWholeWord;
+        } else if (a == QLatin1String("--recurse")) {
+            recurse = true;
+        } else if (a == QLatin1String("--filter")) {
+            if (++i >= args.size())
+                return findUsage("--filter needs a value");
+            filter = args[i];
+        } else if (a.startsWith(QLatin1String("--filter="))) {
+            filter = a.mid(9);
+        } else if (a == QLatin1String("--")) {
+            positional += args.mid(i + 1);
+            break;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return findUsage(qPrintable(QStringLiteral("unknown option %1").arg(a)));
+        } else {
+            positional << a;
+        }
+    }
+    if (positional.size() != 2)
+        return findUsage("expected PATTERN and DIR");
+    const QString &pattern = positional[0];
+    const QString &folder = positional[1];
+    if (pattern.isEmpty())
+        return findUsage("the pattern is empty");
+    if (!QFileInfo(folder).isDir()) {
+        std::fprintf(stderr, "ambrix-cli find: no such folder: %s\n", qPrintable(folder));
+        return 2;
+    }
+    if (filter.trimmed().isEmpty())
+        filter = QStringLiteral("*.php");
+
+    TSearcher searcher;
+    searcher.SetBufSize(kFindBufSize);
+    searcher.SetOptions(options);
+    if (!searcher.SetPattern(pattern)) {
+        std::fprintf(stderr, "ambrix-cli find: %s\n", qPrintable(searcher.ErrorText()));
+        return 2;
+    }
+
+    std::string out;
+    out.reserve(1 << 20);
+    QByteArray currentPath;
+    bool found = false;
+    auto flush = [&out] {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+    };
+    searcher.SetOnFound([&](TSearcher &, int lineNo, QByteArrayView line, int sPos, int ePos) {
+        found = true;
+        char numbers[64];
+        const int n = std::snprintf(numbers, sizeof numbers, ":%d:%d-%d:", lineNo, sPos, ePos);
+        out.append(currentPath.constData(), size_t(currentPath.size()));
+        out.append(numbers, size_t(n));
+        out.append(line.data(), size_t(line.size()));
+        out.push_back('\n');
+        if (out.size() > (1 << 20) - 4096)
+            flush();
+    });
+
+    QString error;
+    TFolderWalker::Walk(folder, filter, recurse, [&](const QString &path) {
+        currentPath = QFile::encodeName(path);
+        if (!searcher.SetFileName(path) || !searcher.Execute()) {
+            error = searcher.ErrorText();
+            return false;
+        }
+        return true;
+    });
+    flush();
+    std::fflush(stdout);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "ambrix-cli find: %s: %s\n", currentPath.constData(), qPrintable(error));
+        return 2;
+    }
+    return found ? 0 : 1;
+}
+
+} // namespace
+
+AMBRIX_CLI_COMMAND(find, "find", "find [--case] [--words] [--recurse] [--filter MASKS] PATTERN DIR", runFind);
