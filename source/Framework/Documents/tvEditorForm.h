@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Documents/IDocumentHost.h"
+#include "text/TTextFileCodec.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -36,12 +37,15 @@ public:
     ~TEditorForm() override;
 
     // Reads and decodes fileName first and creates the window only when that worked, so a file
-    // that cannot be read leaves no window behind. The new document is named fileName (the host
-    // renames untitled documents with SetFileName) and has the caret on line (0 = start).
+    // that cannot be read leaves no window behind. The new document is named fileName, records
+    // the file's time in FileTime and has the caret on line (0 = start). For a new untitled
+    // document the host then calls SetFileName(untitled name) and SetFileTime(QDateTime()).
     static TEditorForm *CreateFromFile(IDocumentHost *host, const QString &fileName, int line,
                                        QString *errorText, QWidget *parent = nullptr);
 
     QsciScintilla *Editor = nullptr; // owned (child widget)
+    static constexpr int cMarkedLineMarker = 1; // editor marker numbers; the higher one's colour wins
+    static constexpr int cBookmarkMarker = 2;
 
     // Fields
     int MarkedLine() const { return m_markedLine; }
@@ -99,6 +103,8 @@ public:
 
     // The file the interpreter or preview must use; empty with the error shown when a copy fails.
     QString PrepareRunFile(const QString &folder);
+    // path with "~tmp~" before the last "." of its name part (appended without one).
+    static QString RunCopyName(const QString &path);
     void GotoLineAndMark(int column, int line);
     void ClearMarkedLine();
 
@@ -143,7 +149,10 @@ protected:
 
 private:
     void SetUpEditor();
+    void ApplyLoaded(TDecodedText &&text);
     void SetEditorUtf8(const QByteArray &utf8Text);
+    void SetForcedModified(bool modified);
+    QString BaseCaption() const;
     QByteArray EditorUtf8() const;
     void ReportChange(TDocumentChanges changes);
     void RefreshCaption();
@@ -179,4 +188,9 @@ private:
     bool m_overwrite = false;
     bool m_hadSelection = false;
     quint64 m_editGeneration = 0; // bumped on every edit; a finished upload checks it
+    // The editor control only knows edits; encoding and line-format changes modify the
+    // document without touching the text.
+    bool m_forcedModified = false;
+    bool m_closeAfterUpload = false; // close once the pending upload has succeeded
+    bool m_closing = false;
 };

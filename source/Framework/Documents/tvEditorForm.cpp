@@ -1,0 +1,535 @@
+#include "Documents/tvEditorForm.h"
+
+#include "Shell/tvMessages.h"
+#include "text/TSafeFileWriter.h"
+#include "util/TStringUtils.h"
+
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString cReloadQuestion = QStringLiteral("Reload the file and lose changes ?");
+
+// Names are compared ignoring the case of ASCII letters only.
+bool SameTextAscii(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (x >= 128 || y >= 128 || lower(x) != lower(y))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEditorForm::TEditorForm(IDocumentHost *host, QWidget *parent)
+    : QWidget(parent), m_host(host)
+{
+    Q_ASSERT(host);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Editor = new QsciScintilla(this);
+    layout->addWidget(Editor);
+    SetUpEditor();
+    ApplyEditorSettings();
+    RefreshCaption();
+}
+
+TEditorForm::~TEditorForm() = default;
+
+TEditorForm *TEditorForm::CreateFromFile(IDocumentHost *host, const QString &fileName, int line,
+                                         QString *errorText, QWidget *parent)
+{
+    TTextReadResult read = TTextFileCodec::ReadFile(fileName);
+    if (!read.Ok) {
+        if (errorText)
+            *errorText = read.ErrorText;
+        return nullptr;
+    }
+    auto *form = new TEditorForm(host, parent);
+    form->SetFileName(fileName);
+    form->Editor->setWrapMode(host->DocumentSettings().WordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    form->ApplyLoaded(std::move(read.Text));
+    form->SetHighlighterFor(fileName);
+    form->m_fileTime = form->DiskFileTime();
+    form->GotoLineAndMark(0, line);
+    form->UpdateStatusBar();
+    return form;
+}
+
+void TEditorForm::SetUpEditor()
+{
+    // The editor keeps LF breaks inside; the document's format is applied when writing.
+    Editor->setUtf8(true);
+    Editor->setEolMode(QsciScintilla::EolUnix);
+    Editor->setEolVisibility(false);
+    QFont font(QStringLiteral("Courier New"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    Editor->setFont(font);
+    Editor->setIndentationsUseTabs(true);
+    QFont gutterFont(QStringLiteral("Courier New"), 9);
+    gutterFont.setStyleHint(QFont::TypeWriter);
+    Editor->setMarginsFont(gutterFont);
+    Editor->setMarginLineNumbers(0, true);
+    Editor->setMarginWidth(0, QStringLiteral("00000"));
+    Editor->setMarginWidth(1, 0);
+
+    // Line colours are background markers; the higher number wins, so a bookmark shows over
+    // the marked line. They draw no glyphs.
+    Editor->markerDefine(QsciScintilla::Background, cMarkedLineMarker);
+    Editor->markerDefine(QsciScintilla::Background, cBookmarkMarker);
+
+    if (m_host->EditorContextMenu()) {
+        Editor->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(Editor, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &pos) {
+                    if (QMenu *m = m_host->EditorContextMenu())
+                        m->popup(Editor->mapToGlobal(pos));
+                });
+    }
+
+    connect(Editor, &QsciScintilla::modificationChanged, this, &TEditorForm::OnModificationChanged);
+    connect(Editor, &QsciScintilla::textChanged, this, &TEditorForm::OnTextChanged);
+    connect(Editor, &QsciScintilla::cursorPositionChanged, this, &TEditorForm::OnCursorPositionChanged);
+    connect(Editor, &QsciScintilla::selectionChanged, this, &TEditorForm::OnSelectionChanged);
+    connect(Editor, &QsciScintilla::linesChanged, this, [this] {
+        const int digits = int(QString::number(Editor->lines()).size());
+        Editor->setMarginWidth(0, QString(qMax(digits, 4) + 1, QLatin1Char('0')));
+    });
+    Editor->installEventFilter(this);
+    Editor->viewport()->installEventFilter(this);
+}
+
+void TEditorForm::ApplyEditorSettings()
+{
+    const TDocumentSettings settings = m_host->DocumentSettings();
+    Editor->setTabWidth(settings.TabWidth);
+    Editor->setMatchedBraceForegroundColor(settings.MatchedLineFG);
+    Editor->setMatchedBraceBackgroundColor(settings.MatchedLineBG);
+    Editor->setBraceMatching(settings.MatchBrackets && Editor->lexer() ? QsciScintilla::StrictBraceMatch
+                                                                      : QsciScintilla::NoBraceMatch);
+    RefreshLineColours();
+}
+
+void TEditorForm::RefreshLineColours()
+{
+    const TDocumentSettings settings = m_host->DocumentSettings();
+    m_matchedLineBG = settings.MatchedLineBG;
+    m_matchedLineFG = settings.MatchedLineFG;
+    Editor->setMarkerBackgroundColor(m_matchedLineBG, cMarkedLineMarker);
+    Editor->setMarkerForegroundColor(m_matchedLineFG, cMarkedLineMarker);
+    Editor->setMarkerBackgroundColor(settings.BookmarkBG, cBookmarkMarker);
+    Editor->setMarkerForegroundColor(settings.BookmarkFG, cBookmarkMarker);
+}
+
+// ---- state -------------------------------------------------------------------------------
+
+bool TEditorForm::IsModified() const { return m_forcedModified || Editor->isModified(); }
+bool TEditorForm::HasSelection() const { return Editor->hasSelectedText(); }
+bool TEditorForm::CanUndo() const { return Editor->isUndoAvailable(); }
+bool TEditorForm::CanRedo() const { return Editor->isRedoAvailable(); }
+
+void TEditorForm::ReportChange(TDocumentChanges changes)
+{
+    if (m_host && !m_closing)
+        m_host->DocumentChanged(this, changes);
+}
+
+QString TEditorForm::BaseCaption() const
+{
+    if (IsLocal())
+        return m_fileName;
+    IRemoteDocumentStore *store = m_host->RemoteStore();
+    const QString host = store ? store->HostName(m_accountGuid) : QStringLiteral("ftp");
+    return QStringLiteral("{%1}%2").arg(host, m_remoteName);
+}
+
+void TEditorForm::RefreshCaption()
+{
+    // Built from the name each time rather than stripping "*", which a file name may contain.
+    const QString base = BaseCaption();
+    setWindowTitle(base.isEmpty() ? base : base + (IsModified() ? QStringLiteral("*") : QString()));
+}
+
+void TEditorForm::SetForcedModified(bool modified)
+{
+    if (m_forcedModified == modified)
+        return;
+    const bool before = IsModified();
+    m_forcedModified = modified;
+    if (before != IsModified()) {
+        RefreshCaption();
+        ReportChange(TDocumentChange::dcModified | TDocumentChange::dcText);
+    }
+}
+
+void TEditorForm::OnModificationChanged(bool)
+{
+    RefreshCaption();
+    ReportChange(TDocumentChange::dcModified);
+}
+
+void TEditorForm::OnTextChanged()
+{
+    ++m_editGeneration;
+    ReportChange(TDocumentChange::dcText);
+}
+
+void TEditorForm::OnCursorPositionChanged() { ReportChange(TDocumentChange::dcCaret); }
+
+void TEditorForm::OnSelectionChanged()
+{
+    const bool has = HasSelection();
+    if (has != m_hadSelection) {
+        m_hadSelection = has;
+        ReportChange(TDocumentChange::dcSelection);
+    }
+}
+
+void TEditorForm::CheckInsertMode()
+{
+    if (Editor->overwriteMode() != m_overwrite) {
+        m_overwrite = Editor->overwriteMode();
+        ReportChange(TDocumentChange::dcInsertMode);
+    }
+}
+
+QString TEditorForm::FormatName(int format)
+{
+    switch (format) {
+    case lfUnix: return QStringLiteral("Unix (LF)");
+    case lfMac: return QStringLiteral("Mac (CR)");
+    case lfUnicode: return QStringLiteral("Unicode (LS)");
+    default: return QStringLiteral("Win (CR+LF)");
+    }
+}
+
+QString TEditorForm::EncodingName(int encoding)
+{
+    switch (encoding) {
+    case teUtf16LE: return QStringLiteral("UTF16 - LE");
+    case teUtf16BE: return QStringLiteral("UTF16 - BE");
+    case teAnsi: return QStringLiteral("ANSI");
+    default: return QStringLiteral("UTF8");
+    }
+}
+
+QString TEditorForm::SyntaxName() const
+{
+    const QsciLexer *lexer = Editor->lexer();
+    if (!lexer)
+        return QStringLiteral("--");
+    // The combined multi-language highlighter is named after its parts joined by "_".
+    if (lexer->objectName().contains(QLatin1Char('_')))
+        return QString(lexer->objectName()).replace(QLatin1Char('_'), QLatin1Char('+'));
+    return QString::fromLatin1(lexer->language());
+}
+
+TDocumentStatusTexts TEditorForm::StatusTexts() const
+{
+    int line = 0;
+    int index = 0;
+    Editor->getCursorPosition(&line, &index);
+    TDocumentStatusTexts texts;
+    texts.Position = QString::asprintf("%6d:%3d", line + 1, index + 1);
+    texts.Format = FormatName(m_lineFormat);
+    texts.Encoding = EncodingName(m_encoding);
+    texts.EditMode = Editor->overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert");
+    texts.Modified = IsModified() ? QStringLiteral("Modified") : QString();
+    texts.Syntax = SyntaxName();
+    return texts;
+}
+
+void TEditorForm::UpdateStatusBar() { ReportChange(TDocumentChange::dcAll); }
+
+// ---- names -------------------------------------------------------------------------------
+
+void TEditorForm::SetFileName(const QString &name)
+{
+    m_fileName = name;
+    RefreshCaption();
+    ReportChange(TDocumentChange::dcCaption);
+}
+
+void TEditorForm::SetRemoteName(const QString &path)
+{
+    m_remoteName = path;
+    m_fileName = TStringUtils::ExtractFileNameEx(path);
+    RefreshCaption();
+    ReportChange(TDocumentChange::dcCaption);
+}
+
+void TEditorForm::SetAccount(const QUuid &guid)
+{
+    m_accountGuid = guid;
+    RefreshCaption();
+    ReportChange(TDocumentChange::dcCaption);
+}
+
+void TEditorForm::SetHighlighterFor(const QString &fileName)
+{
+    QsciLexer *old = Editor->lexer();
+    Editor->setLexer(m_host->CreateHighlighter(fileName, this));
+    if (old && old->parent() == this)
+        old->deleteLater();
+    ApplyEditorSettings(); // bracket matching depends on having a highlighter
+}
+
+// ---- loading -----------------------------------------------------------------------------
+
+void TEditorForm::SetEditorUtf8(const QByteArray &utf8Text)
+{
+    // Straight into the control without an undo record: the text is never copied as UTF-16,
+    // and the undo history of a 100 MB file would cost another copy of it.
+    Editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+    Editor->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    Editor->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(utf8Text.size()),
+                          utf8Text.constData());
+    Editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+    Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    Editor->setModified(false);
+}
+
+QByteArray TEditorForm::EditorUtf8() const
+{
+    const long length = Editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH);
+    const auto *data = reinterpret_cast<const char *>(
+        Editor->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    return QByteArray(data, length);
+}
+
+void TEditorForm::ApplyLoaded(TDecodedText &&text)
+{
+    const TDocumentSettings settings = m_host->DocumentSettings();
+    TTextFileCodec::ApplyLoadDefaults(text, settings.DefaultEncoding, settings.DefaultLineEndings);
+    m_encoding = text.Encoding;
+    m_withBom = text.WithBom;
+    m_lineFormat = text.LineFormat;
+    SetEditorUtf8(text.Utf8);
+    text.Utf8.clear();
+    m_forcedModified = false;
+    RefreshCaption();
+    ReportChange(TDocumentChange::dcText | TDocumentChange::dcModified | TDocumentChange::dcFormat);
+}
+
+bool TEditorForm::LoadFromFile(const QString &fileName, QString *errorText)
+{
+    TTextReadResult read = TTextFileCodec::ReadFile(fileName);
+    if (!read.Ok) {
+        if (errorText)
+            *errorText = read.ErrorText;
+        return false;
+    }
+    ApplyLoaded(std::move(read.Text));
+    return true;
+}
+
+bool TEditorForm::LoadDocument(const QString &fileName, int line, QString *errorText)
+{
+    TTextReadResult read = TTextFileCodec::ReadFile(fileName);
+    if (!read.Ok) {
+        if (errorText)
+            *errorText = read.ErrorText;
+        return false;
+    }
+    Editor->setWrapMode(m_host->DocumentSettings().WordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    Editor->setLexer(nullptr);
+    ApplyLoaded(std::move(read.Text));
+    SetHighlighterFor(fileName);
+    GotoLineAndMark(0, line);
+    UpdateStatusBar();
+    return true;
+}
+
+bool TEditorForm::Reload(QString *errorText)
+{
+    TTextReadResult read = TTextFileCodec::ReadFile(m_fileName);
+    if (!read.Ok) {
+        if (errorText)
+            *errorText = read.ErrorText;
+        return false;
+    }
+    int line = 0;
+    int index = 0;
+    Editor->getCursorPosition(&line, &index);
+    const int top = Editor->firstVisibleLine();
+    ApplyLoaded(std::move(read.Text));
+    Editor->setFirstVisibleLine(top);
+    Editor->setCursorPosition(qMin(line, Editor->lines() - 1), 0);
+    if (m_markedLine > 0 && m_markedLine <= Editor->lines())
+        Editor->markerAdd(m_markedLine - 1, cMarkedLineMarker);
+    m_fileTime = DiskFileTime();
+    UpdateStatusBar();
+    return true;
+}
+
+bool TEditorForm::ReloadWithPrompt()
+{
+    if (!IsLocal()) {
+        if (AskYesNo(cReloadQuestion))
+            ReloadRemote();
+        return true;
+    }
+    if (!QFileInfo(m_fileName).isFile())
+        return false;
+    if (!AskYesNo(cReloadQuestion))
+        return false;
+    QString error;
+    if (!Reload(&error)) {
+        ShowError(error);
+        return false;
+    }
+    return true;
+}
+
+void TEditorForm::ReloadRemote()
+{
+    IRemoteDocumentStore *store = m_host->RemoteStore();
+    if (!store) {
+        ShowError(QStringLiteral("No FTP service is available to download %1.").arg(m_remoteName));
+        return;
+    }
+    QPointer<TEditorForm> self(this);
+    store->DownloadRemoteFile(m_accountGuid, m_remoteName,
+                              [self](bool ok, const QByteArray &bytes, const QString &errorText) {
+                                  if (!self)
+                                      return;
+                                  if (!ok) {
+                                      ShowError(errorText);
+                                      return;
+                                  }
+                                  QByteArray utf8 = TTextFileCodec::DecodeByBom(bytes).toUtf8();
+                                  TTextFileCodec::NormalizeLineBreaks(utf8);
+                                  self->SetEditorUtf8(utf8);
+                                  self->m_forcedModified = false;
+                                  self->RefreshCaption();
+                                  self->UpdateStatusBar();
+                              });
+}
+
+// ---- identity and disk state -------------------------------------------------------------
+
+bool TEditorForm::IsSameDocument(const QString &name, const QString &remote, const QUuid &guid)
+{
+    if (guid != m_accountGuid)
+        return false;
+    // A remote document is its server path; the local name is only the downloaded copy's.
+    const bool same = IsLocal() ? SameTextAscii(name, m_fileName) && SameTextAscii(remote, m_remoteName)
+                                : SameTextAscii(remote, m_remoteName);
+    if (!same)
+        return false;
+    if (IsModified() && AskYesNo(cReloadQuestion)) {
+        QString error;
+        if (IsLocal() && !Reload(&error))
+            ShowError(error);
+        else if (!IsLocal())
+            ReloadRemote();
+    }
+    m_host->ActivateDocument(this);
+    return true;
+}
+
+QDateTime TEditorForm::DiskFileTime() const
+{
+    const QFileInfo info(m_fileName);
+    return info.isFile() ? info.lastModified() : QDateTime();
+}
+
+bool TEditorForm::FileChangedOnDisk() const
+{
+    if (!IsLocal() || !m_fileTime.isValid())
+        return false;
+    const QDateTime disk = DiskFileTime();
+    return disk.isValid() && qAbs(disk.msecsTo(m_fileTime)) >= 1;
+}
+
+// ---- encoding and line format ------------------------------------------------------------
+
+void TEditorForm::SetEncoding(int encoding)
+{
+    if (encoding == m_encoding || encoding < teUtf8 || encoding > teAnsi)
+        return;
+    if (m_encoding == teAnsi)
+        m_withBom = true;
+    m_encoding = encoding;
+    SetForcedModified(true);
+    UpdateStatusBar();
+}
+
+void TEditorForm::SetWithBom(bool withBom)
+{
+    m_withBom = withBom;
+    ReportChange(TDocumentChange::dcFormat);
+}
+
+void TEditorForm::SetLineFormat(int format)
+{
+    if (format == m_lineFormat || format < lfWindows || format > lfMac)
+        return;
+    m_lineFormat = format;
+    SetForcedModified(true);
+    UpdateStatusBar();
+}
+
+// ---- close -------------------------------------------------------------------------------
+
+bool TEditorForm::CloseQuery()
+{
+    if (!IsModified())
+        return true;
+    const QString name = IsLocal() ? m_fileName : m_remoteName;
+    switch (AskYesNoCancel(QStringLiteral("Save changes to %1 ?").arg(name))) {
+    case TMessageAnswer::No:
+        return true;
+    case TMessageAnswer::Yes:
+        if (IsLocal())
+            return Save(false); // a failed or cancelled save keeps the text open
+        // The window closes itself once the upload has succeeded; until then it stays.
+        m_closeAfterUpload = true;
+        SaveRemote();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TEditorForm::closeEvent(QCloseEvent *event)
+{
+    if (m_closing || CloseQuery()) {
+        if (!m_closing) {
+            m_host->DocumentClosing(this);
+            m_closing = true;
+        }
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+QString TEditorForm::RunCopyName(const QString &path)
+{
+    static const QString mark = QStringLiteral("~tmp~");
+    const QString name = TStringUtils::ExtractFileNameEx(path);
+    const QString folder = path.left(path.size() - name.size());
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return folder + name + mark;
+    return folder + name.left(dot) + mark + name.mid(dot);
+}

@@ -1,0 +1,191 @@
+// Saving, backups and run copies of a document window.
+#include "Documents/tvEditorForm.h"
+
+#include "Shell/tvMessages.h"
+#include "text/TSafeFileWriter.h"
+#include "util/TStringUtils.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+bool TEditorForm::SaveToFile(const QString &name, QString *errorText) const
+{
+    const QByteArray bytes = TTextFileCodec::Encode(EditorUtf8(), m_encoding, m_withBom && m_encoding != teAnsi,
+                                                    m_lineFormat);
+    const TWriteResult result = TSafeFileWriter::Write(name, bytes);
+    if (!result.Ok && errorText)
+        *errorText = result.ErrorText;
+    return result.Ok;
+}
+
+QString TEditorForm::BackupFileName(const QString &folder, const QString &fileName)
+{
+    const QString name = TStringUtils::ExtractFileNameEx(fileName);
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? QString() : name.left(dot);
+    const QString rest = dot < 0 ? name : name.mid(dot + 1);
+    return QStringLiteral("%1%2.~%3").arg(folder, base, rest);
+}
+
+bool TEditorForm::MakeBackup(QString *errorText)
+{
+    const TDocumentSettings settings = m_host->DocumentSettings();
+    QString folder;
+    if (settings.UseBackupDirectory) {
+        folder = settings.LocalBackupPath.value_or(QDir::tempPath());
+        if (folder.isEmpty() || !QDir().mkpath(folder)) {
+            if (errorText)
+                *errorText = QStringLiteral("Unable to create directory");
+            return false;
+        }
+    } else {
+        folder = QFileInfo(m_fileName).absolutePath();
+    }
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    // The copy is a convenience: when it fails the save still goes on.
+    const QString backup = BackupFileName(folder, m_fileName);
+    const QString temp = backup + QStringLiteral(".part");
+    QFile::remove(temp);
+    if (QFile::copy(m_fileName, temp)) {
+        QFile::remove(backup);
+        if (!QFile::rename(temp, backup))
+            QFile::remove(temp);
+    }
+    return true;
+}
+
+void TEditorForm::MarkSaved()
+{
+    if (IsLocal())
+        m_fileTime = DiskFileTime();
+    m_forcedModified = false;
+    Editor->setModified(false);
+    if (!m_host->DocumentSettings().UndoAfterSave)
+        Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    RefreshCaption();
+    ReportChange(TDocumentChange::dcText | TDocumentChange::dcModified);
+}
+
+bool TEditorForm::Save(bool forceBackup)
+{
+    if (!IsModified())
+        return true;
+    if (!IsLocal()) {
+        SaveRemote();
+        return true;
+    }
+    if (!QFileInfo(m_fileName).isFile())
+        return SaveAs();
+    QString error;
+    if ((forceBackup || m_host->DocumentSettings().BackupLocalFiles) && !MakeBackup(&error)) {
+        ShowError(error);
+        return false;
+    }
+    if (!SaveToFile(m_fileName, &error)) {
+        ShowError(error);
+        return false;
+    }
+    MarkSaved();
+    return true;
+}
+
+bool TEditorForm::SaveAs()
+{
+    const QFileInfo info(m_fileName);
+    const QString folder = info.isFile() ? info.absolutePath() : QString();
+    const QString chosen = m_host->AskSaveFileName(folder, TStringUtils::ExtractFileNameEx(m_fileName));
+    if (chosen.isEmpty())
+        return false;
+    QString error;
+    if (!SaveToFile(chosen, &error)) {
+        ShowError(error);
+        return false;
+    }
+    // A remote document saved locally becomes a plain local document.
+    m_remoteName.clear();
+    SetAccount(QUuid());
+    SetFileName(chosen);
+    SetHighlighterFor(chosen);
+    MarkSaved();
+    UpdateStatusBar();
+    return true;
+}
+
+bool TEditorForm::SaveCopy()
+{
+    const QString name = TStringUtils::ExtractFileNameEx(m_fileName);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QFileInfo info(m_fileName);
+    const QString folder = info.isAbsolute() ? info.absolutePath() : QString();
+    const QString chosen = m_host->AskSaveFileName(folder, QStringLiteral("%1-%2%3").arg(base, stamp, extension));
+    if (chosen.isEmpty())
+        return false;
+    QString error;
+    if (!SaveToFile(chosen, &error)) {
+        ShowError(error);
+        return false;
+    }
+    return true;
+}
+
+void TEditorForm::SaveRemote()
+{
+    IRemoteDocumentStore *store = m_host->RemoteStore();
+    if (!store) {
+        m_closeAfterUpload = false;
+        ShowError(QStringLiteral("No FTP service is available; %1 was not uploaded.").arg(m_remoteName));
+        return;
+    }
+    const QByteArray bytes = TTextFileCodec::RemoteBytes(Editor->text());
+    const quint64 generation = m_editGeneration;
+    QPointer<TEditorForm> self(this);
+    store->UploadRemoteFile(m_accountGuid, m_remoteName, bytes,
+                            [self, generation](bool ok, const QString &errorText) {
+                                if (!self)
+                                    return;
+                                if (!ok) {
+                                    self->m_closeAfterUpload = false;
+                                    ShowError(errorText);
+                                    return;
+                                }
+                                // Edits made while the upload ran are not on the server.
+                                if (self->m_editGeneration == generation)
+                                    self->MarkSaved();
+                                if (self->m_closeAfterUpload && !self->IsModified()) {
+                                    self->m_closeAfterUpload = false;
+                                    QWidget *window = self->parentWidget() ? self->parentWidget() : self.data();
+                                    QTimer::singleShot(0, window, &QWidget::close);
+                                }
+                            });
+}
+
+QString TEditorForm::PrepareRunFile(const QString &folder)
+{
+    const bool exists = IsLocal() && QFileInfo(m_fileName).isFile();
+    if (exists && !IsModified())
+        return m_fileName;
+    QString path;
+    if (exists)
+        path = RunCopyName(m_fileName);
+    else
+        path = QDir::cleanPath(QFileInfo(folder + QLatin1Char('/')
+                                         + RunCopyName(TStringUtils::ExtractFileNameEx(m_fileName)))
+                                   .absoluteFilePath());
+    QString error;
+    if (!SaveToFile(path, &error)) {
+        ShowError(error);
+        return QString();
+    }
+    m_host->AddTemporaryFile(path);
+    return path;
+}
