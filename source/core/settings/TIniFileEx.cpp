@@ -102,12 +102,16 @@ struct TIniFileEx::Private
     mutable quint64 generation = 0;
     mutable bool loaded = false;
     mutable QString lastError;
+    int updateDepth = 0;
+    bool pending = false; // changes made inside BeginUpdate/EndUpdate not yet on disk
 
     QByteArray localPath() const { return QFile::encodeName(fileName); }
 
     // Brings the cached text up to date with the file; called with the lock held.
     void refresh() const
     {
+        if (pending)
+            return; // our own unsaved changes are the current text
         const FileStamp now = stampOf(localPath());
         const quint64 gen = generationOf(fileName);
         if (loaded && now == stamp && gen == generation)
@@ -168,12 +172,6 @@ struct TIniFileEx::Private
             ::unlink(tmpl.constData());
             return false;
         }
-        // The rename itself must reach the disk too.
-        const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
         doc = next;
         generation = bumpGeneration(fileName);
         stamp = stampOf(localPath());
@@ -187,6 +185,10 @@ struct TIniFileEx::Private
     {
         QMutexLocker guard(&lock);
         refresh();
+        if (updateDepth > 0) {
+            pending = change(doc) || pending;
+            return true;
+        }
         TIniDocument next = doc;
         if (!change(next)) {
             lastError.clear();
@@ -301,6 +303,25 @@ bool TIniFileEx::EraseSection(const QString &section)
 bool TIniFileEx::DeleteKey(const QString &section, const QString &key)
 {
     return d->edit([&](TIniDocument &doc) { return doc.DeleteKey(section, key); });
+}
+
+void TIniFileEx::BeginUpdate()
+{
+    QMutexLocker guard(&d->lock);
+    ++d->updateDepth;
+}
+
+bool TIniFileEx::EndUpdate()
+{
+    QMutexLocker guard(&d->lock);
+    if (d->updateDepth == 0 || --d->updateDepth > 0 || !d->pending)
+        return true;
+    d->pending = false;
+    const TIniDocument next = d->doc;
+    if (d->store(next))
+        return true;
+    d->loaded = false; // the file still holds the old text: read it again
+    return false;
 }
 
 bool TIniFileEx::UpdateFile()

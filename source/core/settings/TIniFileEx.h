@@ -68,6 +68,23 @@ public:
     // The text of the last failed write ("" when the last write succeeded).
     QString LastError() const;
 
+    // Groups many writes into one replacement of the file (a whole save at exit, a key map): between
+    // BeginUpdate and the matching EndUpdate writes change this object's copy only, and EndUpdate
+    // writes the file once. Other objects see the changes after EndUpdate. Calls nest.
+    void BeginUpdate();
+    bool EndUpdate();
+    class TUpdateGuard
+    {
+    public:
+        explicit TUpdateGuard(TIniFileEx &ini) : m_ini(ini) { m_ini.BeginUpdate(); }
+        ~TUpdateGuard() { m_ini.EndUpdate(); }
+        TUpdateGuard(const TUpdateGuard &) = delete;
+        TUpdateGuard &operator=(const TUpdateGuard &) = delete;
+
+    private:
+        TIniFileEx &m_ini;
+    };
+
 private:
     struct Private;
     std::unique_ptr<Private> d;

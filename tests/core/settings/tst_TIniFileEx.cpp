@@ -300,6 +300,39 @@ private slots:
         QVERIFY(!a.ValueExists(QStringLiteral("S"), QStringLiteral("L")));
     }
 
+    void groupedWritesReachTheFileOnce()
+    {
+        writeRaw(path(), "[A]\nK=0\n");
+        TIniFileEx ini(path());
+        TIniFileEx other(path());
+        {
+            TIniFileEx::TUpdateGuard outer(ini);
+            ini.BeginUpdate();
+            QVERIFY(ini.WriteInteger(QStringLiteral("A"), QStringLiteral("K"), 1));
+            QVERIFY(ini.WriteString(QStringLiteral("B"), QStringLiteral("X"), QStringLiteral("y")));
+            QVERIFY(ini.DeleteKey(QStringLiteral("A"), QStringLiteral("K")));
+            QVERIFY(ini.WriteInteger(QStringLiteral("A"), QStringLiteral("K"), 2));
+            QVERIFY(ini.EndUpdate()); // still inside the outer group
+            QCOMPARE(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("K"), -1), 2);
+            QCOMPARE(readAll(path()), QByteArray("[A]\nK=0\n"));
+            QCOMPARE(other.ReadInteger(QStringLiteral("A"), QStringLiteral("K"), -1), 0);
+        }
+        QCOMPARE(readAll(path()), QByteArray("[A]\nK=2\n\n[B]\nX=y\n"));
+        QCOMPARE(other.ReadString(QStringLiteral("B"), QStringLiteral("X"), QString()), QStringLiteral("y"));
+        QVERIFY(ini.EndUpdate()); // unbalanced: harmless
+    }
+
+    void failedGroupedWriteRereadsTheFile()
+    {
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("dir.dat")));
+        TIniFileEx ini(path(QStringLiteral("dir.dat")));
+        ini.BeginUpdate();
+        QVERIFY(ini.WriteInteger(QStringLiteral("A"), QStringLiteral("K"), 1));
+        QVERIFY(!ini.EndUpdate());
+        QVERIFY(!ini.ValueExists(QStringLiteral("A"), QStringLiteral("K")));
+        QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("dir.dat")));
+    }
+
     void fontValues_data()
     {
         QTest::addColumn<QString>("text");

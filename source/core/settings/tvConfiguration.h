@@ -1,0 +1,205 @@
+#pragma once
+
+#include "settings/IHttpServerControl.h"
+#include "settings/TConstNames.h"
+#include "settings/TIniFileEx.h"
+#include "settings/TPrintSettings.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+// The editor's search options (kept in memory only).
+enum TSearchOption { ssoMatchCase, ssoWholeWord, ssoEntireScope, ssoSelectedOnly };
+using TSearchOptions = TEnumSet<TSearchOption>;
+
+// One main-window action and its shortcut in the stored encoding (see TShortcutCodes.h).
+struct TKeymapEntry
+{
+    QString Action; // the action's object name, e.g. "acSave"
+    int Shortcut = 0;
+
+    bool operator==(const TKeymapEntry &) const = default;
+};
+
+inline constexpr int cMaxRecentFiles = 16;
+inline constexpr int cMaxSavedHistory = 16;
+
+// The application-wide settings: read from "settings.dat" in UserFolder when the object is created,
+// written back when it is destroyed (the main window's close). Shortcuts live in "keymapping.dat".
+//
+// Two keys of "settings.dat" are read at creation and never written, so that the built-in values
+// stay in force unless someone sets them by hand: section "System", key "ApplicationKey" (64 hex
+// digits, the key of the string cipher, see tvSecurity.h) and key "AnsiCodePage" (the iconv name of
+// the legacy 8-bit code page, default "windows-1252").
+class TConfiguration : public QObject
+{
+    Q_OBJECT
+
+public:
+    TConfiguration();
+    ~TConfiguration() override;
+
+    // The open settings file; the dialogs that own sections of their own use it directly.
+    TIniFileEx &SettingsFile() { return *m_settings; }
+    TIniFileEx &KeymapFile() { return *m_keymap; }
+
+    void LoadSettings();
+    void SaveSettings();
+
+    // ---- values of the key table, held in memory between LoadSettings and SaveSettings
+    QString DateTimeFormat;
+    int Encoding = 0;
+    QString LastPath;
+    int LineEndings = 0;
+    QUuid Project;
+    QString SkinTheme;
+    TBackupOptions BackupOptions;
+    TCodeInsightOptions CodeInsightOptions;
+    int ReloadType = 0;
+    int SqlDialect = 3;
+    int TagCase = 0;
+    QString Cgi;
+    int SyntaxChecking = 2;
+    QStringList IndexFiles;
+    QString ServerUrl;
+    QString DocumentPath;
+    QString AccessLog;
+    QString ErrorLog;
+    int ProxyType = 0;
+    QString ProxyHost;
+    int ProxyPort = 21;
+
+    bool HasBackupOption(TBackupOption o) const { return BackupOptions.contains(o); }
+    void SetBackupOption(TBackupOption o, bool on) { BackupOptions.set(o, on); }
+    bool HasCodeInsightOption(TCodeInsightOption o) const { return CodeInsightOptions.contains(o); }
+    void SetCodeInsightOption(TCodeInsightOption o, bool on) { CodeInsightOptions.set(o, on); }
+
+    // Held enciphered; the getters decipher on every call, the setters trim blanks and encipher.
+    QString ProxyUser() const;
+    void SetProxyUser(const QString &user);
+    QString ProxyPass() const;
+    void SetProxyPass(const QString &password);
+    QString StoredProxyUser() const { return m_proxyUser; }
+    QString StoredProxyPass() const { return m_proxyPass; }
+
+    // Port and CGI time-out live in the HTTP server once one is registered. Setting the port to the
+    // value it has does nothing; otherwise the server changes it and restarts as it was.
+    void SetHttpServerControl(IHttpServerControl *server);
+    int Port() const;
+    void SetPort(int port);
+    int CgiTimeOut() const; // milliseconds
+    void SetCgiTimeOut(int milliseconds);
+
+    // The Perl file masks belong to the Perl highlighter; until it installs its hooks the masks are
+    // kept here.
+    void SetPerlFileMasksHooks(std::function<QString()> get, std::function<void(const QString &)> set);
+    QString PerlFileMasks() const;
+    void SetPerlFileMasks(const QString &masks);
+
+    // The project explorer's current project and the skin in use, asked for when saving; the skin
+    // hook also receives the skin read from the file.
+    void SetProjectProvider(std::function<QUuid()> provider) { m_projectProvider = std::move(provider); }
+    void SetSkinHooks(std::function<QString()> get, std::function<void(const QString &)> apply);
+
+    // Browser slots 0..4 (see TBrowserDiscovery.h). Setting a path to a missing file keeps the slot.
+    QString WebBrowser(int slot) const;
+    void SetWebBrowser(int slot, const QString &path);
+
+    // ---- search state of the editor (memory only)
+    TSearchOptions SearchOptions;
+    bool UseRegularExpressions = false;
+    QString LastSearchText;
+    QString LastReplaceText;
+    const QStringList &FindHistory() const { return m_findHistory; }
+    const QStringList &ReplaceHistory() const { return m_replaceHistory; }
+    void AddFindHistory(const QString &text);
+    void AddReplaceHistory(const QString &text);
+
+    // ---- recent files. The main window attaches its recent-files menu (any object) once; before
+    // that nothing is recorded, nothing is saved and the stored list stays as it is. Giving the same
+    // object again, or none, does nothing.
+    void SetRecentFilesItem(QObject *item);
+    bool HasRecentFilesItem() const { return m_recentAttached; }
+    const QStringList &RecentFiles() const { return m_recentFiles; }
+    void UpdateRecentFile(const QString &fileName, bool remove);
+
+    // ---- temporary files, deleted when the object is destroyed
+    void AddTemporaryFile(const QString &fileName);
+    const QStringList &TemporaryFiles() const { return m_temporaryFiles; }
+
+    // ---- file types registered with the desktop
+    QStringList GetFileTypes();
+    // Stores the list and makes the program (default: the running one) the desktop's default
+    // application for their types. False with *error when the desktop files could not be written.
+    bool RegisterFileTypes(const QStringList &extensions, const QString &programPath = QString(),
+                           QString *error = nullptr);
+
+    static QStringList FillSqlDialects();
+
+    // ---- direct access to "settings.dat" for the sections other parts own
+    bool ReadBool(const QString &section, const QString &key, bool defaultValue) const;
+    int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
+    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
+    void WriteBool(const QString &section, const QString &key, bool value);
+    void WriteInteger(const QString &section, const QString &key, int value);
+    void WriteString(const QString &section, const QString &key, const QString &value);
+
+    // ---- shortcuts of the main-window actions in "keymapping.dat", section "Keymap"
+    void LoadKeymap(QList<TKeymapEntry> &actions) const;
+    void SaveKeymap(const QList<TKeymapEntry> &actions);
+
+    // ---- print options, section "cPrint"; not part of the save at exit
+    void LoadPrintSettings(TPrintSettings &print) const;
+    void SavePrintSettings(const TPrintSettings &print);
+
+signals:
+    void RecentFilesChanged(const QStringList &files);
+
+private:
+    struct Setting;
+    static const QList<Setting> &Table();
+
+    void readHistory(const QString &section, QStringList &history) const;
+    void writeHistory(const QString &section, const QStringList &history);
+    void fillRecentFiles();
+    void writeRecentFiles();
+    void discoverBrowsers();
+    void readSystemKeys();
+
+    std::unique_ptr<TIniFileEx> m_settings;
+    std::unique_ptr<TIniFileEx> m_keymap;
+    QStringList m_findHistory;
+    QStringList m_replaceHistory;
+    QStringList m_recentFiles;
+    QPointer<QObject> m_recentItem; // not owned
+    bool m_recentAttached = false;
+    QStringList m_temporaryFiles;
+    QStringList m_fileTypes; // scratch list of GetFileTypes / RegisterFileTypes
+    std::array<QString, 5> m_browsers;
+    QString m_proxyUser; // enciphered
+    QString m_proxyPass; // enciphered
+    IHttpServerControl *m_server = nullptr; // not owned
+    int m_port = 8080;
+    int m_cgiTimeOutMs = 30000;
+    QString m_perlFileMasks = QStringLiteral("*.pl;*.pm;*.cgi");
+    std::function<QString()> m_getPerlMasks;
+    std::function<void(const QString &)> m_setPerlMasks;
+    std::function<QUuid()> m_projectProvider;
+    std::function<QString()> m_getSkin;
+    std::function<void(const QString &)> m_applySkin;
+};
+
+// The one settings object, created (and so read from the files) on the first call.
+TConfiguration &GetConfiguration();
+bool ConfigurationExists();
+// Destroys the object: temporary files deleted, histories and settings saved. The next
+// GetConfiguration creates a fresh one from the files.
+void DestroyConfiguration();

@@ -1,0 +1,566 @@
+#include "TestEnv.h"
+#include "security/tvSecurity.h"
+#include "settings/tvConfiguration.h"
+#include "util/tvPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The internal server as the settings object sees it; every port change counts as a restart.
+class CountingServer : public IHttpServerControl
+{
+public:
+    int DefaultPort() const override { return port; }
+    void SetDefaultPort(int p) override
+    {
+        port = p;
+        ++restarts;
+    }
+    int CgiTimeOutMs() const override { return timeOutMs; }
+    void SetCgiTimeOutMs(int ms) override { timeOutMs = ms; }
+
+    int port = 8080;
+    int timeOutMs = 0;
+    int restarts = 0;
+};
+
+QString settingsPath() { return UserFolder() + QStringLiteral("settings.dat"); }
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestConfiguration : public QObject
+{
+    Q_OBJECT
+
+    TIniFileEx &file()
+    {
+        static TIniFileEx ini(settingsPath());
+        return ini;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestEnv::isolateUserConfig();
+        SetUpFolders(TestEnv::binary(QStringLiteral("ambrix")));
+        QVERIFY(UserFolder().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    }
+
+    void init()
+    {
+        DestroyConfiguration();
+        QDir user(UserFolder());
+        for (const QString &f : user.entryList(QDir::Files | QDir::Hidden))
+            QVERIFY(user.remove(f));
+    }
+
+    void cleanupTestCase() { DestroyConfiguration(); }
+
+    void constNamesAreTheIdentifiers()
+    {
+        QCOMPARE(cConstNamesCount, 62);
+        QCOMPARE(int(cPort), 41);
+        QCOMPARE(ConstName(cAccessLog), QStringLiteral("cAccessLog"));
+        QCOMPARE(ConstName(cHttpServer), QStringLiteral("cHttpServer"));
+        QCOMPARE(ConstName(cPort), QStringLiteral("cPort"));
+        QCOMPARE(ConstName(cWebBrowsers), QStringLiteral("cWebBrowsers"));
+        QCOMPARE(BackupOptionName(boDoNotAutoSaveUntitled), QStringLiteral("boDoNotAutoSaveUntitled"));
+        QCOMPARE(CodeInsightOptionName(cioCssCompletion), QStringLiteral("cioCssCompletion"));
+        QCOMPARE((TBackupOptions{boDoNotAutoSaveFtpFiles, boDoNotAutoSaveUntitled}).toInt(), 24u);
+    }
+
+    void defaultsWithoutFiles()
+    {
+        TConfiguration &c = GetConfiguration();
+        QVERIFY(!QFile::exists(settingsPath()));
+        QCOMPARE(c.Port(), 8080);
+        QCOMPARE(c.CgiTimeOut(), 30000);
+        QCOMPARE(c.IndexFiles, (QStringList{QStringLiteral("index.html"), QStringLiteral("index.htm")}));
+        QCOMPARE(c.SkinTheme, QStringLiteral("Office 2003"));
+        QCOMPARE(c.SyntaxChecking, 2);
+        QCOMPARE(c.SqlDialect, 3);
+        QCOMPARE(c.ProxyPort, 21);
+        QCOMPARE(c.ProxyType, 0);
+        QCOMPARE(c.BackupOptions, (TBackupOptions{boDoNotAutoSaveFtpFiles, boDoNotAutoSaveUntitled}));
+        QCOMPARE(c.CodeInsightOptions.toInt(), 31u);
+        QCOMPARE(c.DateTimeFormat, QStringLiteral("dd/mm/yyyy [hh:nn:ss]"));
+        QCOMPARE(c.ServerUrl, QStringLiteral("http://127.0.0.1:80/"));
+        QCOMPARE(c.DocumentPath, ProjectFolder());
+        QCOMPARE(c.Encoding, 0);
+        QCOMPARE(c.LineEndings, 0);
+        QCOMPARE(c.ReloadType, 0);
+        QCOMPARE(c.TagCase, 0);
+        QCOMPARE(c.Project, QUuid());
+        QVERIFY(c.Cgi.isEmpty() && c.LastPath.isEmpty() && c.AccessLog.isEmpty() && c.ProxyHost.isEmpty());
+        QVERIFY(c.ProxyUser().isEmpty() && c.ProxyPass().isEmpty());
+        QVERIFY(c.FindHistory().isEmpty() && c.RecentFiles().isEmpty());
+        QCOMPARE(c.SearchOptions, TSearchOptions{ssoEntireScope});
+        QVERIFY(!c.UseRegularExpressions);
+    }
+
+    void saveOrderAndReload()
+    {
+        {
+            TConfiguration &c = GetConfiguration();
+            c.SetRecentFilesItem(this);
+            c.DateTimeFormat = QStringLiteral("yyyy");
+            c.SetBackupOption(boAutoSave, true);
+            c.SetCodeInsightOption(cioDescriptions, false);
+            c.SqlDialect = 8;
+            c.IndexFiles = {QStringLiteral("default.htm"), QStringLiteral("my index.html")};
+            c.SetPort(9090);
+            c.Cgi = QStringLiteral("/usr/bin/perl");
+            c.Project = QUuid::fromString(QStringLiteral("{812D6DA1-AD2B-4B66-A6A7-9C29785221AE}"));
+            c.ProxyHost = QStringLiteral("proxy.local");
+            c.SkinTheme = QStringLiteral("Plain");
+            DestroyConfiguration();
+        }
+        QCOMPARE(file().ReadSections(),
+                 (QStringList{QStringLiteral("cApplication"), QStringLiteral("cBackup"), QStringLiteral("CodeInsight"),
+                              QStringLiteral("cEditor"), QStringLiteral("cHttpServer"), QStringLiteral("cEnvironment"),
+                              QStringLiteral("cFtpClient"), QStringLiteral("cWebBrowsers")}));
+        QCOMPARE(file().ReadString(QStringLiteral("cHttpServer"), QStringLiteral("cIndexFiles"), QString()),
+                 QStringLiteral("default.htm,\"my index.html\""));
+        QCOMPARE(file().ReadString(QStringLiteral("cApplication"), QStringLiteral("cProject"), QString()),
+                 QStringLiteral("{812D6DA1-AD2B-4B66-A6A7-9C29785221AE}"));
+        QCOMPARE(file().ReadString(QStringLiteral("cBackup"), QStringLiteral("boAutoSave"), QString()), QStringLiteral("1"));
+
+        TConfiguration &c = GetConfiguration();
+        QCOMPARE(c.DateTimeFormat, QStringLiteral("yyyy"));
+        QVERIFY(c.HasBackupOption(boAutoSave));
+        QVERIFY(c.HasBackupOption(boDoNotAutoSaveUntitled));
+        QVERIFY(!c.HasCodeInsightOption(cioDescriptions));
+        QVERIFY(c.HasCodeInsightOption(cioHtmlCompletion));
+        QCOMPARE(c.SqlDialect, 8);
+        QCOMPARE(c.IndexFiles, (QStringList{QStringLiteral("default.htm"), QStringLiteral("my index.html")}));
+        QCOMPARE(c.Port(), 9090);
+        QCOMPARE(c.Cgi, QStringLiteral("/usr/bin/perl"));
+        QCOMPARE(GUIDToString(c.Project), QStringLiteral("{812D6DA1-AD2B-4B66-A6A7-9C29785221AE}"));
+        QCOMPARE(c.ProxyHost, QStringLiteral("proxy.local"));
+        QCOMPARE(c.SkinTheme, QStringLiteral("Plain"));
+    }
+
+    void malformedValuesGiveDefaults()
+    {
+        writeFile(settingsPath(), "[cHttpServer]\ncPort=eighty\ncTimeOut=\n[cEditor]\ncSqlDialect=0x5\n"
+                                  "[cApplication]\ncProject=not-a-guid\n[cBackup]\nboDoNotAutoSaveFtpFiles=maybe\n"
+                                  "boAutoSave=7\n\xFF\xFE garbage\n");
+        TConfiguration &c = GetConfiguration();
+        QCOMPARE(c.Port(), 8080);
+        QCOMPARE(c.CgiTimeOut(), 30000);
+        QCOMPARE(c.SqlDialect, 5);
+        QCOMPARE(c.Project, QUuid());
+        QVERIFY(c.HasBackupOption(boDoNotAutoSaveFtpFiles));
+        QVERIFY(c.HasBackupOption(boAutoSave));
+    }
+
+    void historyReading_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("gap ends the list") << QByteArray("0=a\n1=b\n3=d\n") << QStringList{"a", "b"};
+        QTest::newRow("no key 0") << QByteArray("1=b\n2=c\n") << QStringList{};
+        QTest::newRow("key order in file does not matter") << QByteArray("1=b\n0=a\n") << QStringList{"a", "b"};
+        QTest::newRow("empty value counts") << QByteArray("0=\n1=x\n") << QStringList{"", "x"};
+        QTest::newRow("other keys ignored") << QByteArray("Path=/tmp\n0=a\nFilter=*.pl\n") << QStringList{"a"};
+    }
+
+    void historyReading()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(QStringList, expected);
+        writeFile(settingsPath(), "[Find]\n" + section + "[Replace]\n" + section);
+        TConfiguration &c = GetConfiguration();
+        QCOMPARE(c.FindHistory(), expected);
+        QCOMPARE(c.ReplaceHistory(), expected);
+    }
+
+    void historySavingKeepsOtherKeys()
+    {
+        writeFile(settingsPath(), "[Find]\nPath=/srv/www\n0=old\n17=stale\nFilter=*.pl;*.cgi\n");
+        TConfiguration &c = GetConfiguration();
+        for (int i = 0; i < 20; ++i)
+            c.AddFindHistory(QStringLiteral("text %1").arg(i));
+        QCOMPARE(c.FindHistory().size(), 21);
+        DestroyConfiguration();
+        QStringList keys = file().ReadSection(QStringLiteral("Find"));
+        QVERIFY(keys.contains(QStringLiteral("Path")));
+        QVERIFY(keys.contains(QStringLiteral("Filter")));
+        QCOMPARE(file().ReadString(QStringLiteral("Find"), QStringLiteral("Path"), QString()), QStringLiteral("/srv/www"));
+        QCOMPARE(file().ReadString(QStringLiteral("Find"), QStringLiteral("Filter"), QString()), QStringLiteral("*.pl;*.cgi"));
+        keys.removeAll(QStringLiteral("Path"));
+        keys.removeAll(QStringLiteral("Filter"));
+        QStringList numbered;
+        for (int i = 0; i < 16; ++i)
+            numbered << QString::number(i);
+        QCOMPARE(keys, numbered);
+        QCOMPARE(file().ReadString(QStringLiteral("Find"), QStringLiteral("0"), QString()), QStringLiteral("text 19"));
+        QCOMPARE(file().ReadString(QStringLiteral("Find"), QStringLiteral("15"), QString()), QStringLiteral("text 4"));
+    }
+
+    void addHistory_data()
+    {
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("newest first") << QStringList{"a", "b", "c"} << QStringList{"c", "b", "a"};
+        QTest::newRow("same as last changes nothing") << QStringList{"a", "b", "b"} << QStringList{"b", "a"};
+        QTest::newRow("case differs: new entry") << QStringList{"a", "A"} << QStringList{"A", "a"};
+        QTest::newRow("known entry moves up") << QStringList{"a", "b", "c", "a"} << QStringList{"a", "c", "b"};
+        QTest::newRow("empty text is a text") << QStringList{"a", ""} << QStringList{"", "a"};
+    }
+
+    void addHistory()
+    {
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, expected);
+        TConfiguration &c = GetConfiguration();
+        for (const QString &t : added) {
+            c.AddFindHistory(t);
+            c.AddReplaceHistory(t);
+        }
+        QCOMPARE(c.FindHistory(), expected);
+        QCOMPARE(c.ReplaceHistory(), expected);
+        QCOMPARE(c.LastSearchText, added.last());
+        QCOMPARE(c.LastReplaceText, added.last());
+    }
+
+    void timeOut_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<int>("runnerMs");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("30 seconds") << QByteArray("30") << 30000 << 30000 << "30";
+        QTest::newRow("1500 ms saved as 1") << QByteArray("30") << 30000 << 1500 << "1";
+        QTest::newRow("999 ms saved as 0") << QByteArray("5") << 5000 << 999 << "0";
+        QTest::newRow("hex seconds") << QByteArray("0x10") << 16000 << 16000 << "16";
+        QTest::newRow("huge value is capped") << QByteArray("9999999") << 2147483647 << 2147483647 << "2147483";
+    }
+
+    void timeOut()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, ms);
+        QFETCH(int, runnerMs);
+        QFETCH(QString, saved);
+        writeFile(settingsPath(), "[cHttpServer]\ncTimeOut=" + stored + "\n");
+        TConfiguration &c = GetConfiguration();
+        QCOMPARE(c.CgiTimeOut(), ms);
+        CountingServer server;
+        c.SetHttpServerControl(&server);
+        QCOMPARE(server.timeOutMs, ms);
+        server.timeOutMs = runnerMs; // the runner's own value is what gets saved
+        DestroyConfiguration();
+        QCOMPARE(file().ReadString(QStringLiteral("cHttpServer"), QStringLiteral("cTimeOut"), QString()), saved);
+    }
+
+    void portChangesRestartOnlyWhenDifferent()
+    {
+        writeFile(settingsPath(), "[cHttpServer]\ncPort=8081\n");
+        TConfiguration &c = GetConfiguration();
+        QCOMPARE(c.Port(), 8081);
+        CountingServer server;
+        c.SetHttpServerControl(&server);
+        QCOMPARE(server.port, 8081);
+        QCOMPARE(server.restarts, 1);
+        c.SetPort(8081);
+        QCOMPARE(server.restarts, 1);
+        c.SetPort(8082);
+        QCOMPARE(server.restarts, 2);
+        QCOMPARE(c.Port(), 8082);
+        c.SetPort(8082);
+        QCOMPARE(server.restarts, 2);
+        // The server may move to another port by itself (the configured one was taken).
+        server.port = 8090;
+        QCOMPARE(c.Port(), 8090);
+        c.LoadSettings(); // reads 8081 again: a real change
+        QCOMPARE(server.restarts, 3);
+        c.SetHttpServerControl(nullptr);
+        QCOMPARE(c.Port(), 8081);
+        c.SetPort(8083);
+        DestroyConfiguration();
+        QCOMPARE(file().ReadInteger(QStringLiteral("cHttpServer"), QStringLiteral("cPort"), 0), 8083);
+    }
+
+    void serverRegisteredWithSamePortDoesNotRestart()
+    {
+        TConfiguration &c = GetConfiguration();
+        CountingServer server; // already on 8080, the default
+        c.SetHttpServerControl(&server);
+        QCOMPARE(server.restarts, 0);
+        QCOMPARE(server.timeOutMs, 30000);
+    }
+
+    void recentFilesNeedAnAttachedItem()
+    {
+        writeFile(settingsPath(), "[RecentFiles]\n1=/a/one.pl\n2=/a/two.pl\n");
+        {
+            TConfiguration &c = GetConfiguration();
+            c.UpdateRecentFile(QStringLiteral("/a/new.pl"), false);
+            QVERIFY(c.RecentFiles().isEmpty());
+            DestroyConfiguration();
+        }
+        QCOMPARE(file().ReadSection(QStringLiteral("RecentFiles")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(file().ReadString(QStringLiteral("RecentFiles"), QStringLiteral("1"), QString()), QStringLiteral("/a/one.pl"));
+    }
+
+    void recentFilesFill_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("key 1 first") << QByteArray("2=/b\n1=/a\n3=/c\n") << QStringList{"/a", "/b", "/c"};
+        QTest::newRow("gaps and empty values skipped") << QByteArray("1=/a\n2=\n5=/e\n") << QStringList{"/a", "/e"};
+        QTest::newRow("duplicate keeps the newer place") << QByteArray("1=/a\n2=/b\n3=/a\n") << QStringList{"/a", "/b"};
+        QTest::newRow("keys above 16 ignored") << QByteArray("1=/a\n17=/q\n") << QStringList{"/a"};
+        QTest::newRow("case differs: two files") << QByteArray("1=/a/X.pl\n2=/a/x.pl\n") << QStringList{"/a/X.pl", "/a/x.pl"};
+        QTest::newRow("UTF-8 names") << QByteArray("1=/home/j\xC3\xBCrgen/\xE2\x82\xAC.pl\n")
+                                    << QStringList{QString::fromUtf8("/home/jürgen/€.pl")};
+    }
+
+    void recentFilesFill()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(QStringList, expected);
+        writeFile(settingsPath(), "[RecentFiles]\n" + section);
+        TConfiguration &c = GetConfiguration();
+        QSignalSpy changed(&c, &TConfiguration::RecentFilesChanged);
+        c.SetRecentFilesItem(nullptr);
+        QCOMPARE(changed.count(), 0);
+        c.SetRecentFilesItem(this);
+        QCOMPARE(c.RecentFiles(), expected);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toStringList(), expected);
+        c.SetRecentFilesItem(this); // the same item again does nothing
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void recentFilesLimitAndKeyDeletion()
+    {
+        QByteArray section = "[RecentFiles]\n";
+        for (int n = 1; n <= 16; ++n)
+            section += QByteArray::number(n) + "=/f" + QByteArray::number(n) + "\n";
+        writeFile(settingsPath(), section);
+        {
+            TConfiguration &c = GetConfiguration();
+            c.SetRecentFilesItem(this);
+            QCOMPARE(c.RecentFiles().size(), 16);
+            c.UpdateRecentFile(QStringLiteral("/f17"), false);
+            QCOMPARE(c.RecentFiles().size(), 16);
+            QCOMPARE(c.RecentFiles().first(), QStringLiteral("/f17"));
+            QVERIFY(!c.RecentFiles().contains(QStringLiteral("/f16"))); // the oldest left
+            c.UpdateRecentFile(QStringLiteral("/f5"), false);
+            QCOMPARE(c.RecentFiles().mid(0, 3), (QStringList{QStringLiteral("/f5"), QStringLiteral("/f17"), QStringLiteral("/f1")}));
+            DestroyConfiguration();
+        }
+        QCOMPARE(file().ReadString(QStringLiteral("RecentFiles"), QStringLiteral("1"), QString()), QStringLiteral("/f5"));
+        QCOMPARE(file().ReadString(QStringLiteral("RecentFiles"), QStringLiteral("16"), QString()), QStringLiteral("/f15"));
+        {
+            TConfiguration &c = GetConfiguration();
+            c.SetRecentFilesItem(this);
+            while (c.RecentFiles().size() > 3)
+                c.UpdateRecentFile(c.RecentFiles().last(), true);
+            DestroyConfiguration();
+        }
+        QCOMPARE(file().ReadSection(QStringLiteral("RecentFiles")),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    }
+
+    void proxyCredentialsAreEnciphered()
+    {
+        {
+            TConfiguration &c = GetConfiguration();
+            c.SetProxyUser(QStringLiteral("  alice "));
+            c.SetProxyPass(QString::fromUtf8("pässword\t"));
+            QCOMPARE(c.ProxyUser(), QStringLiteral("alice"));
+            QCOMPARE(c.ProxyPass(), QString::fromUtf8("pässword"));
+            QCOMPARE(c.StoredProxyUser(), EncryptText(QStringLiteral("alice")));
+            DestroyConfiguration();
+        }
+        const QString storedUser = file().ReadString(QStringLiteral("cFtpClient"), QStringLiteral("cProxyUser"), QString());
+        QCOMPARE(storedUser, EncryptText(QStringLiteral("alice")));
+        QVERIFY(!readFile(settingsPath()).contains("alice"));
+        QCOMPARE(GetConfiguration().ProxyUser(), QStringLiteral("alice"));
+        QCOMPARE(GetConfiguration().ProxyPass(), QString::fromUtf8("pässword"));
+    }
+
+    void applicationKeyFromSettings()
+    {
+        const QByteArray key(32, '\x11');
+        writeFile(settingsPath(), "[System]\nApplicationKey=" + key.toHex() + "\n");
+        GetConfiguration();
+        QCOMPARE(ApplicationKey(), key);
+        DestroyConfiguration();
+        writeFile(settingsPath(), "[System]\nApplicationKey=1234\n");
+        GetConfiguration();
+        QCOMPARE(ApplicationKey(), DefaultApplicationKey());
+        QVERIFY(!file().ReadSection(QStringLiteral("System")).isEmpty());
+    }
+
+    void browserDiscovery()
+    {
+        QTemporaryDir bin;
+        const QString fakeFirefox = bin.filePath(QStringLiteral("firefox"));
+        writeFile(fakeFirefox, "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(fakeFirefox, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString existingOpera = bin.filePath(QStringLiteral("my opera"));
+        writeFile(existingOpera, "x");
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        writeFile(settingsPath(), "[cWebBrowsers]\nfirefox.exe=/no/such/firefox\nopera.exe=\"" + existingOpera.toUtf8()
+                                      + "\"\nsafari.exe=/no/such/safari\n");
+        TConfiguration &c = GetConfiguration();
+        qputenv("PATH", oldPath);
+        QCOMPARE(c.WebBrowser(0), QString());
+        QCOMPARE(c.WebBrowser(1), fakeFirefox);   // a missing stored file gives way to the system's
+        QCOMPARE(c.WebBrowser(2), QString());     // nothing found
+        QCOMPARE(c.WebBrowser(3), existingOpera); // quotes removed
+        QCOMPARE(c.WebBrowser(4), QString());     // missing and nothing to replace it
+        c.SetWebBrowser(3, QStringLiteral("/no/such/opera"));
+        QCOMPARE(c.WebBrowser(3), existingOpera);
+        c.SetWebBrowser(0, QLatin1Char('"') + fakeFirefox + QStringLiteral("\" -new-window"));
+        QCOMPARE(c.WebBrowser(0), fakeFirefox);
+        DestroyConfiguration();
+        QCOMPARE(file().ReadString(QStringLiteral("cWebBrowsers"), QStringLiteral("firefox.exe"), QString()), fakeFirefox);
+        QCOMPARE(file().ReadString(QStringLiteral("cWebBrowsers"), QStringLiteral("safari.exe"), QStringLiteral("x")), QString());
+    }
+
+    void temporaryFilesDeletedAtExit()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("run1.pl"));
+        const QString b = dir.filePath(QStringLiteral("run2.pl"));
+        writeFile(a, "1");
+        writeFile(b, "2");
+        TConfiguration &c = GetConfiguration();
+        c.AddTemporaryFile(a);
+        c.AddTemporaryFile(a.toUpper());
+        c.AddTemporaryFile(b);
+        c.AddTemporaryFile(dir.filePath(QStringLiteral("never-existed.pl")));
+        QCOMPARE(c.TemporaryFiles().size(), 3);
+        DestroyConfiguration();
+        QVERIFY(!QFile::exists(a));
+        QVERIFY(!QFile::exists(b));
+    }
+
+    void fileTypes()
+    {
+        QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        TConfiguration &c = GetConfiguration();
+        QString error;
+        QVERIFY2(c.RegisterFileTypes({QStringLiteral(".pl"), QStringLiteral(".html"), QStringLiteral(".cgi")},
+                                     QStringLiteral("/opt/ambrix/ambrix"), &error),
+                 qPrintable(error));
+        QCOMPARE(c.GetFileTypes(), (QStringList{QStringLiteral(".pl"), QStringLiteral(".html"), QStringLiteral(".cgi")}));
+        QVERIFY(c.RegisterFileTypes({QStringLiteral(".pm")}, QStringLiteral("/opt/ambrix/ambrix"), &error));
+        QCOMPARE(c.GetFileTypes(), QStringList{QStringLiteral(".pm")});
+        QCOMPARE(file().ReadSection(QStringLiteral("cAssociatedFileTypes")), QStringList{QStringLiteral("0")});
+        QVERIFY(QFile::exists(data.filePath(QStringLiteral("applications/ambrix.desktop"))));
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    void keymap()
+    {
+        writeFile(UserFolder() + QStringLiteral("keymapping.dat"), "[Keymap]\nacSave=16467\nacOpen=0\nacGone=1\n");
+        TConfiguration &c = GetConfiguration();
+        QList<TKeymapEntry> actions = {{QStringLiteral("acSave"), 1}, {QStringLiteral("acOpen"), 16463},
+                                       {QStringLiteral("acNew"), 16462}};
+        c.LoadKeymap(actions);
+        QCOMPARE(actions[0].Shortcut, 16467);
+        QCOMPARE(actions[1].Shortcut, 0);     // a stored 0 removes the shortcut
+        QCOMPARE(actions[2].Shortcut, 16462); // missing: the current shortcut stays
+        actions[2].Shortcut = 0;
+        c.SaveKeymap(actions);
+        TIniFileEx keys(UserFolder() + QStringLiteral("keymapping.dat"));
+        QCOMPARE(keys.ReadSection(QStringLiteral("Keymap")),
+                 (QStringList{QStringLiteral("acSave"), QStringLiteral("acOpen"), QStringLiteral("acNew")}));
+        QCOMPARE(keys.ReadString(QStringLiteral("Keymap"), QStringLiteral("acNew"), QString()), QStringLiteral("0"));
+    }
+
+    void printSettings()
+    {
+        TConfiguration &c = GetConfiguration();
+        TPrintSettings defaults;
+        TPrintSettings print;
+        c.LoadPrintSettings(print);
+        QCOMPARE(print, defaults);
+        print.Colored = true;
+        print.WordWrapped = false;
+        print.MarginUnits = 2;
+        print.MarginTop = 1.25;
+        print.MarginGutter = 0.5;
+        print.HeaderString = QStringLiteral("$TITLE$,left");
+        print.FooterLineColor = SystemColor(scBtnShadow);
+        print.HeaderBox = true;
+        c.SavePrintSettings(print);
+        QCOMPARE(file().ReadString(QStringLiteral("cPrint"), QStringLiteral("cFooterLineColor"), QString()),
+                 QString::number(int(SystemColor(scBtnShadow))));
+        DestroyConfiguration();
+        TPrintSettings back;
+        GetConfiguration().LoadPrintSettings(back);
+        QCOMPARE(back, print);
+        // A bad value keeps what the print component holds.
+        file().WriteString(QStringLiteral("cPrint"), QStringLiteral("cMarginTop"), QStringLiteral("wide"));
+        TPrintSettings partly;
+        GetConfiguration().LoadPrintSettings(partly);
+        QCOMPARE(partly.MarginTop, defaults.MarginTop);
+        QCOMPARE(partly.MarginGutter, 0.5);
+    }
+
+    void directAccessAndHooks()
+    {
+        TConfiguration &c = GetConfiguration();
+        c.WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 5);
+        c.WriteString(QStringLiteral("Backup"), QStringLiteral("LocalBackupPath"), QStringLiteral("/b"));
+        c.WriteBool(QStringLiteral("Backup"), QStringLiteral("Flag"), true);
+        QCOMPARE(c.ReadInteger(QStringLiteral("backup"), QStringLiteral("saveinterval"), 0), 5);
+        QCOMPARE(c.ReadString(QStringLiteral("Backup"), QStringLiteral("LocalBackupPath"), QString()), QStringLiteral("/b"));
+        QVERIFY(c.ReadBool(QStringLiteral("Backup"), QStringLiteral("Flag"), false));
+        QCOMPARE(file().ReadInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 0), 5); // on disk at once
+
+        QCOMPARE(c.PerlFileMasks(), QStringLiteral("*.pl;*.pm;*.cgi"));
+        QString highlighterMasks = QStringLiteral("*.pl");
+        c.SetPerlFileMasksHooks([&] { return highlighterMasks; }, [&](const QString &m) { highlighterMasks = m; });
+        QCOMPARE(c.PerlFileMasks(), QStringLiteral("*.pl"));
+        c.SetPerlFileMasks(QStringLiteral("*.pl;*.t"));
+        QCOMPARE(highlighterMasks, QStringLiteral("*.pl;*.t"));
+
+        const QUuid project = QUuid::createUuid();
+        c.SetProjectProvider([&] { return project; });
+        QString applied;
+        c.SetSkinHooks([] { return QStringLiteral("Dark"); }, [&](const QString &s) { applied = s; });
+        c.LoadSettings();
+        QCOMPARE(applied, QStringLiteral("Office 2003"));
+        DestroyConfiguration();
+        QCOMPARE(file().ReadGUID(QStringLiteral("cApplication"), QStringLiteral("cProject"), QUuid()), project);
+        QCOMPARE(file().ReadString(QStringLiteral("cApplication"), QStringLiteral("cSkinTheme"), QString()), QStringLiteral("Dark"));
+    }
+
+    void sqlDialects()
+    {
+        QCOMPARE(TConfiguration::FillSqlDialects(),
+                 (QStringList{"Standard", "Interbase6", "MSSQL7", "MySQL", "Oracle", "Sybase", "Ingres", "MSSQL2K", "Postgres"}));
+        QCOMPARE(TConfiguration::FillSqlDialects().at(GetConfiguration().SqlDialect), QStringLiteral("MySQL"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfiguration)
+#include "tst_tvConfiguration.moc"
