@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # A throw-away FTP server for the tests: serves one folder on 127.0.0.1 to a named user with
-# every permission and to anonymous users read-only. Prints "PORT <n>" when it is ready and
-# "LOGIN <user> <password>" for every successful log-in, so the tests can check what was sent.
+# every permission, to "norename" without the right to rename, and to anonymous users
+# read-only. Prints "PORT <n>" when it is ready and "LOGIN <user> <password>" for every
+# successful log-in, so the tests can check what was sent.
 import argparse
 import random
 import sys
@@ -27,6 +28,8 @@ def main():
 
     authorizer = RecordingAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    # Can store and delete but not rename: for the fallback of the safe upload.
+    authorizer.add_user("norename", args.password, args.root, perm="elradwMT")
     authorizer.add_anonymous(args.root, perm="elr")
 
     handler = FTPHandler
