@@ -122,6 +122,9 @@ bool TDiff::chunkStep(int x0, int y0, int x1, int y1)
         if (!step())
             return false;
 
+        // The progress marks live in locals during a pass: as members they could alias the
+        // vectors, and the compiler would reload and store them for every diagonal.
+        int maxForwardX = m_maxForwardX;
         for (int k = -d; k <= d; k += 2) {
             int x = (k == -d || (k < d && fwd[k - 1] < fwd[k + 1])) ? fwd[k + 1] : fwd[k - 1] + 1;
             int y = x - x0 + y0 - k;
@@ -130,8 +133,9 @@ bool TDiff::chunkStep(int x0, int y0, int x1, int y1)
                 ++y;
             }
             fwd[k] = x;
-            m_maxForwardX = std::max(m_maxForwardX, x);
-            if (odd && k > delta - d && k < delta + d && fwd[k] >= rev[k]) {
+            maxForwardX = std::max(maxForwardX, x);
+            if (odd && k > delta - d && k < delta + d && x >= rev[k]) {
+                m_maxForwardX = maxForwardX;
                 int sx = x, sy = y;
                 while (sx > x0 && sy > y0 && h1[sx - 1] == h2[sy - 1]) {
                     --sx;
@@ -143,10 +147,14 @@ bool TDiff::chunkStep(int x0, int y0, int x1, int y1)
             }
         }
 
+        m_maxForwardX = maxForwardX;
+
+        int minReverseX = m_minReverseX;
+        const int maxD = m_maxD;
         for (int k = delta - d; k <= delta + d; k += 2) {
-            if (k < -m_maxD)
+            if (k < -maxD)
                 continue;
-            if (k > m_maxD)
+            if (k > maxD)
                 break;
             int x = (k == delta + d || (k > delta - d && rev[k + 1] > rev[k - 1])) ? rev[k - 1] : rev[k + 1] - 1;
             int y = x - x0 + y0 - k;
@@ -155,8 +163,9 @@ bool TDiff::chunkStep(int x0, int y0, int x1, int y1)
                 --y;
             }
             rev[k] = x;
-            m_minReverseX = std::min(m_minReverseX, x);
-            if (!odd && k >= -d && k <= d && fwd[k] >= rev[k]) {
+            minReverseX = std::min(minReverseX, x);
+            if (!odd && k >= -d && k <= d && fwd[k] >= x) {
+                m_minReverseX = minReverseX;
                 if (x0 + 1 == x1 && y0 + 1 == y1) {
                     addOne(x0, y0);
                     deleteOne(x0);
@@ -171,6 +180,7 @@ bool TDiff::chunkStep(int x0, int y0, int x1, int y1)
                 return chunkStep(x, y, x1, y1);
             }
         }
+        m_minReverseX = minReverseX;
     }
     return false;
 }

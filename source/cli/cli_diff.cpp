@@ -81,13 +81,16 @@ int runDiff(const QStringList &args)
     if (files.size() != 2)
         return diffUsage("expected FILE1 and FILE2");
 
-    QByteArray text1, text2;
-    if (!readWhole(files[0], text1) || !readWhole(files[1], text2))
+    // Only the hashes take part in the comparison: one text is held at a time.
+    QByteArray text;
+    if (!readWhole(files[0], text))
         return 2;
-    std::vector<uint32_t> hashes1 = hashLines(text1, ignoreCase, ignoreBlanks);
-    text1 = QByteArray(); // only the hashes take part in the comparison
-    std::vector<uint32_t> hashes2 = hashLines(text2, ignoreCase, ignoreBlanks);
-    text2 = QByteArray();
+    const std::vector<uint32_t> hashes1 = hashLines(text, ignoreCase, ignoreBlanks);
+    text = QByteArray();
+    if (!readWhole(files[1], text))
+        return 2;
+    const std::vector<uint32_t> hashes2 = hashLines(text, ignoreCase, ignoreBlanks);
+    text = QByteArray();
 
     TDiff diff;
     if (!diff.Compare(hashes1, hashes2)) {
