@@ -37,14 +37,17 @@ QString addressText(const sockaddr *address)
     return QString::fromLatin1(text);
 }
 
-// Every response closes its connection, which also frames a script's body: it ends where the
-// connection does, with no chunked encoding.
-void prepareResponse(MHD_Response *response, bool allowContentLength = false)
+// Every response closes its connection. A script's body of unknown length goes out chunked to
+// HTTP/1.1 clients, so that a body cut short (time-out, stop) is told apart from a complete one;
+// a script that sends its own Content-Length gets exactly that, ended by the connection's close.
+void prepareResponse(MHD_Response *response, bool scriptLength = false)
 {
-    const int flags = allowContentLength
-                          ? MHD_RF_HTTP_VERSION_1_0_ONLY | MHD_RF_INSANITY_HEADER_CONTENT_LENGTH
-                          : MHD_RF_HTTP_VERSION_1_0_ONLY;
-    MHD_set_response_options(response, static_cast<MHD_ResponseFlags>(flags), MHD_RO_END);
+    if (scriptLength)
+        MHD_set_response_options(response,
+                                 static_cast<MHD_ResponseFlags>(MHD_RF_HTTP_VERSION_1_0_ONLY
+                                                                | MHD_RF_INSANITY_HEADER_CONTENT_LENGTH),
+                                 MHD_RO_END);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     MHD_add_response_header(response, MHD_HTTP_HEADER_SERVER, cServerSoftware);
     MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, cCacheControl);
 }
@@ -253,6 +256,7 @@ bool THttpModule::start()
             MHD_OPTION_CONNECTION_LIMIT, 1000u,
             MHD_OPTION_CONNECTION_TIMEOUT, 300u,
             MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u,
+            MHD_OPTION_THREAD_STACK_SIZE, static_cast<size_t>(512 * 1024),
             MHD_OPTION_END);
         if (daemon) {
             const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);

@@ -456,7 +456,8 @@ private slots:
         while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
             received += socket.readAll();
         received += socket.readAll();
-        QVERIFY(received.endsWith("first\nsecond\n"));
+        QVERIFY(received.contains("second\n"));
+        QVERIFY(received.indexOf("first") < received.indexOf("second"));
     }
 
     void stopEndsOnlyOwnChildren()
