@@ -68,7 +68,10 @@ uint32_t HashLine(QByteArrayView utf8Line, bool IgnoreCase, bool IgnoreBlanks)
             break;
         }
     }
-    if (!ascii && IgnoreCase) // non-ASCII letters need the full lower-case mapping
+    // Non-ASCII letters need the full lower-case mapping. Bytes that are not UTF-8 (a file in a
+    // legacy code page) are kept as they are: decoding would turn different ones into the same
+    // replacement character and so make different lines equal.
+    if (!ascii && IgnoreCase && utf8Line.isValidUtf8())
         return HashLine(QString::fromUtf8(utf8Line), IgnoreCase, IgnoreBlanks);
 
     thread_local std::string work;

@@ -13,7 +13,8 @@
 uint32_t HashLine(const QString &line, bool IgnoreCase, bool IgnoreBlanks);
 
 // Same hash for a line given as UTF-8 bytes (no terminator); equal to the QString form for the
-// same text. Lines that are pure ASCII never leave the byte level.
+// same text. Lines that are pure ASCII never leave the byte level; bytes that are not valid
+// UTF-8 are hashed as they are (only their ASCII capitals folded).
 uint32_t HashLine(QByteArrayView utf8Line, bool IgnoreCase, bool IgnoreBlanks);
 
 // Plain CRC-32 (reflected polynomial 0xEDB88320, preset and final complement).

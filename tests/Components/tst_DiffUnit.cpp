@@ -136,6 +136,13 @@ private slots:
                  HashLine(right, ignoreCase, ignoreBlanks));
     }
 
+    void legacyBytesStayDistinct()
+    {
+        // windows-1252 "caf\xE9" and "caf\xE8" are not UTF-8; ignoring case must not merge them.
+        QVERIFY(HashLine(QByteArrayView("caf\xE9"), true, false) != HashLine(QByteArrayView("caf\xE8"), true, false));
+        QCOMPARE(HashLine(QByteArrayView("CAF\xE9"), true, false), HashLine(QByteArrayView("caf\xE9"), true, false));
+    }
+
     void blankOnlyLineHashesLikeEmpty()
     {
         QCOMPARE(HashLine(QStringLiteral(" \t "), false, true), 0u);
