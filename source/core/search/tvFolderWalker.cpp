@@ -21,6 +21,9 @@ struct Entry
     bool folderLink = false; // a link to a folder: neither entered nor searched
 };
 
+// Only regular files (also through a link) are searched: a FIFO would block the read for ever,
+// and a dangling link or a device is no text file, so they are passed over rather than ending
+// the whole run with an open error.
 std::vector<Entry> listFolder(const QByteArray &folder)
 {
     std::vector<Entry> entries;
@@ -33,15 +36,25 @@ std::vector<Entry> listFolder(const QByteArray &folder)
         Entry e;
         e.name = QByteArray(d->d_name);
         unsigned char type = d->d_type;
-        if (type == DT_UNKNOWN || type == DT_LNK) {
+        if (type == DT_UNKNOWN) {
             struct stat st {};
-            const QByteArray path = folder + e.name;
-            if (type == DT_UNKNOWN && ::lstat(path.constData(), &st) == 0)
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
-            if (type == DT_LNK && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-                e.folderLink = true;
+            if (::lstat((folder + e.name).constData(), &st) != 0)
+                continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
-        e.folder = type == DT_DIR;
+        if (type == DT_LNK) {
+            struct stat st {};
+            if (::stat((folder + e.name).constData(), &st) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode))
+                e.folderLink = true;
+            else if (!S_ISREG(st.st_mode))
+                continue;
+        } else if (type == DT_DIR) {
+            e.folder = true;
+        } else if (type != DT_REG) {
+            continue;
+        }
         entries.push_back(std::move(e));
     }
     ::closedir(dir);

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestFolderWalker : public QObject
 {
     Q_OBJECT
@@ -44,6 +46,11 @@ private slots:
         touch(QStringLiteral("dir.pl/inside.txt")); // a folder whose name matches a mask
         // A link back to the root would make a naive walk endless.
         QVERIFY(QFile::link(m_dir.path(), m_dir.filePath(QStringLiteral("sub/loop"))));
+        // Entries that are no regular files: reading a FIFO would block, a dangling link cannot
+        // be opened. A link to a file is searched like the file.
+        QCOMPARE(::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.pl"))).constData(), 0600), 0);
+        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("gone.txt")), m_dir.filePath(QStringLiteral("dangling.pl"))));
+        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("a.pl")), m_dir.filePath(QStringLiteral("sub/alias.pl"))));
     }
 
     void walk_data()
@@ -64,7 +71,7 @@ private slots:
         QTest::newRow("recursion lists subfolders first") << "*.php" << true
             << QStringList{"sub/inner/x.php", "index.php"};
         QTest::newRow("recursion, folders never taken for files") << "*.pl" << true
-            << QStringList{"sub/deep.pl", ".hidden.pl", "a.pl", "b.pl"};
+            << QStringList{"sub/alias.pl", "sub/deep.pl", ".hidden.pl", "a.pl", "b.pl"};
         QTest::newRow("mask matching nothing") << "*.cgi" << true << QStringList{};
         QTest::newRow("blank masks are skipped") << " ; ,*.txt" << true
             << QStringList{"dir.pl/inside.txt", "notes.TXT"};
