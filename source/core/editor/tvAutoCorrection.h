@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+class TIniFileEx;
+
+struct TAutoCorrectEntry
+{
+    QString Word;
+    QString Replacement;
+    bool operator==(const TAutoCorrectEntry &) const = default;
+};
+
+// Auto-correction: when a word has been finished, a listed word is replaced by its replacement.
+// Options live in section "AutoCorrection" of the settings; the word list in "autocorrect.dat"
+// (one entry a line, word, Tab, replacement; written as UTF-16 LE with a byte-order mark and CR LF).
+class TAutoCorrection
+{
+public:
+    bool Enabled = true;
+    bool IgnoreCase = true;   // "Teh" matches the entry "teh"
+    bool MaintainCase = true; // the replacement takes the case pattern of the typed word
+    bool MouseDown = false;   // also correct when the mouse is pressed in the text
+
+    QVector<TAutoCorrectEntry> Items;
+
+    void LoadSettings(const TIniFileEx &settings);
+    bool SaveSettings(TIniFileEx &settings) const;
+
+    // A missing file leaves the list empty and is no error; an unreadable one returns false.
+    bool LoadFromFile(const QString &fileName);
+    // Replaces the file atomically (temporary file in the same folder, then rename).
+    bool SaveToFile(const QString &fileName, QString *error = nullptr) const;
+    // File content without the byte-order mark handling: lines of "word<Tab>replacement".
+    static QVector<TAutoCorrectEntry> ParseLines(const QString &text);
+
+    // The replacement for a finished word, or nullopt when the word is not listed (or correction is
+    // off). The first matching entry wins.
+    std::optional<QString> Correct(const QString &word) const;
+
+    // The correction for the word that ends at the caret in a line (column = characters left of the
+    // caret): the run of non-blank characters there is tried first, then its trailing run of letters,
+    // digits and underscores. Start and Length give the part of the line to replace.
+    struct TReplacement
+    {
+        int Start = 0;
+        int Length = 0;
+        QString Text;
+    };
+    std::optional<TReplacement> CorrectBeforeCaret(const QString &line, int column) const;
+};
