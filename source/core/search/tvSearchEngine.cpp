@@ -90,16 +90,22 @@ bool TSearcher::put(unsigned char byte)
 bool TSearcher::SetPattern(const QString &pattern)
 {
     if (pattern.size() > MaxPatternLength) {
-        compile(QByteArray()); // an earlier pattern must not survive a failed one
+        compile(QByteArray(), false); // an earlier pattern must not survive a failed one
         return fail(QStringLiteral("Pattern Too Long. (> 500 characters)"));
     }
-    return SetPattern(pattern.toUtf8());
+    // The limit counts characters here; a long UTF-8 text still fails with the overrun.
+    return setPattern(pattern.toUtf8(), false);
 }
 
 bool TSearcher::SetPattern(const QByteArray &pattern)
 {
+    return setPattern(pattern, true);
+}
+
+bool TSearcher::setPattern(const QByteArray &pattern, bool checkLength)
+{
     m_error.clear();
-    const bool ok = compile(pattern);
+    const bool ok = compile(pattern, checkLength);
     if (!ok) { // a failed pattern matches nothing
         m_compiled[0] = cEnd;
         m_compiled[1] = 0;
@@ -128,13 +134,13 @@ bool TSearcher::SetPattern(const QByteArray &pattern)
     return ok;
 }
 
-bool TSearcher::compile(const QByteArray &pattern)
+bool TSearcher::compile(const QByteArray &pattern, bool checkLength)
 {
     m_compiledLength = 0;
     const auto *pat = reinterpret_cast<const unsigned char *>(pattern.constData());
     const int n = int(pattern.size());
     const QString overrun = QStringLiteral("Buffer overrun!");
-    if (n > MaxPatternLength)
+    if (checkLength && n > MaxPatternLength)
         return fail(QStringLiteral("Pattern Too Long. (> 500 characters)"));
 
     const bool regex = m_options & soRegEx;

@@ -71,7 +71,8 @@ public:
 private:
     enum class Outcome { Fail, Match, GiveUpLine };
 
-    bool compile(const QByteArray &pattern);
+    bool setPattern(const QByteArray &pattern, bool checkLength);
+    bool compile(const QByteArray &pattern, bool checkLength);
     bool put(unsigned char byte);
     bool fail(const QString &message);
 

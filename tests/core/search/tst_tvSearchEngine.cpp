@@ -266,6 +266,16 @@ private slots:
         QCOMPARE(t.ErrorText(), error);
     }
 
+    void textPatternLimitCountsCharacters()
+    {
+        TSearcher s;
+        QVERIFY(s.SetPattern(QString(127, QChar(0x416)))); // 254 UTF-8 bytes
+        QVERIFY(!s.SetPattern(QString(300, QChar(0x416))));
+        QCOMPARE(s.ErrorText(), QStringLiteral("Buffer overrun!"));
+        QVERIFY(!s.SetPattern(QString(501, QChar(0x416))));
+        QCOMPARE(s.ErrorText(), QStringLiteral("Pattern Too Long. (> 500 characters)"));
+    }
+
     void failedPatternMatchesNothing()
     {
         Fixture fx;
