@@ -1,0 +1,457 @@
+#include "tvCustomMainForm.h"
+
+#include "Documents/tvEditorForm.h"
+#include "tvActionTable.h"
+#include "tvCommandHandlers.h"
+#include "tvMdiTabControl.h"
+#include "tvMessages.h"
+#include "tvStatusPanels.h"
+#include "tvToolWindows.h"
+#include "util/tvPaths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include <Qsci/qsciscintilla.h>
+
+TCustomMainForm::TCustomMainForm(QWidget *parent)
+    : QMainWindow(parent)
+    , m_mdiArea(new QMdiArea(this))
+    , m_tabControl(new TMdiTabControl(m_mdiArea))
+    , m_statusPanels(new TStatusPanels(statusBar()))
+    , m_toolWindows(new TToolWindows(this))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Corvenna"));
+    setFont(QFont(QStringLiteral("Verdana"), 8));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
+
+    m_mdiArea->setObjectName(QStringLiteral("MdiClient"));
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->viewport()->installEventFilter(this);
+    setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TCustomMainForm::OnSubWindowActivated);
+
+    CreateActions();
+    CreateMenus();
+    RegisterFileCommands(*this);
+    RegisterEditCommands(*this);
+    RegisterWindowCommands(*this);
+    RegisterHelpCommands(*this);
+
+    connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
+    connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,
+            [this] { Action(QStringLiteral("acChangeSyntax"))->trigger(); });
+
+    UpdateDocumentActions(0, nullptr);
+    m_toolWindows->CreateToolWindows();
+
+    m_autoSaveTimer.setObjectName(QStringLiteral("AutoSaveTimer"));
+    connect(&m_autoSaveTimer, &QTimer::timeout, this, &TCustomMainForm::DoScheduledBackup);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            CheckFilesChangedOnDisk();
+    });
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TCustomMainForm::~TCustomMainForm()
+{
+    // Documents still open go now, while this host is whole, and without their close handling.
+    m_destroying = true;
+    qDeleteAll(m_mdiArea->subWindowList());
+}
+
+// ---- documents ----
+
+QList<TEditorForm *> TCustomMainForm::Documents() const
+{
+    QList<TEditorForm *> documents;
+    for (QMdiSubWindow *window : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto *document = qobject_cast<TEditorForm *>(window->widget()))
+            documents << document;
+    return documents;
+}
+
+QMdiSubWindow *TCustomMainForm::SubWindowOf(TEditorForm *document) const
+{
+    for (QMdiSubWindow *window : m_mdiArea->subWindowList())
+        if (window->widget() == document)
+            return window;
+    return nullptr;
+}
+
+TEditorForm *TCustomMainForm::ActiveDocument() const
+{
+    // currentSubWindow stays set while another application is active, unlike activeSubWindow.
+    QMdiSubWindow *window = m_mdiArea->currentSubWindow();
+    return window ? qobject_cast<TEditorForm *>(window->widget()) : nullptr;
+}
+
+QsciScintilla *TCustomMainForm::ActiveEditor() const
+{
+    TEditorForm *document = ActiveDocument();
+    return document ? document->Editor : nullptr;
+}
+
+TEditorForm *TCustomMainForm::OpenDocument(const QString &fileName, bool isNew, int line)
+{
+    TScreenUpdateGuard guard(this);
+    if (!QFileInfo(fileName).isFile()) {
+        ShowWarning(QStringLiteral("Document %1 not found").arg(fileName));
+        return nullptr;
+    }
+    if (!isNew) {
+        for (TEditorForm *document : Documents())
+            if (document->IsSameDocument(fileName, QString(), QUuid()))
+                return document;
+    }
+    QString errorText;
+    TEditorForm *document = TEditorForm::CreateFromFile(this, fileName, line, &errorText);
+    if (!document) {
+        ShowError(errorText.isEmpty() ? QStringLiteral("Cannot open %1").arg(fileName) : errorText);
+        return nullptr;
+    }
+    if (isNew) {
+        // "Untitled" + counter + the template's extension with its dot.
+        const QString name = QFileInfo(fileName).fileName();
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString extension = dot >= 0 ? name.mid(dot) : QString();
+        document->SetFileName(QStringLiteral("Untitled%1%2").arg(m_untitledCounter).arg(extension));
+        document->SetFileTime(QDateTime());
+        ++m_untitledCounter;
+    }
+    QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    UpdateDocumentActions(1, document);
+    m_tabControl->AddTab(document);
+    window->showMaximized();
+    m_mdiArea->setActiveSubWindow(window);
+    RefreshDocumentState(document);
+    return document;
+}
+
+void TCustomMainForm::UpdateDocumentActions(int mode, TEditorForm *)
+{
+    bool forced = false;
+    switch (mode) {
+    case 0:
+        m_documentCount = 0;
+        m_previousCount = 0;
+        forced = true;
+        break;
+    case 1:
+        m_previousCount = m_documentCount++;
+        break;
+    case 2:
+        m_previousCount = m_documentCount--;
+        break;
+    }
+    if (!forced && (m_previousCount > 0) == (m_documentCount > 0))
+        return;
+    const bool any = m_documentCount > 0;
+    for (QAction *action : m_actionOrder) {
+        const unsigned rule = action->property("rule").toUInt();
+        if (rule & arDocuments)
+            SetActionEnabled(action->objectName(), any);
+        else if ((rule & arDocumentState) && !any)
+            SetActionEnabled(action->objectName(), false);
+    }
+    for (const char *menu : {"FileFormat", "FileEncoding"})
+        if (QMenu *subMenu = Menu(QLatin1String(menu)))
+            subMenu->setEnabled(any);
+    ShowStatusPanels(any);
+}
+
+void TCustomMainForm::SaveAll()
+{
+    for (TEditorForm *document : Documents())
+        if (document->IsModified())
+            document->Save(false);
+}
+
+void TCustomMainForm::CloseAll()
+{
+    const QList<TEditorForm *> documents = Documents();
+    for (auto it = documents.crbegin(); it != documents.crend(); ++it)
+        if (QMdiSubWindow *window = SubWindowOf(*it))
+            window->close(); // a Cancel keeps this one and goes on with the others
+}
+
+void TCustomMainForm::CloseOther()
+{
+    TEditorForm *active = ActiveDocument();
+    const QList<TEditorForm *> documents = Documents();
+    for (auto it = documents.crbegin(); it != documents.crend(); ++it)
+        if (*it != active)
+            if (QMdiSubWindow *window = SubWindowOf(*it))
+                window->close();
+}
+
+void TCustomMainForm::CheckFilesChangedOnDisk()
+{
+    // A question box takes the activation away and gives it back: ask once per change.
+    if (m_checkingDisk || m_options.ReloadType == 2)
+        return;
+    m_checkingDisk = true;
+    for (TEditorForm *document : Documents()) {
+        if (!document->IsLocal() || !document->FileTime().isValid() || !QFileInfo::exists(document->FileName())
+            || !document->FileChangedOnDisk())
+            continue;
+        bool reload = m_options.ReloadType == 1;
+        if (!reload)
+            reload = AskYesNo(QStringLiteral("%1 has been modified by another application.\r\n"
+                                             "Do you want to reload this file ?").arg(document->FileName()));
+        QString errorText;
+        if (reload && !document->Reload(&errorText))
+            ShowError(errorText);
+    }
+    m_checkingDisk = false;
+}
+
+void TCustomMainForm::DoScheduledBackup()
+{
+    for (TEditorForm *document : Documents()) {
+        if (document->IsLocal()) {
+            if (m_options.DoNotAutoSaveUntitled && !QFileInfo::exists(document->FileName()))
+                continue;
+            document->Save(true);
+        } else if (!m_options.DoNotAutoSaveFtpFiles) {
+            document->SaveRemote();
+        }
+    }
+}
+
+void TCustomMainForm::ApplyAutoSaveOptions()
+{
+    const int interval = m_options.SaveIntervalMinutes * 60000;
+    if (m_options.AutoSave && interval > 0) {
+        m_autoSaveTimer.start(interval);
+    } else {
+        m_autoSaveTimer.stop(); // an interval of 0 never fires
+    }
+}
+
+// ---- window state ----
+
+void TCustomMainForm::BeginScreenUpdate()
+{
+    if (m_screenUpdateDepth++ == 0) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_mdiArea->setUpdatesEnabled(false);
+    }
+}
+
+void TCustomMainForm::EndScreenUpdate()
+{
+    if (m_screenUpdateDepth == 0 || --m_screenUpdateDepth > 0)
+        return;
+    QApplication::restoreOverrideCursor();
+    m_mdiArea->setUpdatesEnabled(true);
+    m_mdiArea->update();
+}
+
+void TCustomMainForm::SetPreviewMode(bool on)
+{
+    if (on == m_previewMode)
+        return;
+    TScreenUpdateGuard guard(this);
+    m_previewMode = on;
+    if (on) {
+        m_hiddenForPreview.clear();
+        for (QWidget *w : {static_cast<QWidget *>(menuBar()), static_cast<QWidget *>(m_toolBar),
+                           static_cast<QWidget *>(statusBar())})
+            if (w && w->isVisible()) {
+                m_hiddenForPreview << w;
+                w->hide();
+            }
+        m_tabBarHolder->hide();
+        m_toolWindows->HideForPreview();
+    } else {
+        for (const auto &w : m_hiddenForPreview)
+            if (w)
+                w->show();
+        m_tabBarHolder->setVisible(m_tabControl->IsShown());
+        m_hiddenForPreview.clear();
+        m_toolWindows->RestoreAfterPreview();
+    }
+}
+
+void TCustomMainForm::SetFullScreen(bool on)
+{
+    if (on == isFullScreen())
+        return;
+    if (on) {
+        m_savedMaximized = isMaximized();
+        m_savedBounds = normalGeometry();
+        showFullScreen();
+    } else if (m_savedMaximized) {
+        showMaximized();
+    } else {
+        showNormal();
+        setGeometry(m_savedBounds);
+    }
+}
+
+void TCustomMainForm::ShowStatusPanels(bool visible) { m_statusPanels->SetVisible(visible); }
+
+void TCustomMainForm::OpenUrl(const QString &target)
+{
+    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
+                                               : QUrl::fromUserInput(target);
+    if (m_urlOpener)
+        m_urlOpener(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+QStringList TCustomMainForm::AskOpenFileNames()
+{
+    // The folder last used, or the default document root when that is gone.
+    static QString lastFolder;
+    if (lastFolder.isEmpty() || !QFileInfo(lastFolder).isDir())
+        lastFolder = ProjectFolder();
+    QStringList names = m_openFileNamesProvider
+                            ? m_openFileNamesProvider(lastFolder)
+                            : QFileDialog::getOpenFileNames(this, QString(), lastFolder, QStringLiteral("All Files (*)"),
+                                                            nullptr, QFileDialog::DontResolveSymlinks);
+    if (!names.isEmpty())
+        lastFolder = QFileInfo(names.first()).absolutePath();
+    return names;
+}
+
+// ---- IDocumentHost ----
+
+void TCustomMainForm::DocumentChanged(TEditorForm *document, TDocumentChanges changes)
+{
+    if (changes & (TDocumentChange::dcModified | TDocumentChange::dcCaption))
+        m_tabControl->RefreshTab(document);
+    if (document == ActiveDocument())
+        RefreshDocumentState(document);
+}
+
+void TCustomMainForm::DocumentClosing(TEditorForm *document)
+{
+    if (m_destroying)
+        return;
+    UpdateDocumentActions(2, document);
+    if (document->IsLocal() && QFileInfo(document->FileName()).isFile())
+        m_recentFiles.UpdateRecentFile(document->FileName(), false);
+    m_tabControl->RemoveTab(document);
+}
+
+void TCustomMainForm::ActivateDocument(TEditorForm *document)
+{
+    if (QMdiSubWindow *window = SubWindowOf(document)) {
+        m_mdiArea->setActiveSubWindow(window);
+        window->raise();
+    }
+}
+
+TDocumentSettings TCustomMainForm::DocumentSettings() const { return m_options.Document; }
+
+void TCustomMainForm::AddTemporaryFile(const QString &path)
+{
+    for (const QString &known : m_temporaryFiles)
+        if (known.compare(path, Qt::CaseInsensitive) == 0)
+            return;
+    m_temporaryFiles << path;
+}
+
+QString TCustomMainForm::AskSaveFileName(const QString &folder, const QString &fileName)
+{
+    const QString start = QDir(folder.isEmpty() ? ProjectFolder() : folder).filePath(fileName);
+    if (m_saveFileNameProvider)
+        return m_saveFileNameProvider(folder, fileName);
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("php"));
+    dialog.setNameFilter(QStringLiteral("All Files (*)"));
+    dialog.selectFile(start);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+QsciLexer *TCustomMainForm::CreateHighlighter(const QString &, QObject *)
+{
+    return nullptr; // plain text until the editor services choose highlighters
+}
+
+// ---- events ----
+
+void TCustomMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    ApplyAutoSaveOptions();
+}
+
+void TCustomMainForm::closeEvent(QCloseEvent *event)
+{
+    for (TEditorForm *document : Documents())
+        if (!document->CloseQuery()) {
+            event->ignore();
+            return;
+        }
+    if (m_previewMode) {
+        // The first close only leaves the preview.
+        emit previewCloseRequested();
+        SetPreviewMode(false);
+        event->ignore();
+        return;
+    }
+    m_autoSaveTimer.stop();
+    m_toolWindows->SaveDockingLayout();
+    emit shuttingDown();
+    for (const QString &file : std::as_const(m_temporaryFiles))
+        QFile::remove(file);
+    m_temporaryFiles.clear();
+    event->accept();
+}
+
+void TCustomMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TCustomMainForm::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    for (const QUrl &url : urls)
+        if (url.isLocalFile())
+            OpenDocument(url.toLocalFile(), false, 0);
+}
+
+bool TCustomMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // A double click on the empty client area opens files.
+    if (watched == m_mdiArea->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        Action(QStringLiteral("acOpenFile"))->trigger();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TCustomMainForm::OnSubWindowActivated(QMdiSubWindow *window)
+{
+    auto *document = window ? qobject_cast<TEditorForm *>(window->widget()) : nullptr;
+    if (!document)
+        return;
+    m_tabControl->SelectTab(document);
+    RefreshDocumentState(document);
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "Documents/IDocumentHost.h"
+#include "tvShellOptions.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class QsciScintilla;
+class TDockableForm;
+class TEditorForm;
+class TMdiTabControl;
+class TStatusPanels;
+class TToolWindows;
+
+// The framework's main window: the registry of open documents, the command table, menus, tool
+// bar, status bar, tab strip and tool windows. Features live in the command units; this class
+// only holds the state they share and the rules that tie documents to commands.
+class TCustomMainForm : public QMainWindow, public IDocumentHost
+{
+    Q_OBJECT
+public:
+    explicit TCustomMainForm(QWidget *parent = nullptr);
+    ~TCustomMainForm() override;
+
+    // Documents
+    TEditorForm *OpenDocument(const QString &fileName, bool isNew, int line);
+    TEditorForm *ActiveDocument() const;
+    QsciScintilla *ActiveEditor() const;
+    QList<TEditorForm *> Documents() const; // window (creation) order
+    QMdiSubWindow *SubWindowOf(TEditorForm *document) const;
+    // 0 resets the count and forces an update; 1 a document was created; 2 one closes.
+    void UpdateDocumentActions(int mode, TEditorForm *document);
+    int DocumentCount() const { return m_documentCount; }
+    int UntitledCounter() const { return m_untitledCounter; }
+    void SaveAll();
+    void CloseAll();
+    void CloseOther();
+
+    // Window state
+    void SetPreviewMode(bool on);
+    bool PreviewMode() const { return m_previewMode; }
+    void SetFullScreen(bool on);
+    void BeginScreenUpdate();
+    void EndScreenUpdate();
+    void ShowStatusPanels(bool visible);
+    void OpenUrl(const QString &target);
+
+    // Run on each activation of the application, and on each tick of the automatic-save timer.
+    void CheckFilesChangedOnDisk();
+    void DoScheduledBackup();
+    // Starts or stops the automatic-save timer from the options (also done when the window shows).
+    void ApplyAutoSaveOptions();
+    const QTimer &AutoSaveTimer() const { return m_autoSaveTimer; }
+
+    // Commands
+    QAction *Action(const QString &name) const;
+    QList<QAction *> Actions() const; // in table order
+    // Connects a command to its handler; only commands the table marks as wired may be connected.
+    void Wire(const char *name, std::function<void()> handler);
+    QSet<QString> WiredCommands() const { return m_wired; }
+    QMenu *Menu(const QString &objectName) const;
+    QMenu *RecentFilesMenu() const { return m_recentMenu; }
+    QMenu *EditorMenu() const { return m_editorMenu; }
+    QMenu *TabMenu() const { return m_tabMenu; }
+    QToolBar *MainToolBar() const { return m_toolBar; }
+    // (action name, shortcut) of every command, in table order, and back.
+    QList<QPair<QString, QKeySequence>> Shortcuts() const;
+    void ApplyShortcuts(const QList<QPair<QString, QKeySequence>> &shortcuts);
+    void RefreshFormatChecks(); // check marks of the format and encoding sub-menus
+
+    // Parts
+    QMdiArea *MdiArea() const { return m_mdiArea; }
+    TMdiTabControl *TabControl() const { return m_tabControl; }
+    TStatusPanels *StatusPanels() const { return m_statusPanels; }
+    TToolWindows *ToolWindows() const { return m_toolWindows; }
+    TShellOptions &Options() { return m_options; }
+    TRecentFileList &RecentFiles() { return m_recentFiles; }
+
+    // Seams for the file dialogs and the desktop (tests answer them instead of a person).
+    using TSaveFileNameProvider = std::function<QString(const QString &folder, const QString &fileName)>;
+    using TOpenFileNamesProvider = std::function<QStringList(const QString &folder)>;
+    using TUrlOpener = std::function<bool(const QUrl &url)>;
+    void SetSaveFileNameProvider(TSaveFileNameProvider provider) { m_saveFileNameProvider = std::move(provider); }
+    void SetOpenFileNamesProvider(TOpenFileNamesProvider provider) { m_openFileNamesProvider = std::move(provider); }
+    void SetUrlOpener(TUrlOpener opener) { m_urlOpener = std::move(opener); }
+    QStringList AskOpenFileNames();
+
+    // IDocumentHost
+    void DocumentChanged(TEditorForm *document, TDocumentChanges changes) override;
+    void DocumentClosing(TEditorForm *document) override;
+    void ActivateDocument(TEditorForm *document) override;
+    TDocumentSettings DocumentSettings() const override;
+    void AddTemporaryFile(const QString &path) override;
+    QString AskSaveFileName(const QString &folder, const QString &fileName) override;
+    QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent) override;
+    QMenu *EditorContextMenu() override { return m_editorMenu; }
+    IRemoteDocumentStore *RemoteStore() override { return nullptr; }
+
+    const QStringList &TemporaryFiles() const { return m_temporaryFiles; }
+
+signals:
+    // Closing while a preview occupies the window: the preview should close itself.
+    void previewCloseRequested();
+    // The window passed its close queries and is about to go: write the settings back.
+    void shuttingDown();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void SetActionEnabled(const QString &name, bool enabled);
+    void RefreshDocumentState(TEditorForm *document);
+    void OnSubWindowActivated(QMdiSubWindow *window);
+    void FillRecentFilesMenu();
+    void FillWindowListMenu(QMenu *menu);
+
+    QMdiArea *m_mdiArea;
+    TMdiTabControl *m_tabControl;
+    QToolBar *m_toolBar = nullptr;
+    QToolBar *m_tabBarHolder = nullptr;
+    TStatusPanels *m_statusPanels;
+    TToolWindows *m_toolWindows;
+    QHash<QString, QAction *> m_actions;
+    QList<QAction *> m_actionOrder;
+    QSet<QString> m_wired;
+    QHash<QString, QMenu *> m_menus;
+    QMenu *m_recentMenu = nullptr;
+    QMenu *m_editorMenu = nullptr;
+    QMenu *m_tabMenu = nullptr;
+
+    TShellOptions m_options;
+    TRecentFileList m_recentFiles;
+    QStringList m_temporaryFiles;
+
+    int m_untitledCounter = 0;
+    int m_documentCount = 0;
+    int m_previousCount = 0;
+    bool m_previewMode = false;
+    bool m_checkingDisk = false;
+    bool m_destroying = false;
+    int m_screenUpdateDepth = 0;
+    QRect m_savedBounds;
+    bool m_savedMaximized = false;
+    QTimer m_autoSaveTimer;
+    QList<QPointer<QWidget>> m_hiddenForPreview;
+
+    TSaveFileNameProvider m_saveFileNameProvider;
+    TOpenFileNamesProvider m_openFileNamesProvider;
+    TUrlOpener m_urlOpener;
+};
+
+// Brackets work that opens many windows: hourglass cursor and no redraw until it ends.
+class TScreenUpdateGuard
+{
+public:
+    explicit TScreenUpdateGuard(TCustomMainForm *form) : m_form(form) { m_form->BeginScreenUpdate(); }
+    ~TScreenUpdateGuard() { m_form->EndScreenUpdate(); }
+    TScreenUpdateGuard(const TScreenUpdateGuard &) = delete;
+    TScreenUpdateGuard &operator=(const TScreenUpdateGuard &) = delete;
+
+private:
+    TCustomMainForm *m_form;
+};

@@ -1,0 +1,40 @@
+#include "tvCommandHandlers.h"
+
+#include "Documents/tvEditorForm.h"
+#include "tvCustomMainForm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+const QString cDocumentationSite = QStringLiteral("https://perldoc.perl.org/");
+const QString cHomePage = QStringLiteral("https://tolvane.example/");
+const QString cSupportAddress = QStringLiteral("support@tolvane.example");
+
+} // namespace
+
+QString KeywordSearchTarget(const QString &word)
+{
+    // The word goes in as typed: the documentation site's search reads it unescaped.
+    return word.isEmpty() ? cDocumentationSite + QStringLiteral("index.html")
+                          : cDocumentationSite + QStringLiteral("search.html?q=") + word;
+}
+
+QString HelpContentsFile()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
+}
+
+void RegisterHelpCommands(TCustomMainForm &form)
+{
+    TCustomMainForm *f = &form;
+    form.Wire("acHelpTopics", [f] { f->OpenUrl(HelpContentsFile()); });
+    form.Wire("acKeywordSearch", [f] {
+        TEditorForm *document = f->ActiveDocument();
+        f->OpenUrl(KeywordSearchTarget(document ? document->SelectedTextOrWord() : QString()));
+    });
+    form.Wire("acHomePage", [f] { f->OpenUrl(cHomePage); });
+    form.Wire("acCustomerSupport",
+              [f] { f->OpenUrl(QStringLiteral("mailto:%1?subject=Ambrix").arg(cSupportAddress)); });
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolButton;
+struct TDocumentStatusTexts;
+
+// The six status-bar items of the main window, fed by the active document.
+class TStatusPanels : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TStatusPanels(QStatusBar *bar);
+
+    void SetTexts(const TDocumentStatusTexts &texts);
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_visible; }
+    // The drop-downs of the format and encoding items.
+    void SetFormatMenu(QMenu *menu);
+    void SetEncodingMenu(QMenu *menu);
+
+    QToolButton *Position() const { return m_position; }
+    QToolButton *Format() const { return m_format; }
+    QToolButton *Encoding() const { return m_encoding; }
+    QLabel *EditMode() const { return m_editMode; }
+    QLabel *Modified() const { return m_modified; }
+    QToolButton *Syntax() const { return m_syntax; }
+
+signals:
+    void positionClicked();
+    void syntaxClicked();
+
+private:
+    QList<QWidget *> m_items; // in order, separators included
+    QToolButton *m_position;
+    QToolButton *m_format;
+    QToolButton *m_encoding;
+    QLabel *m_editMode;
+    QLabel *m_modified;
+    QToolButton *m_syntax;
+    bool m_visible = true;
+};
