@@ -220,7 +220,7 @@ void THttpModule::SetCgiTimeOut(quint32 milliseconds)
 
 void THttpModule::SetDataFolder(const QString &folder)
 {
-    QMutexLocker guard(&m_lock);
+    QMutexLocker guard(&m_folderLock);
     m_dataFolder = folder;
     if (!m_dataFolder.isEmpty() && !m_dataFolder.endsWith(QLatin1Char('/')))
         m_dataFolder += QLatin1Char('/');
@@ -228,7 +228,7 @@ void THttpModule::SetDataFolder(const QString &folder)
 
 QString THttpModule::dataFolder() const
 {
-    QMutexLocker guard(&m_lock);
+    QMutexLocker guard(&m_folderLock);
     return m_dataFolder.isEmpty() ? DataFolder() : m_dataFolder;
 }
 

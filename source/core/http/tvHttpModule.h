@@ -59,10 +59,13 @@ private:
     bool start();
     void stop();
 
-    mutable QMutex m_lock; // guards the daemon, the port and the error text
+    // Guards the daemon, the port and the error text. Held while the server stops, which waits
+    // for the connection threads, so those threads must never take it.
+    mutable QMutex m_lock;
     MHD_Daemon *m_daemon = nullptr;
     quint16 m_defaultPort = cDefaultHttpPort;
     QString m_lastError;
+    mutable QMutex m_folderLock;
     QString m_dataFolder;
     THttpSettings m_settings;
     std::unique_ptr<TidCGIRunner2> m_runner;

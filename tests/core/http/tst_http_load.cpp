@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -102,6 +103,41 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countChildren(::getpid()), 0, 10000);
         QCOMPARE(m_module->CGIRunner().RunningCount(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countOpenFds(), fdsBefore, 10000);
+    }
+
+    // Stopping while requests of every kind are under way (error pages, scripts, files) must
+    // neither hang nor leave children behind, and the server must start again each time.
+    void stopUnderLoad()
+    {
+        std::atomic<quint16> port{m_module->DefaultPort()};
+        std::atomic<bool> stop{false};
+        std::atomic<int> answered{0};
+        std::vector<std::thread> threads;
+        const QByteArrayList targets{"/missing.html", "/missing.html", "/hello.pl?x", "/page.html"};
+        for (int c = 0; c < 40; ++c) {
+            threads.emplace_back([&, c] {
+                while (!stop) {
+                    if (HttpTestClient::Request(port, "GET", targets.at(c % targets.size()), {}, {}, 10000).ok)
+                        ++answered;
+                }
+            });
+        }
+        for (int round = 0; round < 15; ++round) {
+            const int before = answered.load();
+            QTRY_VERIFY_WITH_TIMEOUT(answered.load() > before + 50, 10000);
+            auto stopped = std::async(std::launch::async, [this] { return m_module->RestartServer(false); });
+            if (stopped.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+                qFatal("stopping the server under load did not finish");
+            QVERIFY(stopped.get());
+            QCOMPARE(m_module->CGIRunner().RunningCount(), 0);
+            QVERIFY2(m_module->RestartServer(true), qPrintable(m_module->LastError()));
+            port = m_module->DefaultPort();
+        }
+        stop = true;
+        for (std::thread &t : threads)
+            t.join();
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countChildren(::getpid()), 0, 10000);
+        QCOMPARE(HttpTestClient::Request(port, "GET", "/hello.pl?again").body, QByteArray("hello again\n"));
     }
 };
 
