@@ -3,28 +3,49 @@
 #include "insight/tvCodeInsightForHtml.h"
 #include "util/TStringUtils.h"
 
-#include <QRegularExpression>
-
 namespace {
 
-struct TSchemeMarkers
+bool startsAt(QStringView text, qsizetype at, QLatin1StringView marker)
 {
-    QRegularExpression Start;
-    QRegularExpression End;
-};
-
-const TSchemeMarkers *schemeMarkers()
-{
-    const auto ci = QRegularExpression::CaseInsensitiveOption;
-    static const TSchemeMarkers markers[] = {
-        {QRegularExpression(QStringLiteral("<\\?(xml)"), ci), QRegularExpression(QStringLiteral("\\?>"), ci)},
-        {QRegularExpression(QStringLiteral("<\\?(php){0,1}"), ci), QRegularExpression(QStringLiteral("\\?>"), ci)},
-        {QRegularExpression(QStringLiteral("<(script)[^>]*>"), ci), QRegularExpression(QStringLiteral("</script>"), ci)},
-        {QRegularExpression(QStringLiteral("<(style)[^>]*>"), ci), QRegularExpression(QStringLiteral("</style>"), ci)},
-        {QRegularExpression(QStringLiteral("style=\""), ci), QRegularExpression(QStringLiteral("\""), ci)},
-    };
-    return markers;
+    return text.mid(at).startsWith(marker, Qt::CaseInsensitive);
 }
+
+// Where a start marker of scheme s that begins at "at" ends, or -1 when none begins there. The
+// markers are "<?xml", "<?" with an optional "php", "<script" and "<style" up to the next ">",
+// and 'style="'.
+qsizetype schemeStartEnd(QStringView text, qsizetype at, int s)
+{
+    switch (s) {
+    case msXml:
+        return startsAt(text, at, QLatin1StringView("<?xml")) ? at + 5 : -1;
+    case msPhp:
+        if (!startsAt(text, at, QLatin1StringView("<?")))
+            return -1;
+        return startsAt(text, at + 2, QLatin1StringView("php")) ? at + 5 : at + 2;
+    case msJavaScript:
+    case msCssStyle: {
+        const QLatin1StringView tag = s == msJavaScript ? QLatin1StringView("<script") : QLatin1StringView("<style");
+        if (!startsAt(text, at, tag))
+            return -1;
+        const qsizetype close = text.indexOf(QLatin1Char('>'), at + tag.size());
+        return close < 0 ? -1 : close + 1;
+    }
+    case msCssAttribute:
+        return startsAt(text, at, QLatin1StringView("style=\"")) ? at + 7 : -1;
+    }
+    return -1;
+}
+
+// Where the end marker of scheme s at or after "from" ends, or -1 when the scheme is still open.
+qsizetype schemeEndEnd(QStringView text, qsizetype from, int s)
+{
+    static const QLatin1StringView ends[] = {QLatin1StringView("?>"), QLatin1StringView("?>"),
+                                             QLatin1StringView("</script>"), QLatin1StringView("</style>"),
+                                             QLatin1StringView("\"")};
+    const qsizetype at = text.indexOf(ends[s], from, Qt::CaseInsensitive);
+    return at < 0 ? -1 : at + ends[s].size();
+}
+
 constexpr int kSchemeCount = 5;
 
 bool isTagStartExclusion(QChar c)
@@ -42,30 +63,32 @@ TMultiScheme SchemeAt(const ITextAccess &text, int line, int column)
         before += text.LineText(i) + QLatin1Char('\n');
     before += text.LineText(line).left(column);
 
-    const TSchemeMarkers *markers = schemeMarkers();
+    // One pass over the text: outside a scheme the earliest start marker wins (the lower scheme
+    // index on a tie); inside one only its end marker counts.
     int scheme = msNone;
     qsizetype pos = 0;
-    while (pos <= before.size()) {
-        if (scheme == msNone) {
-            qsizetype bestStart = -1, bestEnd = -1;
-            for (int s = 0; s < kSchemeCount; ++s) {
-                const QRegularExpressionMatch m = markers[s].Start.match(before, pos);
-                if (m.hasMatch() && (bestStart < 0 || m.capturedStart() < bestStart)) {
-                    bestStart = m.capturedStart();
-                    bestEnd = m.capturedEnd();
-                    scheme = s;
-                }
-            }
-            if (bestStart < 0)
-                break;
-            pos = bestEnd;
-        } else {
-            const QRegularExpressionMatch m = markers[scheme].End.match(before, pos);
-            if (!m.hasMatch())
+    while (pos < before.size()) {
+        if (scheme != msNone) {
+            pos = schemeEndEnd(before, pos, scheme);
+            if (pos < 0)
                 break;
             scheme = msNone;
-            pos = m.capturedEnd();
+            continue;
         }
+        const QChar c = before.at(pos);
+        if (c == QLatin1Char('<') || c == QLatin1Char('s') || c == QLatin1Char('S')) {
+            for (int s = 0; s < kSchemeCount; ++s) {
+                const qsizetype end = schemeStartEnd(before, pos, s);
+                if (end >= 0) {
+                    scheme = s;
+                    pos = end;
+                    break;
+                }
+            }
+            if (scheme != msNone)
+                continue;
+        }
+        ++pos;
     }
     return TMultiScheme(scheme);
 }

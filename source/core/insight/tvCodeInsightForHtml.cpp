@@ -144,10 +144,9 @@ TCompletionResult TCodeInsightForHtml::Execute(const ITextAccess &text, const QS
                 const QString line = scan.CurrentLineText();
                 const int after = scan.Column() + 1;
                 const QChar next = after < line.size() ? line.at(after) : QChar();
-                if (IsBlankOrControl(next) && after < line.size()) {
-                    state = THtmlState::Nothing;
-                } else if (next == QLatin1Char('!') || next == QLatin1Char('%') || next == QLatin1Char('/')
-                           || next == QLatin1Char('?')) {
+                if (!next.isNull()
+                    && (IsBlankOrControl(next) || next == QLatin1Char('!') || next == QLatin1Char('%')
+                        || next == QLatin1Char('/') || next == QLatin1Char('?'))) {
                     state = THtmlState::Nothing;
                 } else {
                     int end = after;

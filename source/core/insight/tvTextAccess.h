@@ -5,7 +5,8 @@
 
 // The read-only view of a document that the completion and end-tag rules need. Lines carry no
 // line breaks; lines and columns count from 0, and the caret column is the number of characters
-// to the left of the caret on its line. The editor window implements it over its control; tests
+// to the left of the caret on its line, counted in UTF-16 code units (the window converts from the
+// control's byte positions). The editor window implements it over its control; tests
 // and the window-free rules use TStringTextAccess.
 class ITextAccess
 {

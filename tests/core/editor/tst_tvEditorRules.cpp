@@ -97,6 +97,10 @@ private slots:
         QTest::newRow("xml declaration") << ml << "<?xml version=\"1.0\" |" << elXml;
         QTest::newRow("script") << ml << "<script>var s = \"<style>\"; |" << elNone;
         QTest::newRow("style text inside php") << ml << "<?php $s = 'style=\"'; ?><p |" << elHtml;
+        QTest::newRow("schemes one after another") << ml << "<style>a{}</style><p style=\"x\"><?php ?><style>|" << elCss;
+        QTest::newRow("two style attributes closed") << ml << "<p style=\"a\"><p style=\"b\"> |" << elHtml;
+        QTest::newRow("second php block") << ml << "<?php ?>\n<?php |" << elPhp;
+        QTest::newRow("script ends, style attribute follows") << ml << "<script>x</script><b style=\"|" << elCss;
         QTest::newRow("perl") << THighlighterKind::Perl << "<style>|" << elPerl;
         QTest::newRow("html alone") << THighlighterKind::HTML << "<style>|" << elHtml;
         QTest::newRow("css") << THighlighterKind::CSS << "p {|" << elCss;
@@ -112,6 +116,18 @@ private slots:
         QFETCH(QString, text);
         QFETCH(TEditorLanguage, language);
         QCOMPARE(LanguageAtCaret(kind, at(text)), language);
+    }
+
+    void longPageWithManyStyleAttributes()
+    {
+        QStringList lines;
+        for (int i = 0; i < 20000; ++i)
+            lines.append(QStringLiteral("<td style=\"width: %1px\"><?php echo $v[%1]; ?></td>").arg(i));
+        lines.append(QStringLiteral("<p style=\"color: "));
+        const TStringTextAccess text(lines, int(lines.size()) - 1, int(lines.last().size()));
+        QCOMPARE(LanguageAtCaret(THighlighterKind::MultiLanguage, text), elCss);
+        const TStringTextAccess inPhp(lines, 500, 30);
+        QCOMPARE(LanguageAtCaret(THighlighterKind::MultiLanguage, inPhp), elPhp);
     }
 
     // With the control's styling: its language wins except for plain markup, which is CSS inside
