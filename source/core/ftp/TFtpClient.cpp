@@ -93,6 +93,24 @@ int TFtpClient::Chmod(int mode, const QString &path) { return EnqueueSimple(QStr
 int TFtpClient::Noop() { return EnqueueSimple(QStringLiteral("NOOP")); }
 int TFtpClient::RawCommand(const QString &command) { return EnqueueSimple(command, 3); }
 
+int TFtpClient::BackgroundCommand(const QString &command)
+{
+    auto op = std::make_unique<TOp>();
+    op->Kind = TOpKind::Simple;
+    op->Command = command;
+    op->Background = true;
+    return Enqueue(std::move(op));
+}
+
+int TFtpClient::BackgroundList()
+{
+    auto op = std::make_unique<TOp>();
+    op->Kind = TOpKind::List;
+    op->Command = QStringLiteral("-la");
+    op->Background = true;
+    return Enqueue(std::move(op));
+}
+
 int TFtpClient::Pwd()
 {
     auto op = std::make_unique<TOp>();
@@ -341,6 +359,10 @@ void TFtpClient::Finish(bool error, const QString &message)
         op->File->close();
     if (op->Began)
         emit TransferEnd();
+    if (error && op->Background && m_loggedIn) {
+        emit LogLine(TFtpTransferLog::StatusLine(QStringLiteral("Keep-alive command refused: %1").arg(message)));
+        error = false;
+    }
     if (error) {
         m_error = message;
         m_queue.clear();
@@ -407,12 +429,19 @@ void TFtpClient::OnControlReadyRead()
         ConnectionFailed(m_reader.ErrorText());
         return;
     }
-    while (m_reader.HasReply() && m_control->state() == QAbstractSocket::ConnectedState)
+    // A reset after a handled reply empties the reader, which ends the loop.
+    while (m_reader.HasReply())
         HandleReply(m_reader.TakeReply());
 }
 
 void TFtpClient::OnControlClosed()
 {
+    // A server that answers and hangs up at once (530, 421, 221) is heard out first.
+    if (m_controlUp && m_control->bytesAvailable() > 0) {
+        OnControlReadyRead();
+        if (!m_controlUp)
+            return; // the reply ended the connection already
+    }
     if (m_op && m_op->Kind == TOpKind::Quit) {
         CloseAll();
         Finish(false);

@@ -57,6 +57,11 @@ public:
     int Chmod(int mode, const QString &path);   // SITE CHMOD
     int Noop();
     int RawCommand(const QString &command);     // any reply below 400 is success
+    // Commands that only keep the session busy (the keep-alive's PWD, "REST 0", NOOP and a
+    // detailed LIST): their replies are ignored and a refusal never drops the commands queued
+    // after them; only a lost connection fails them. The listing does not replace LastListing().
+    int BackgroundCommand(const QString &command);
+    int BackgroundList();
     int Quit();
 
     // Cancels everything: closes the connections and fails the running command with "Cancelled".

@@ -299,7 +299,7 @@ void TFtpClient::CompleteTransferIfDone()
     TOp &op = *m_op;
     if (!op.FinalReceived || !op.DataDone || !op.DataError.isEmpty())
         return;
-    if (op.Kind == TOpKind::List) {
+    if (op.Kind == TOpKind::List && !op.Background) {
         m_lastListingText = QString::fromUtf8(op.Listing);
         m_lastListing = ParseFtpListing(m_lastListingText);
     }

@@ -67,16 +67,16 @@ void TFtpKeepAlive::Fire()
     const TKeepAliveCommand command = ChooseKeepAliveCommand(*QRandomGenerator::global());
     switch (command) {
     case TKeepAliveCommand::kaList:
-        m_client->List(QStringLiteral("-la"));
+        m_client->BackgroundList();
         break;
     case TKeepAliveCommand::kaPwd:
-        m_client->Pwd();
+        m_client->BackgroundCommand(QStringLiteral("PWD"));
         break;
     case TKeepAliveCommand::kaRest0:
-        m_client->RawCommand(QStringLiteral("REST 0"));
+        m_client->BackgroundCommand(QStringLiteral("REST 0"));
         break;
     case TKeepAliveCommand::kaNoop:
-        m_client->Noop();
+        m_client->BackgroundCommand(QStringLiteral("NOOP"));
         break;
     }
     emit CommandSent(command);

@@ -64,6 +64,12 @@ private slots:
         WriteFile(m_server.FilePath(QStringLiteral("my page.html")), "x");
         QVERIFY(QDir(m_server.Root()).mkpath(QStringLiteral("cgi-bin")));
         QVERIFY(QFile::link(QStringLiteral("index.html"), m_server.FilePath(QStringLiteral("start"))));
+        {
+            // An old file is listed with its year instead of a time.
+            QFile old(m_server.FilePath(QStringLiteral("my page.html")));
+            QVERIFY(old.open(QIODevice::ReadWrite));
+            QVERIFY(old.setFileTime(QDateTime(QDate(2019, 6, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+        }
 
         TFtpClient client;
         LogRecorder log(client);
@@ -81,6 +87,8 @@ private slots:
         QCOMPARE(byName[QStringLiteral("index.html")].Kind, TFtpItemKind::ikFile);
         QCOMPARE(byName[QStringLiteral("index.html")].Size, qint64(14));
         QCOMPARE(byName[QStringLiteral("my page.html")].Kind, TFtpItemKind::ikFile);
+        QCOMPARE(byName[QStringLiteral("my page.html")].Date.date(), QDate(2019, 6, 1));
+        QCOMPARE(byName[QStringLiteral("my page.html")].Permissions.size(), 9);
         QCOMPARE(byName[QStringLiteral("cgi-bin")].Kind, TFtpItemKind::ikFolder);
         QCOMPARE(byName[QStringLiteral("start")].Kind, TFtpItemKind::ikLink);
         QCOMPARE(byName[QStringLiteral("start")].LinkTarget, QStringLiteral("index.html"));
@@ -166,6 +174,24 @@ private slots:
         QVERIFY(joined.contains(QStringLiteral("COMMAND:> TYPE I")));
     }
 
+    void asciiTypeIsTheDefault()
+    {
+        TFtpClient client;
+        LogRecorder log(client);
+        client.ConnectToHost(Named());
+        client.Put("one\r\ntwo\r\n", QStringLiteral("text.txt"));
+        QVERIFY2(RunClient(client), qPrintable(client.ErrorString()));
+        QVERIFY(log.Lines.contains(QStringLiteral("COMMAND:> TYPE A")));
+        // The server keeps text in its own line breaks and sends it back in the network form.
+        QCOMPARE(ReadFile(m_server.FilePath(QStringLiteral("text.txt"))), QByteArray("one\ntwo\n"));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        client.Get(QStringLiteral("text.txt"), &buffer);
+        QVERIFY2(RunClient(client), qPrintable(client.ErrorString()));
+        QCOMPARE(buffer.data(), QByteArray("one\r\ntwo\r\n"));
+        QCOMPARE(log.Lines.count(QStringLiteral("COMMAND:> TYPE A")), 1); // sent once while it holds
+    }
+
     void downloadResumesAnExistingFile()
     {
         const QByteArray data = Pattern(200000);
@@ -215,6 +241,12 @@ private slots:
         QVERIFY(QFileInfo(m_server.FilePath(QStringLiteral("new dir"))).isDir());
         QCOMPARE(client.CurrentDirectory(), QStringLiteral("/new dir"));
 
+        WriteFile(m_server.FilePath(QStringLiteral("new dir/inner.txt")), "1");
+        client.List(QStringLiteral("/new dir"));
+        QVERIFY2(RunClient(client), qPrintable(client.ErrorString()));
+        QCOMPARE(client.LastListing().Items.size(), 1);
+        QCOMPARE(client.LastListing().Items.first().Name, QStringLiteral("inner.txt"));
+
         client.Cdup();
         client.Pwd();
         client.Rename(QStringLiteral("old.txt"), QStringLiteral("renamed.txt"));
@@ -229,7 +261,11 @@ private slots:
                                           | QFile::ExeOther),
                  QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
 
+        client.RemoveDirectory(QStringLiteral("new dir"));
+        QVERIFY(!RunClient(client));
+        QCOMPARE(client.ErrorString(), QStringLiteral("550 Directory not empty."));
         client.Remove(QStringLiteral("renamed.txt"));
+        client.Remove(QStringLiteral("new dir/inner.txt"));
         client.RemoveDirectory(QStringLiteral("new dir"));
         QVERIFY2(RunClient(client), qPrintable(client.ErrorString()));
         QVERIFY(!QFileInfo::exists(m_server.FilePath(QStringLiteral("renamed.txt"))));
@@ -272,6 +308,28 @@ private slots:
         QVERIFY(client.IsConnected());
         client.Noop();
         QVERIFY(RunClient(client));
+    }
+
+    void keepAliveRefusalDropsNothing()
+    {
+        // The server refuses "REST 0" in ASCII mode; a keep-alive must not take the user's next
+        // command down with it.
+        TFtpClient client;
+        LogRecorder log(client);
+        client.ConnectToHost(Named());
+        client.List();
+        QVERIFY(RunClient(client));
+        const int listed = int(client.LastListing().Items.size());
+        WriteFile(m_server.FilePath(QStringLiteral("appeared later.txt")), "x"); // only the background list sees it
+        client.BackgroundCommand(QStringLiteral("REST 0"));
+        client.BackgroundList();
+        client.Pwd();
+        QVERIFY2(RunClient(client), qPrintable(client.ErrorString()));
+        QVERIFY(std::any_of(log.Lines.cbegin(), log.Lines.cend(), [](const QString &l) { return l.startsWith(QStringLiteral("501")); }));
+        QVERIFY(log.Lines.contains(QStringLiteral("COMMAND:> PWD")));
+        QCOMPARE(client.CurrentDirectory(), QStringLiteral("/"));
+        QCOMPARE(int(client.LastListing().Items.size()), listed);
+        QFile::remove(m_server.FilePath(QStringLiteral("appeared later.txt")));
     }
 
     void silentServerTimesOut()
@@ -371,12 +429,17 @@ private slots:
         QVERIFY(keepAlive.IsActive());
         QSignalSpy sent(&keepAlive, &TFtpKeepAlive::CommandSent);
         QVERIFY(sent.wait(2000));
-        QVERIFY(RunClient(client));
+        keepAlive.Stop();
+        QVERIFY2(RunClient(client), qPrintable(client.ErrorString() + log.Lines.join(QLatin1Char('|'))));
         const QString last = log.Lines.filter(QStringLiteral("COMMAND:> ")).last();
         QVERIFY2(QStringList({QStringLiteral("COMMAND:> LIST -la"), QStringLiteral("COMMAND:> PWD"),
                               QStringLiteral("COMMAND:> REST 0"), QStringLiteral("COMMAND:> NOOP")})
                      .contains(last),
                  qPrintable(last));
+        keepAlive.SetFixedIntervalMs(0);
+        keepAlive.Start();
+        QVERIFY(keepAlive.IsActive());
+        QVERIFY(keepAlive.IntervalMs() >= 30000 && keepAlive.IntervalMs() <= 59000);
         client.Quit();
         QVERIFY(RunClient(client));
         QVERIFY(!keepAlive.IsActive());
