@@ -247,6 +247,9 @@ private slots:
         QTest::newRow("warning before headers")
             << QByteArray("$| = 1; warn \"careful now\\n\"; print \"Content-type: text/plain\\n\\nafter warning\";")
             << 200 << QByteArray("text/plain") << Headers{} << QByteArray("after warning");
+        QTest::newRow("script's own length") << QByteArray("print \"Content-Type: text/plain\\nContent-Length: 5\\n\\nhello\";")
+                                             << 200 << QByteArray("text/plain") << Headers{{"Content-Length", "5"}}
+                                             << QByteArray("hello");
         QTest::newRow("status not numeric") << QByteArray("print \"Status: soon\\nContent-type: text/plain\\n\\nok\";")
                                             << 200 << QByteArray("text/plain") << Headers{} << QByteArray("ok");
     }
@@ -266,6 +269,7 @@ private slots:
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.header("Content-Type"), contentType);
         QVERIFY(reply.headerCount("Content-Type") <= 1);
+        QVERIFY(reply.headerCount("Content-Length") <= 1);
         for (const auto &[key, value] : headers)
             QCOMPARE(reply.header(key), value);
         QCOMPARE(reply.body, body);
