@@ -33,7 +33,7 @@ struct TCgiRequestInfo
     QByteArray Header(const QByteArray &name) const;
 };
 
-// The part of a script's output that follows its header block: whatever was already read, then
+// What a script writes after its header block: whatever was already read, then
 // the rest as the script writes it. Owns the child from then on; destroying the stream ends the
 // run (the child is reaped, and killed with its group if it is still writing).
 class TCgiOutputStream
