@@ -260,6 +260,17 @@ bool TIniFileEx::WriteFloat(const QString &section, const QString &key, double v
     return WriteString(section, key, IniValues::FormatFloat(value));
 }
 
+QStringList TIniFileEx::ReadCommaList(const QString &section, const QString &key, const QStringList &defaultValue) const
+{
+    const QString text = ReadString(section, key, IniValues::ToCommaText(defaultValue));
+    return IniValues::FromCommaText(text);
+}
+
+bool TIniFileEx::WriteCommaList(const QString &section, const QString &key, const QStringList &items)
+{
+    return WriteString(section, key, IniValues::ToCommaText(items));
+}
+
 bool TIniFileEx::ValueExists(const QString &section, const QString &key) const
 {
     QMutexLocker guard(&d->lock);

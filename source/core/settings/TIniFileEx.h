@@ -39,6 +39,10 @@ public:
     bool WriteBool(const QString &section, const QString &key, bool value);
     bool WriteFloat(const QString &section, const QString &key, double value);
 
+    // A list stored as its comma text (see IniValues::ToCommaText); a missing key yields the default.
+    QStringList ReadCommaList(const QString &section, const QString &key, const QStringList &defaultValue) const;
+    bool WriteCommaList(const QString &section, const QString &key, const QStringList &items);
+
     bool ValueExists(const QString &section, const QString &key) const;
     bool SectionExists(const QString &section) const;
     QStringList ReadSections() const;                       // in file order

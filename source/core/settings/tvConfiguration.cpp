@@ -101,11 +101,11 @@ const QList<TConfiguration::Setting> &TConfiguration::Table()
         integer(cEditor, cSqlDialect, &C::SqlDialect, 3),
         integer(cEditor, cTagCase, &C::TagCase, 0),
         Setting{[](C &c, const TIniFileEx &ini) {
-                    c.IndexFiles = IniValues::FromCommaText(
-                        ini.ReadString(ConstName(cHttpServer), ConstName(cIndexFiles), QStringLiteral("index.html,index.htm")));
+                    c.IndexFiles = ini.ReadCommaList(ConstName(cHttpServer), ConstName(cIndexFiles),
+                                                     IniValues::FromCommaText(QStringLiteral("index.html,index.htm")));
                 },
                 [](C &c, TIniFileEx &ini) {
-                    ini.WriteString(ConstName(cHttpServer), ConstName(cIndexFiles), IniValues::ToCommaText(c.IndexFiles));
+                    ini.WriteCommaList(ConstName(cHttpServer), ConstName(cIndexFiles), c.IndexFiles);
                 }},
         Setting{[](C &c, const TIniFileEx &ini) { c.SetPort(ini.ReadInteger(ConstName(cHttpServer), ConstName(cPort), 8080)); },
                 [](C &c, TIniFileEx &ini) { ini.WriteInteger(ConstName(cHttpServer), ConstName(cPort), c.Port()); }},

@@ -129,6 +129,17 @@ private slots:
         QCOMPARE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("K"), true), asBool);
     }
 
+    void commaLists()
+    {
+        TIniFileEx ini(path());
+        const QStringList items{QStringLiteral("index.html"), QStringLiteral("my page.htm"), QStringLiteral("a,b")};
+        QVERIFY(ini.WriteCommaList(QStringLiteral("S"), QStringLiteral("L"), items));
+        QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("L"), QString()),
+                 QStringLiteral("index.html,\"my page.htm\",\"a,b\""));
+        QCOMPARE(ini.ReadCommaList(QStringLiteral("S"), QStringLiteral("L"), {}), items);
+        QCOMPARE(ini.ReadCommaList(QStringLiteral("S"), QStringLiteral("Missing"), items), items);
+    }
+
     void floatsRoundTrip_data()
     {
         QTest::addColumn<double>("value");
