@@ -83,8 +83,8 @@ int serve(const QStringList &args)
     module->Settings().SetInterpreterPath(perl);
     module->Settings().SetIndexFilesCommaText(index);
     module->Settings().SetPerlMasks(masks);
-    module->SetCgiTimeOut(static_cast<quint32>(timeoutSeconds) * 1000u);
-    module->SetDefaultPort(static_cast<quint16>(port));
+    module->SetCgiTimeOutMs(timeoutSeconds * 1000);
+    module->SetDefaultPort(port);
     if (!module->RestartServer(true))
         return fail(module->LastError());
 

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -190,32 +192,34 @@ QString THttpModule::LastError() const
     return m_lastError;
 }
 
-quint16 THttpModule::DefaultPort() const
+int THttpModule::DefaultPort() const
 {
     QMutexLocker guard(&m_lock);
     return m_defaultPort;
 }
 
-void THttpModule::SetDefaultPort(quint16 port)
+void THttpModule::SetDefaultPort(int port)
 {
+    if (port < 0 || port > 65535)
+        return;
     QMutexLocker guard(&m_lock);
     if (port == m_defaultPort)
         return;
     const bool wasRunning = m_daemon != nullptr;
-    m_defaultPort = port;
+    m_defaultPort = static_cast<quint16>(port);
     stop();
     if (wasRunning)
         start();
 }
 
-quint32 THttpModule::CgiTimeOut() const
+int THttpModule::CgiTimeOutMs() const
 {
-    return m_runner->TimeOut();
+    return static_cast<int>(std::min<quint32>(m_runner->TimeOut(), INT_MAX));
 }
 
-void THttpModule::SetCgiTimeOut(quint32 milliseconds)
+void THttpModule::SetCgiTimeOutMs(int milliseconds)
 {
-    m_runner->SetTimeOut(milliseconds);
+    m_runner->SetTimeOut(static_cast<quint32>(std::max(0, milliseconds)));
 }
 
 void THttpModule::SetDataFolder(const QString &folder)

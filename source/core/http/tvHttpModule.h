@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/tvHttpSettings.h"
+#include "settings/IHttpServerControl.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -19,11 +20,11 @@ inline constexpr int cPortAttempts = 100;
 // The internal HTTP server: serves the document root on 127.0.0.1 only, runs documents that
 // match the Perl masks through the CGI runner and sends every other file unchanged. One thread
 // per connection; every response closes its connection.
-class THttpModule
+class THttpModule : public IHttpServerControl
 {
 public:
     THttpModule();
-    ~THttpModule();
+    ~THttpModule() override;
     THttpModule(const THttpModule &) = delete;
     THttpModule &operator=(const THttpModule &) = delete;
 
@@ -35,12 +36,13 @@ public:
     QString LastError() const;
 
     // The configured port; after a start, the port the server really listens on.
-    quint16 DefaultPort() const;
+    int DefaultPort() const override;
     // The same value does nothing; another one restarts the server into its previous state.
-    void SetDefaultPort(quint16 port);
+    // Values outside 0..65535 are ignored.
+    void SetDefaultPort(int port) override;
 
-    quint32 CgiTimeOut() const; // milliseconds
-    void SetCgiTimeOut(quint32 milliseconds);
+    int CgiTimeOutMs() const override;
+    void SetCgiTimeOutMs(int milliseconds) override; // negative values count as 0
 
     THttpSettings &Settings() { return m_settings; }
     TidCGIRunner2 &CGIRunner() { return *m_runner; }

@@ -47,7 +47,7 @@ private slots:
         m_module = std::make_unique<THttpModule>();
         m_module->Settings().SetDocumentRoot(m_dir.path());
         m_module->Settings().SetInterpreterPath(perl);
-        m_module->SetCgiTimeOut(60000);
+        m_module->SetCgiTimeOutMs(60000);
         m_module->SetDefaultPort(static_cast<quint16>(18000 + QRandomGenerator::global()->bounded(20000)));
         QVERIFY2(m_module->RestartServer(true), qPrintable(m_module->LastError()));
     }
@@ -66,7 +66,7 @@ private slots:
         QFETCH(bool, cgi);
         constexpr int clients = 200;
         constexpr int requestsEach = 10;
-        const quint16 port = m_module->DefaultPort();
+        const quint16 port = static_cast<quint16>(m_module->DefaultPort());
 
         // One request first, so that lazily created resources do not count as leaks.
         QCOMPARE(HttpTestClient::Request(port, "GET", cgi ? "/hello.pl?warm" : "/page.html").status, 200);
@@ -109,7 +109,7 @@ private slots:
     // neither hang nor leave children behind, and the server must start again each time.
     void stopUnderLoad()
     {
-        std::atomic<quint16> port{m_module->DefaultPort()};
+        std::atomic<quint16> port{static_cast<quint16>(m_module->DefaultPort())};
         std::atomic<bool> stop{false};
         std::atomic<int> answered{0};
         std::vector<std::thread> threads;
@@ -131,7 +131,7 @@ private slots:
             QVERIFY(stopped.get());
             QCOMPARE(m_module->CGIRunner().RunningCount(), 0);
             QVERIFY2(m_module->RestartServer(true), qPrintable(m_module->LastError()));
-            port = m_module->DefaultPort();
+            port = static_cast<quint16>(m_module->DefaultPort());
         }
         stop = true;
         for (std::thread &t : threads)

@@ -64,7 +64,7 @@ private:
     QString m_perl;
 
     QString root() const { return m_dir.path(); }
-    quint16 port() const { return m_module->DefaultPort(); }
+    quint16 port() const { return static_cast<quint16>(m_module->DefaultPort()); }
 
     void write(const QString &relative, const QByteArray &content, bool executable = false)
     {
@@ -126,7 +126,7 @@ private slots:
         m_module->SetDataFolder(TestEnv::binDir() + QStringLiteral("/data/"));
         m_module->Settings().SetDocumentRoot(root());
         m_module->Settings().SetInterpreterPath(m_perl);
-        m_module->SetCgiTimeOut(10000);
+        m_module->SetCgiTimeOutMs(10000);
         m_module->SetDefaultPort(randomBase());
         QVERIFY2(m_module->RestartServer(true), qPrintable(m_module->LastError()));
     }
@@ -428,12 +428,12 @@ private slots:
         QFETCH(QByteArray, body);
         const QByteArray marker = "ambrix-timeout-" + QByteArray::number(QRandomGenerator::global()->generate());
         write(QStringLiteral("sleepy.pl"), "$0 = '" + marker + "'; fork(); sleep 60;\n");
-        m_module->SetCgiTimeOut(1500);
+        m_module->SetCgiTimeOutMs(1500);
         const int fdsBefore = ProcessProbe::countOpenFds();
         QElapsedTimer timer;
         timer.start();
         const Reply reply = HttpTestClient::Request(port(), "POST", "/sleepy.pl", {}, body, 30000);
-        m_module->SetCgiTimeOut(10000);
+        m_module->SetCgiTimeOutMs(10000);
         QCOMPARE(reply.status, 500);
         QCOMPARE(reply.body, cTimeOutMsg);
         QVERIFY2(timer.elapsed() < 10000, "the run was not bounded by its time-out");
@@ -504,6 +504,13 @@ private slots:
         client.join();
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.body, QByteArray("finished"));
+
+        const int before = m_module->DefaultPort();
+        for (const int invalid : {-1, 65536, 70000}) {
+            m_module->SetDefaultPort(invalid);
+            QCOMPARE(m_module->DefaultPort(), before);
+            QVERIFY(m_module->IsRunning());
+        }
     }
 
     void portChangeKeepsRunningState_data()
@@ -518,16 +525,16 @@ private slots:
         QFETCH(bool, running);
         if (!running)
             m_module->RestartServer(false);
-        const quint16 old = m_module->DefaultPort();
+        const quint16 old = static_cast<quint16>(m_module->DefaultPort());
         const quint16 wanted = randomBase();
         m_module->SetDefaultPort(wanted);
         QCOMPARE(m_module->IsRunning(), running);
         if (running) {
-            QVERIFY(m_module->DefaultPort() >= wanted);
+            QVERIFY(static_cast<quint16>(m_module->DefaultPort()) >= wanted);
             QCOMPARE(get("/page.txt").body, QByteArray("static text\n"));
             QVERIFY(!HttpTestClient::Request(old, "GET", "/page.txt", {}, {}, 2000).ok);
         } else {
-            QCOMPARE(m_module->DefaultPort(), wanted);
+            QCOMPARE(static_cast<quint16>(m_module->DefaultPort()), wanted);
             QVERIFY2(m_module->RestartServer(true), qPrintable(m_module->LastError()));
         }
     }
@@ -541,9 +548,9 @@ private slots:
         module.Settings().SetDocumentRoot(root());
         module.SetDefaultPort(base);
         QVERIFY2(module.RestartServer(true), qPrintable(module.LastError()));
-        QVERIFY(module.DefaultPort() > base);
-        QVERIFY(module.DefaultPort() < base + cPortAttempts);
-        const Reply reply = HttpTestClient::Request(module.DefaultPort(), "GET", "/page.txt");
+        QVERIFY(static_cast<quint16>(module.DefaultPort()) > base);
+        QVERIFY(static_cast<quint16>(module.DefaultPort()) < base + cPortAttempts);
+        const Reply reply = HttpTestClient::Request(static_cast<quint16>(module.DefaultPort()), "GET", "/page.txt");
         QCOMPARE(reply.body, QByteArray("static text\n"));
     }
 
@@ -561,7 +568,7 @@ private slots:
         module.SetDefaultPort(base);
         QVERIFY(!module.RestartServer(true));
         QVERIFY(!module.IsRunning());
-        QCOMPARE(module.DefaultPort(), base);
+        QCOMPARE(static_cast<quint16>(module.DefaultPort()), base);
         QVERIFY2(module.LastError().contains(QStringLiteral("127.0.0.1")), qPrintable(module.LastError()));
         QVERIFY2(module.LastError().contains(QString::number(base + cPortAttempts - 1)), qPrintable(module.LastError()));
     }
