@@ -153,7 +153,7 @@ const QList<TConfiguration::Setting> &TConfiguration::Table()
 TConfiguration::TConfiguration()
 {
     CodeInsightOptions = cAllCodeInsightOptions;
-    SearchOptions = TSearchOptions{ssoEntireScope};
+    SearchOptions = TEditorSearchOptions{ssoEntireScope};
     m_settings = std::make_unique<TIniFileEx>(UserFolder() + QStringLiteral("settings.dat"));
     m_keymap = std::make_unique<TIniFileEx>(UserFolder() + QStringLiteral("keymapping.dat"));
     readSystemKeys();

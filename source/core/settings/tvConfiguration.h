@@ -17,8 +17,8 @@
 #include <memory>
 
 // The editor's search options (kept in memory only).
-enum TSearchOption { ssoMatchCase, ssoWholeWord, ssoEntireScope, ssoSelectedOnly };
-using TSearchOptions = TEnumSet<TSearchOption>;
+enum TEditorSearchOption { ssoMatchCase, ssoWholeWord, ssoEntireScope, ssoSelectedOnly };
+using TEditorSearchOptions = TEnumSet<TEditorSearchOption>;
 
 // One main-window action and its shortcut in the stored encoding (see TShortcutCodes.h).
 struct TKeymapEntry
@@ -114,7 +114,7 @@ public:
     void SetWebBrowser(int slot, const QString &path);
 
     // ---- search state of the editor (memory only)
-    TSearchOptions SearchOptions;
+    TEditorSearchOptions SearchOptions;
     bool UseRegularExpressions = false;
     QString LastSearchText;
     QString LastReplaceText;

@@ -112,7 +112,7 @@ private slots:
         QVERIFY(c.Cgi.isEmpty() && c.LastPath.isEmpty() && c.AccessLog.isEmpty() && c.ProxyHost.isEmpty());
         QVERIFY(c.ProxyUser().isEmpty() && c.ProxyPass().isEmpty());
         QVERIFY(c.FindHistory().isEmpty() && c.RecentFiles().isEmpty());
-        QCOMPARE(c.SearchOptions, TSearchOptions{ssoEntireScope});
+        QCOMPARE(c.SearchOptions, TEditorSearchOptions{ssoEntireScope});
         QVERIFY(!c.UseRegularExpressions);
     }
 
