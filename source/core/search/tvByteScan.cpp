@@ -1,6 +1,8 @@
 #include "tvByteScan.h"
 
-#include <emmintrin.h> // SSE2 is part of every x86-64 processor
+#if defined(__SSE2__)
+#include <emmintrin.h> // part of every x86-64 processor; other machines take the plain loops
+#endif
 
 #include <cstring>
 
@@ -20,7 +22,9 @@ const unsigned char FoldTable[256] = {
 
 namespace {
 
+#if defined(__SSE2__)
 inline __m128i load(const unsigned char *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+#endif
 
 bool equalFolded(const unsigned char *a, const unsigned char *pattern, size_t n)
 {
@@ -31,7 +35,6 @@ bool equalFolded(const unsigned char *a, const unsigned char *pattern, size_t n)
 }
 
 } // namespace
-
 
 // Candidate filter on the first and the last pattern byte, 16 start positions at a time; only
 // positions where both agree are compared in full. Both case variants are tested when caseless.
@@ -50,6 +53,7 @@ const unsigned char *FindLiteral(const unsigned char *begin, const unsigned char
     if (m == 1 && !caseless)
         return static_cast<const unsigned char *>(std::memchr(begin, first, size_t(end - begin)));
 
+#if defined(__SSE2__)
     const __m128i f1 = _mm_set1_epi8(static_cast<char>(first));
     const __m128i f2 = _mm_set1_epi8(static_cast<char>(upper(first)));
     const __m128i l1 = _mm_set1_epi8(static_cast<char>(last));
@@ -70,6 +74,11 @@ const unsigned char *FindLiteral(const unsigned char *begin, const unsigned char
         }
         p += 16;
     }
+#else
+    (void)first;
+    (void)last;
+    (void)upper;
+#endif
     for (; p <= lastStart; ++p) {
         if (caseless ? equalFolded(p, pattern, m) : std::memcmp(p, pattern, m) == 0)
             return p;
@@ -79,15 +88,17 @@ const unsigned char *FindLiteral(const unsigned char *begin, const unsigned char
 
 const unsigned char *FindAny(const unsigned char *begin, const unsigned char *end, unsigned char a, unsigned char b)
 {
+    const unsigned char *p = begin;
+#if defined(__SSE2__)
     const __m128i va = _mm_set1_epi8(static_cast<char>(a));
     const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
-    const unsigned char *p = begin;
     for (; end - p >= 16; p += 16) {
         const __m128i x = load(p);
         const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb))));
         if (mask)
             return p + __builtin_ctz(mask);
     }
+#endif
     for (; p < end; ++p)
         if (*p == a || *p == b)
             return p;
@@ -97,10 +108,11 @@ const unsigned char *FindAny(const unsigned char *begin, const unsigned char *en
 const unsigned char *FindAny(const unsigned char *begin, const unsigned char *end, unsigned char a,
                              unsigned char b, unsigned char c)
 {
+    const unsigned char *p = begin;
+#if defined(__SSE2__)
     const __m128i va = _mm_set1_epi8(static_cast<char>(a));
     const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
     const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
-    const unsigned char *p = begin;
     for (; end - p >= 16; p += 16) {
         const __m128i x = load(p);
         const __m128i eq = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc));
@@ -108,6 +120,7 @@ const unsigned char *FindAny(const unsigned char *begin, const unsigned char *en
         if (mask)
             return p + __builtin_ctz(mask);
     }
+#endif
     for (; p < end; ++p)
         if (*p == a || *p == b || *p == c)
             return p;
@@ -117,10 +130,11 @@ const unsigned char *FindAny(const unsigned char *begin, const unsigned char *en
 // Byte-wise counters (0 - match mask) summed with psadbw every 255 blocks before they overflow.
 size_t Count(const unsigned char *begin, const unsigned char *end, unsigned char c)
 {
-    const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
-    const __m128i zero = _mm_setzero_si128();
     size_t total = 0;
     const unsigned char *p = begin;
+#if defined(__SSE2__)
+    const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
+    const __m128i zero = _mm_setzero_si128();
     while (end - p >= 16) {
         __m128i acc = zero;
         for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16)
@@ -128,6 +142,7 @@ size_t Count(const unsigned char *begin, const unsigned char *end, unsigned char
         const __m128i sums = _mm_sad_epu8(acc, zero);
         total += size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_extract_epi16(sums, 4));
     }
+#endif
     for (; p < end; ++p)
         total += *p == c;
     return total;
