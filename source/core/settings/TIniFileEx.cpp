@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
