@@ -194,12 +194,19 @@ QByteArray htmlEscape(const QByteArray &text)
     return out;
 }
 
+// A header block never gets this long; a script that writes more without one is stopped
+// rather than allowed to fill the memory, and the page shows the beginning of what it wrote.
+constexpr qsizetype cMaxHeaderSearch = 8 * 1024 * 1024;
+constexpr qsizetype cMaxShownOutput = 64 * 1024;
+
 QByteArray noHeaderPage(const QByteArray &output)
 {
+    const bool cut = output.size() > cMaxShownOutput;
     return "<html><body><h1>Internal Server Error</h1>\n"
            "<p>The script did not write a header block (header lines followed by a blank line). "
-           "This is what it wrote:</p>\n<pre>"
-           + htmlEscape(output) + "</pre></body></html>\n";
+           "This is what it wrote"
+           + QByteArray(cut ? " (the beginning of it)" : "") + ":</p>\n<pre>"
+           + htmlEscape(output.left(cMaxShownOutput)) + "</pre></body></html>\n";
 }
 
 void setFailure(TCgiResponseInfo &response, const QByteArray &message, const QByteArray &contentType)
@@ -535,6 +542,11 @@ int TidCGIRunner2::Execute(const QString &AFileName, const TCgiRequestInfo &AReq
             run->pending = output.mid(bodyStart);
             AResponseInfo.Body.reset(new TCgiOutputStream(std::move(run)));
             return -1;
+        }
+        if (output.size() > cMaxHeaderSearch) {
+            run->finish(true);
+            setFailure(AResponseInfo, noHeaderPage(output), "text/html");
+            return static_cast<int>(AResponseInfo.ContentLength);
         }
         if (result == TCgiOutputStream::Run::Pump::End) {
             const bool killed = run->finish(false);

@@ -286,6 +286,8 @@ private slots:
                                        << QByteArray("&lt;b&gt;no header&lt;/b&gt;");
         QTest::newRow("syntax error") << QByteArray("print \"Content-type: text/plain\\n\\n\";\nmy $x = ;\n")
                                       << QByteArray("syntax error");
+        QTest::newRow("endless output without a blank line")
+            << QByteArray("print \"<i>x</i>\" x 4096 while 1;") << QByteArray("&lt;i&gt;x&lt;/i&gt;");
     }
 
     void scriptWithoutHeaderBlockFails()
