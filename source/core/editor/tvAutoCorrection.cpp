@@ -131,6 +131,11 @@ std::optional<QString> TAutoCorrection::Correct(const QString &word) const
     return std::nullopt;
 }
 
+bool TAutoCorrection::IsWordEnd(QChar typed)
+{
+    return !typed.isNull() && !isWordChar(typed);
+}
+
 std::optional<TAutoCorrection::TReplacement> TAutoCorrection::CorrectBeforeCaret(const QString &line, int column) const
 {
     column = std::min(column, int(line.size()));

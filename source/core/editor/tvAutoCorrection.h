@@ -41,6 +41,10 @@ public:
     // off). The first matching entry wins.
     std::optional<QString> Correct(const QString &word) const;
 
+    // Typing one of these ends a word and so asks for its correction: blanks, line breaks and
+    // punctuation; letters, digits and "_" continue the word.
+    static bool IsWordEnd(QChar typed);
+
     // The correction for the word that ends at the caret in a line (column = characters left of the
     // caret): the run of non-blank characters there is tried first, then its trailing run of letters,
     // digits and underscores. Start and Length give the part of the line to replace.

@@ -93,6 +93,18 @@ TMultiScheme SchemeAt(const ITextAccess &text, int line, int column)
     return TMultiScheme(scheme);
 }
 
+TEditorLanguage LanguageOfHtmlLexerStyle(int style)
+{
+    enum : int { XMLStart = 12, XMLEnd = 13, PHPStart = 18, LastMarkup = 31, PHPDefault = 118, PHPOperator = 127 };
+    if (style == XMLStart || style == XMLEnd)
+        return elXml;
+    if (style == PHPStart || (style >= PHPDefault && style <= PHPOperator))
+        return elPhp;
+    if (style >= 0 && style <= LastMarkup && style != 14 && style != 15 && style != 16)
+        return elHtml; // 14-16: server-side script markers other than PHP
+    return elNone;
+}
+
 TEditorLanguage LanguageAtCaret(THighlighterKind kind, const ITextAccess &text, const TStyleLanguageAccessor &styleLanguage)
 {
     if (kind != THighlighterKind::MultiLanguage)

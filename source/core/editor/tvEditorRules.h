@@ -30,6 +30,11 @@ TMultiScheme SchemeAt(const ITextAccess &text, int line, int column);
 // elHtml for plain markup. Optional: without it the language comes from the text alone.
 using TStyleLanguageAccessor = std::function<TEditorLanguage(int line, int column)>;
 
+// The language of a style of QScintilla's HTML lexer (the styling of PHP/HTML pages): markup and
+// XML declarations, PHP, or a language without completion (client and server scripts other than
+// PHP). The window asks for the style of the character left of the caret.
+TEditorLanguage LanguageOfHtmlLexerStyle(int style);
+
 // The language at the caret for a document with the given highlighter. For PHP/HTML pages the
 // styling decides, and markup that lies inside a <style> element or a style="..." attribute is CSS
 // (the control's lexer does not style CSS there).

@@ -122,6 +122,14 @@ private slots:
         QCOMPARE(r->Text, text);
     }
 
+    void wordEnds()
+    {
+        for (const char c : {' ', '\t', '\r', '\n', '.', ',', ';', ':', '!', '?', ')', '(', '"', '\'', '-'})
+            QVERIFY2(TAutoCorrection::IsWordEnd(QLatin1Char(c)), QByteArray(1, c).constData());
+        for (const QChar c : {QChar(u'a'), QChar(u'Z'), QChar(u'7'), QChar(u'_'), QChar(0x00E9)})
+            QVERIFY(!TAutoCorrection::IsWordEnd(c));
+    }
+
     void disabledCorrectsNothing()
     {
         TAutoCorrection ac = sample();

@@ -152,6 +152,34 @@ private slots:
         QCOMPARE(askedColumn, 2);
     }
 
+    void htmlLexerStyles_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<TEditorLanguage>("language");
+        QTest::newRow("default text") << 0 << elHtml;
+        QTest::newRow("tag") << 1 << elHtml;
+        QTest::newRow("double-quoted value") << 6 << elHtml;
+        QTest::newRow("comment") << 9 << elHtml;
+        QTest::newRow("xml declaration start") << 12 << elXml;
+        QTest::newRow("xml declaration end") << 13 << elXml;
+        QTest::newRow("asp marker") << 15 << elNone;
+        QTest::newRow("php marker") << 18 << elPhp;
+        QTest::newRow("sgml") << 21 << elHtml;
+        QTest::newRow("javascript keyword") << 47 << elNone;
+        QTest::newRow("vbscript") << 74 << elNone;
+        QTest::newRow("python") << 96 << elNone;
+        QTest::newRow("php default") << 118 << elPhp;
+        QTest::newRow("php operator") << 127 << elPhp;
+        QTest::newRow("beyond the lexer") << 128 << elNone;
+    }
+
+    void htmlLexerStyles()
+    {
+        QFETCH(int, style);
+        QFETCH(TEditorLanguage, language);
+        QCOMPARE(LanguageOfHtmlLexerStyle(style), language);
+    }
+
     void cssContext_data()
     {
         QTest::addColumn<QString>("text");
