@@ -480,6 +480,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countWithMarker(marker + "-served"), 1, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countWithMarker(marker + "-bystander"), 1, 5000);
 
+        // A connection that never sends its request must not hold the stop either.
+        QTcpSocket idle;
+        idle.connectToHost(QHostAddress::LocalHost, port());
+        QVERIFY(idle.waitForConnected(5000));
+
         QElapsedTimer timer;
         timer.start();
         QVERIFY(m_module->RestartServer(false));
