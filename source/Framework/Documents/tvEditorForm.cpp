@@ -2,6 +2,7 @@
 
 #include "Shell/tvMessages.h"
 #include "text/TSafeFileWriter.h"
+#include "text/TTextFileReader.h"
 #include "util/TStringUtils.h"
 
 #include <Qsci/qscilexer.h>
@@ -56,16 +57,22 @@ TEditorForm::~TEditorForm() = default;
 TEditorForm *TEditorForm::CreateFromFile(IDocumentHost *host, const QString &fileName, int line,
                                          QString *errorText, QWidget *parent)
 {
-    TTextReadResult read = TTextFileCodec::ReadFile(fileName);
-    if (!read.Ok) {
+    // The whole file is examined before the window exists; only a read error in the second
+    // pass (the file failing under us) can come later, and then the window is destroyed again.
+    TTextFileReader reader;
+    if (!reader.Open(fileName)) {
         if (errorText)
-            *errorText = read.ErrorText;
+            *errorText = reader.ErrorText();
         return nullptr;
     }
     auto *form = new TEditorForm(host, parent);
     form->SetFileName(fileName);
     form->Editor->setWrapMode(host->DocumentSettings().WordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
-    form->ApplyLoaded(std::move(read.Text));
+    if (!form->FillFromReader(reader, errorText)) {
+        form->m_closing = true; // no close notifications for a window that never opened
+        delete form;
+        return nullptr;
+    }
     form->SetHighlighterFor(fileName);
     form->m_fileTime = form->DiskFileTime();
     form->GotoLineAndMark(0, line);
@@ -109,10 +116,7 @@ void TEditorForm::SetUpEditor()
     connect(Editor, &QsciScintilla::textChanged, this, &TEditorForm::OnTextChanged);
     connect(Editor, &QsciScintilla::cursorPositionChanged, this, &TEditorForm::OnCursorPositionChanged);
     connect(Editor, &QsciScintilla::selectionChanged, this, &TEditorForm::OnSelectionChanged);
-    connect(Editor, &QsciScintilla::linesChanged, this, [this] {
-        const int digits = int(QString::number(Editor->lines()).size());
-        Editor->setMarginWidth(0, QString(qMax(digits, 4) + 1, QLatin1Char('0')));
-    });
+    connect(Editor, &QsciScintilla::linesChanged, this, &TEditorForm::UpdateGutterWidth);
     Editor->installEventFilter(this);
     Editor->viewport()->installEventFilter(this);
 }
@@ -137,6 +141,12 @@ void TEditorForm::RefreshLineColours()
     Editor->setMarkerForegroundColor(m_matchedLineFG, cMarkedLineMarker);
     Editor->setMarkerBackgroundColor(settings.BookmarkBG, cBookmarkMarker);
     Editor->setMarkerForegroundColor(settings.BookmarkFG, cBookmarkMarker);
+}
+
+void TEditorForm::UpdateGutterWidth()
+{
+    const int digits = int(QString::number(Editor->lines()).size());
+    Editor->setMarginWidth(0, QString(qMax(digits, 4) + 1, QLatin1Char('0')));
 }
 
 // ---- state -------------------------------------------------------------------------------
@@ -286,7 +296,7 @@ void TEditorForm::SetAccount(const QUuid &guid)
 void TEditorForm::SetHighlighterFor(const QString &fileName)
 {
     QsciLexer *old = Editor->lexer();
-    Editor->setLexer(m_host->CreateHighlighter(fileName, this));
+    Editor->setLexer(fileName.isEmpty() ? nullptr : m_host->CreateHighlighter(fileName, this));
     if (old && old->parent() == this)
         old->deleteLater();
     ApplyEditorSettings(); // bracket matching depends on having a highlighter
@@ -294,17 +304,40 @@ void TEditorForm::SetHighlighterFor(const QString &fileName)
 
 // ---- loading -----------------------------------------------------------------------------
 
-void TEditorForm::SetEditorUtf8(const QByteArray &utf8Text)
+void TEditorForm::BeginFill(qsizetype sizeHint)
 {
-    // Straight into the control without an undo record: the text is never copied as UTF-16,
-    // and the undo history of a 100 MB file would cost another copy of it.
+    // Straight into the control as UTF-8, never as UTF-16. Without an undo record (the undo
+    // history of a 100 MB file would be another copy of it) and with modification events off:
+    // the control turns every reported insertion into a UTF-16 copy for accessibility clients,
+    // which would double the memory of a large load. EndFill reports the state instead.
+    m_savedEventMask = Editor->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+    Editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
     Editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     Editor->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-    Editor->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(utf8Text.size()),
-                          utf8Text.constData());
+    // Room for the whole text at once: growing while appending would copy it again.
+    Editor->SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(sizeHint + 1));
+}
+
+void TEditorForm::AppendFill(const char *data, qsizetype size)
+{
+    Editor->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(size), data);
+}
+
+void TEditorForm::EndFill()
+{
     Editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
     Editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    Editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(m_savedEventMask));
     Editor->setModified(false);
+    ++m_editGeneration;
+    UpdateGutterWidth();
+}
+
+void TEditorForm::SetEditorUtf8(const QByteArray &utf8Text)
+{
+    BeginFill(utf8Text.size());
+    AppendFill(utf8Text.constData(), utf8Text.size());
+    EndFill();
 }
 
 QByteArray TEditorForm::EditorUtf8() const
@@ -315,69 +348,76 @@ QByteArray TEditorForm::EditorUtf8() const
     return QByteArray(data, length);
 }
 
-void TEditorForm::ApplyLoaded(TDecodedText &&text)
+bool TEditorForm::FillFromReader(TTextFileReader &reader, QString *errorText)
 {
+    BeginFill(reader.SizeHint());
+    const bool ok = reader.ReadTo([this](const char *data, qsizetype size) { AppendFill(data, size); });
+    EndFill();
+    if (!ok && errorText)
+        *errorText = reader.ErrorText();
+    TDecodedText properties;
+    properties.Encoding = reader.Encoding();
+    properties.WithBom = reader.WithBom();
+    properties.LineFormat = reader.LineFormat();
     const TDocumentSettings settings = m_host->DocumentSettings();
-    TTextFileCodec::ApplyLoadDefaults(text, settings.DefaultEncoding, settings.DefaultLineEndings);
-    m_encoding = text.Encoding;
-    m_withBom = text.WithBom;
-    m_lineFormat = text.LineFormat;
-    SetEditorUtf8(text.Utf8);
-    text.Utf8.clear();
+    TTextFileCodec::ApplyLoadDefaults(properties, settings.DefaultEncoding, settings.DefaultLineEndings);
+    m_encoding = properties.Encoding;
+    m_withBom = properties.WithBom;
+    m_lineFormat = properties.LineFormat;
     m_forcedModified = false;
     RefreshCaption();
     ReportChange(TDocumentChange::dcText | TDocumentChange::dcModified | TDocumentChange::dcFormat);
+    return ok;
 }
 
 bool TEditorForm::LoadFromFile(const QString &fileName, QString *errorText)
 {
-    TTextReadResult read = TTextFileCodec::ReadFile(fileName);
-    if (!read.Ok) {
+    TTextFileReader reader;
+    if (!reader.Open(fileName)) {
         if (errorText)
-            *errorText = read.ErrorText;
+            *errorText = reader.ErrorText();
         return false;
     }
-    ApplyLoaded(std::move(read.Text));
-    return true;
+    return FillFromReader(reader, errorText);
 }
 
 bool TEditorForm::LoadDocument(const QString &fileName, int line, QString *errorText)
 {
-    TTextReadResult read = TTextFileCodec::ReadFile(fileName);
-    if (!read.Ok) {
+    TTextFileReader reader;
+    if (!reader.Open(fileName)) {
         if (errorText)
-            *errorText = read.ErrorText;
+            *errorText = reader.ErrorText();
         return false;
     }
     Editor->setWrapMode(m_host->DocumentSettings().WordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
-    Editor->setLexer(nullptr);
-    ApplyLoaded(std::move(read.Text));
+    SetHighlighterFor(QString());
+    const bool ok = FillFromReader(reader, errorText);
     SetHighlighterFor(fileName);
     GotoLineAndMark(0, line);
     UpdateStatusBar();
-    return true;
+    return ok;
 }
 
 bool TEditorForm::Reload(QString *errorText)
 {
-    TTextReadResult read = TTextFileCodec::ReadFile(m_fileName);
-    if (!read.Ok) {
+    TTextFileReader reader;
+    if (!reader.Open(m_fileName)) {
         if (errorText)
-            *errorText = read.ErrorText;
+            *errorText = reader.ErrorText();
         return false;
     }
     int line = 0;
     int index = 0;
     Editor->getCursorPosition(&line, &index);
     const int top = Editor->firstVisibleLine();
-    ApplyLoaded(std::move(read.Text));
+    const bool ok = FillFromReader(reader, errorText);
     Editor->setFirstVisibleLine(top);
     Editor->setCursorPosition(qMin(line, Editor->lines() - 1), 0);
     if (m_markedLine > 0 && m_markedLine <= Editor->lines())
         Editor->markerAdd(m_markedLine - 1, cMarkedLineMarker);
     m_fileTime = DiskFileTime();
     UpdateStatusBar();
-    return true;
+    return ok;
 }
 
 bool TEditorForm::ReloadWithPrompt()

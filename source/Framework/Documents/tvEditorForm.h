@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class QsciScintilla;
+class TTextFileReader;
 class QCloseEvent;
 
 // Texts of the six status-bar items for one document.
@@ -149,7 +150,11 @@ protected:
 
 private:
     void SetUpEditor();
-    void ApplyLoaded(TDecodedText &&text);
+    void UpdateGutterWidth();
+    bool FillFromReader(TTextFileReader &reader, QString *errorText);
+    void BeginFill(qsizetype sizeHint);
+    void AppendFill(const char *data, qsizetype size);
+    void EndFill();
     void SetEditorUtf8(const QByteArray &utf8Text);
     void SetForcedModified(bool modified);
     QString BaseCaption() const;
@@ -193,4 +198,5 @@ private:
     bool m_forcedModified = false;
     bool m_closeAfterUpload = false; // close once the pending upload has succeeded
     bool m_closing = false;
+    long m_savedEventMask = 0;
 };

@@ -35,7 +35,7 @@ int WellFormedLength(const unsigned char *p, qsizetype n)
     return 0;
 }
 
-bool IsAscii(const char *data, qsizetype n)
+bool AsciiOnly(const char *data, qsizetype n)
 {
     qsizetype i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -78,7 +78,7 @@ bool IsValidUtf8(const char *data, qsizetype n)
 
 // ASCII bytes pass through the legacy code page unchanged when the code page is an ASCII
 // superset, which is then worth skipping: most "ANSI" files are plain ASCII.
-bool AnsiKeepsAscii()
+bool AnsiKeepsAsciiOnce()
 {
     static QMutex mutex;
     static QString checkedFor;
@@ -98,14 +98,14 @@ bool AnsiKeepsAscii()
 
 QByteArray AnsiToUtf8(QByteArray bytes)
 {
-    if (IsAscii(bytes.constData(), bytes.size()) && AnsiKeepsAscii())
+    if (AsciiOnly(bytes.constData(), bytes.size()) && AnsiKeepsAsciiOnce())
         return bytes;
     return TAnsiCodec::ToUnicode(bytes).toUtf8();
 }
 
 QByteArray Utf8ToAnsi(const QByteArray &utf8)
 {
-    if (IsAscii(utf8.constData(), utf8.size()) && AnsiKeepsAscii())
+    if (AsciiOnly(utf8.constData(), utf8.size()) && AnsiKeepsAsciiOnce())
         return utf8;
     return TAnsiCodec::FromUnicode(QString::fromUtf8(utf8));
 }
@@ -316,3 +316,7 @@ QByteArray TTextFileCodec::RemoteBytes(const QString &text)
     NormalizeLineBreaks(utf8);
     return Utf8ToAnsi(utf8);
 }
+
+bool TTextFileCodec::IsWellFormedUtf8(const char *data, qsizetype size) { return IsValidUtf8(data, size); }
+bool TTextFileCodec::IsAscii(const char *data, qsizetype size) { return AsciiOnly(data, size); }
+bool TTextFileCodec::AnsiKeepsAscii() { return AnsiKeepsAsciiOnce(); }

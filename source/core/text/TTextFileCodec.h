@@ -64,4 +64,9 @@ public:
     static QByteArray RemoteBytes(const QString &text);
 
     static QByteArray LineBreak(int lineFormat);
+
+    static bool IsWellFormedUtf8(const char *data, qsizetype size);
+    static bool IsAscii(const char *data, qsizetype size);
+    // True when the legacy code page maps every ASCII byte to itself (checked once per page).
+    static bool AnsiKeepsAscii();
 };

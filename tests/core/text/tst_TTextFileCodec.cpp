@@ -1,5 +1,6 @@
 #include "text/TAnsiCodec.h"
 #include "text/TTextFileCodec.h"
+#include "text/TTextFileReader.h"
 
 #include "TestEnv.h"
 
@@ -70,6 +71,8 @@ private slots:
     void readFileErrors();
     void byteOrderMarkOnly_data();
     void byteOrderMarkOnly();
+    void readerMatchesDecode_data();
+    void readerMatchesDecode();
 };
 
 void tst_TTextFileCodec::roundTrip_data()
@@ -285,6 +288,56 @@ void tst_TTextFileCodec::byteOrderMarkOnly()
     QFETCH(QString, text);
     QVERIFY(TAnsiCodec::SetCodePage(QStringLiteral("windows-1252")));
     QCOMPARE(TTextFileCodec::DecodeByBom(bytes), text);
+}
+
+void tst_TTextFileCodec::readerMatchesDecode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("chunk");
+    const QList<QPair<const char *, QByteArray>> files = {
+        {"crlf", QByteArray("caf\xC3\xA9\r\nb\r\n")},
+        {"mixed", QByteArray("\xEF\xBB\xBF" "a\r\nb\nc\rd\r\r\n")},
+        {"ls", QByteArray("x\xC3\xA9\xE2\x80\xA8y\xE2\x80\xA8")},
+        {"euro-and-emoji", QByteArray("\xE2\x82\xAC\r\n\xF0\x9F\x98\x80\r\n\xE2\x82\xAC")},
+        {"ascii-ansi", QByteArray("print 1;\r\nprint 2;\n")},
+        {"latin1-ansi", QByteArray("caf\xE9\r\n")},
+        {"malformed-after-window", QByteArray("\xC3\xA9") + QByteArray(20000, 'a') + QByteArray("\xFF\r\n")},
+        {"cut-at-end", QByteArray("\xC3\xA9\nz\xE2\x82")},
+        {"utf16", QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8)},
+        {"empty", QByteArray()},
+        {"only-cr", QByteArray("\xC3\xA9\r\r")},
+    };
+    for (const auto &file : files)
+        for (int chunk : {1, 2, 3, 5, 64, 4 << 20})
+            QTest::addRow("%s-%d", file.first, chunk) << file.second << chunk;
+}
+
+void tst_TTextFileCodec::readerMatchesDecode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, chunk);
+    QVERIFY(TAnsiCodec::SetCodePage(QStringLiteral("windows-1252")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    const TDecodedText expected = TTextFileCodec::Decode(bytes);
+    TTextFileReader reader(chunk);
+    QVERIFY2(reader.Open(path), qPrintable(reader.ErrorText()));
+    QByteArray text;
+    QVERIFY(reader.ReadTo([&](const char *data, qsizetype size) { text.append(data, size); }));
+    QCOMPARE(text, expected.Utf8);
+    QCOMPARE(reader.Encoding(), expected.Encoding);
+    QCOMPARE(reader.WithBom(), expected.WithBom);
+    QCOMPARE(reader.LineFormat(), expected.LineFormat);
+    QVERIFY(reader.SizeHint() >= text.size());
+
+    TTextFileReader missing(chunk);
+    QVERIFY(!missing.Open(dir.filePath(QStringLiteral("none"))));
+    QVERIFY(missing.ErrorText().contains(QStringLiteral("none")));
 }
 
 QTEST_GUILESS_MAIN(tst_TTextFileCodec)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "text/TTextFileCodec.h"
+
+#include <QFile>
+
+#include <functional>
+
+// Reads a document file in two passes over one open file, so that a large file never has to
+// sit in memory beside the editor's copy of it: Open() examines the whole file (encoding,
+// validity, line breaks) without keeping it, and ReadTo() then hands the normalized UTF-8 text
+// (LF breaks) to a sink in pieces. Files that cannot be streamed (UTF-16, legacy code page
+// text beyond ASCII, malformed UTF-8) are decoded whole in Open() and handed over in one piece.
+// Gives the same text and the same properties as TTextFileCodec::Decode.
+class TTextFileReader
+{
+public:
+    using TSink = std::function<void(const char *data, qsizetype size)>;
+
+    explicit TTextFileReader(qsizetype chunkSize = 4 << 20);
+
+    // False with ErrorText() when the file cannot be opened or read; nothing reached a sink then.
+    bool Open(const QString &fileName);
+    // The text in order; false with ErrorText() on a read error (the sink may have had a part).
+    bool ReadTo(const TSink &sink);
+
+    const QString &ErrorText() const { return m_errorText; }
+    int Encoding() const { return m_encoding; }
+    bool WithBom() const { return m_withBom; }
+    int LineFormat() const { return m_lineFormat; }
+    // An upper bound of the text's size in bytes, to reserve room before ReadTo().
+    qsizetype SizeHint() const;
+
+private:
+    bool Fail(const QString &what);
+    bool ScanStreamable();
+
+    qsizetype m_chunkSize;
+    QFile m_file;
+    QString m_errorText;
+    int m_encoding = teUtf8;
+    bool m_withBom = false;
+    int m_bomLength = 0;
+    int m_lineFormat = lfWindows;
+    bool m_streamable = false;
+    qsizetype m_sizeHint = 0;
+    QByteArray m_decoded; // the whole text when not streamable
+};
