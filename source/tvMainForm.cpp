@@ -11,7 +11,7 @@ TMainForm::TMainForm(QWidget *parent)
     Action(QStringLiteral("acKeywordSearch"))->setToolTip(QStringLiteral("Perl Documentation"));
     Action(QStringLiteral("acCredits"))->setText(QStringLiteral("&About Ambrix..."));
     Action(QStringLiteral("acCredits"))->setToolTip(QStringLiteral("About Ambrix..."));
-    // The command stays in the table (and its key map entry); only its button goes.
-    if (QWidget *button = MainToolBar()->widgetForAction(Action(QStringLiteral("acCodeExplorer"))))
-        button->setVisible(false);
+    // The command stays in the table (and its key map entry); only its button goes. A tool bar
+    // shows its buttons again on every layout, so the button is taken off rather than hidden.
+    MainToolBar()->removeAction(Action(QStringLiteral("acCodeExplorer")));
 }

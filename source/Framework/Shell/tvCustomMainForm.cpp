@@ -7,6 +7,8 @@
 #include "tvMessages.h"
 #include "tvStatusPanels.h"
 #include "tvToolWindows.h"
+#include "editor/tvEditorConfiguration.h"
+#include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -47,8 +50,15 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TCustomMainForm::OnSubWindowActivated);
 
+    // The folders are set; the key map is the settings object's first use and creates it.
     CreateActions();
     CreateMenus();
+    LoadKeymap();
+    m_editorConfiguration = std::make_unique<TEditorConfiguration>(
+        UserFolder(), [](const QString &family) { return QFontDatabase::hasFamily(family); });
+    m_editorConfiguration->LoadEditorSettings();
+    Action(QStringLiteral("acWordWrap"))->setChecked(m_editorConfiguration->State(eoWordWrap));
+    GetConfiguration().SetRecentFilesItem(m_recentMenu);
     RegisterFileCommands(*this);
     RegisterEditCommands(*this);
     RegisterWindowCommands(*this);
@@ -203,17 +213,26 @@ void TCustomMainForm::CloseOther()
                 window->close();
 }
 
+TShellOptions TCustomMainForm::Options() const { return ReadShellOptions(GetConfiguration()); }
+
+void TCustomMainForm::OpenRecentFile(const QString &fileName)
+{
+    GetConfiguration().UpdateRecentFile(fileName, true);
+    OpenDocument(fileName, false, 0); // a missing file warns and stays off the list
+}
+
 void TCustomMainForm::CheckFilesChangedOnDisk()
 {
     // A question box takes the activation away and gives it back: ask once per change.
-    if (m_checkingDisk || m_options.ReloadType == 2)
+    const TShellOptions options = Options();
+    if (m_checkingDisk || options.ReloadType == 2)
         return;
     m_checkingDisk = true;
     for (TEditorForm *document : Documents()) {
         if (!document->IsLocal() || !document->FileTime().isValid() || !QFileInfo::exists(document->FileName())
             || !document->FileChangedOnDisk())
             continue;
-        bool reload = m_options.ReloadType == 1;
+        bool reload = options.ReloadType == 1;
         if (!reload)
             reload = AskYesNo(QStringLiteral("%1 has been modified by another application.\r\n"
                                              "Do you want to reload this file ?").arg(document->FileName()));
@@ -226,12 +245,13 @@ void TCustomMainForm::CheckFilesChangedOnDisk()
 
 void TCustomMainForm::DoScheduledBackup()
 {
+    const TShellOptions options = Options();
     for (TEditorForm *document : Documents()) {
         if (document->IsLocal()) {
-            if (m_options.DoNotAutoSaveUntitled && !QFileInfo::exists(document->FileName()))
+            if (options.DoNotAutoSaveUntitled && !QFileInfo::exists(document->FileName()))
                 continue;
             document->Save(true);
-        } else if (!m_options.DoNotAutoSaveFtpFiles) {
+        } else if (!options.DoNotAutoSaveFtpFiles) {
             document->SaveRemote();
         }
     }
@@ -239,8 +259,9 @@ void TCustomMainForm::DoScheduledBackup()
 
 void TCustomMainForm::ApplyAutoSaveOptions()
 {
-    const int interval = m_options.SaveIntervalMinutes * 60000;
-    if (m_options.AutoSave && interval > 0) {
+    const TShellOptions options = Options();
+    const int interval = options.SaveIntervalMinutes * 60000;
+    if (options.AutoSave && interval > 0) {
         m_autoSaveTimer.start(interval);
     } else {
         m_autoSaveTimer.stop(); // an interval of 0 never fires
@@ -351,7 +372,7 @@ void TCustomMainForm::DocumentClosing(TEditorForm *document)
         return;
     UpdateDocumentActions(2, document);
     if (document->IsLocal() && QFileInfo(document->FileName()).isFile())
-        m_recentFiles.UpdateRecentFile(document->FileName(), false);
+        GetConfiguration().UpdateRecentFile(document->FileName(), false);
     m_tabControl->RemoveTab(document);
 }
 
@@ -363,15 +384,13 @@ void TCustomMainForm::ActivateDocument(TEditorForm *document)
     }
 }
 
-TDocumentSettings TCustomMainForm::DocumentSettings() const { return m_options.Document; }
-
-void TCustomMainForm::AddTemporaryFile(const QString &path)
+TDocumentSettings TCustomMainForm::DocumentSettings() const
 {
-    for (const QString &known : m_temporaryFiles)
-        if (known.compare(path, Qt::CaseInsensitive) == 0)
-            return;
-    m_temporaryFiles << path;
+    return ReadDocumentSettings(GetConfiguration(), *m_editorConfiguration,
+                                Action(QStringLiteral("acWordWrap"))->isChecked());
 }
+
+void TCustomMainForm::AddTemporaryFile(const QString &path) { GetConfiguration().AddTemporaryFile(path); }
 
 QString TCustomMainForm::AskSaveFileName(const QString &folder, const QString &fileName)
 {
@@ -416,9 +435,9 @@ void TCustomMainForm::closeEvent(QCloseEvent *event)
     m_autoSaveTimer.stop();
     m_toolWindows->SaveDockingLayout();
     emit shuttingDown();
-    for (const QString &file : std::as_const(m_temporaryFiles))
-        QFile::remove(file);
-    m_temporaryFiles.clear();
+    m_editorConfiguration->SaveEditorSettings(); // the Word Wrap command changes eoWordWrap
+    // Deletes the temporary run files and writes every setting back; the next use reads afresh.
+    DestroyConfiguration();
     event->accept();
 }
 

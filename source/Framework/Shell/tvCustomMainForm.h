@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Documents/IDocumentHost.h"
+#include "settings/tvConfiguration.h"
 #include "tvShellOptions.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMdiArea;
@@ -19,6 +21,7 @@ class QMenu;
 class QToolBar;
 class QsciScintilla;
 class TDockableForm;
+class TEditorConfiguration;
 class TEditorForm;
 class TMdiTabControl;
 class TStatusPanels;
@@ -78,6 +81,11 @@ public:
     // (action name, shortcut) of every command, in table order, and back.
     QList<QPair<QString, QKeySequence>> Shortcuts() const;
     void ApplyShortcuts(const QList<QPair<QString, QKeySequence>> &shortcuts);
+    // The same in the stored form of "keymapping.dat", and the settings object's load and save.
+    QList<TKeymapEntry> KeymapEntries() const;
+    void ApplyKeymapEntries(const QList<TKeymapEntry> &entries);
+    void LoadKeymap();
+    void SaveKeymap();
     void RefreshFormatChecks(); // check marks of the format and encoding sub-menus
 
     // Parts
@@ -85,8 +93,11 @@ public:
     TMdiTabControl *TabControl() const { return m_tabControl; }
     TStatusPanels *StatusPanels() const { return m_statusPanels; }
     TToolWindows *ToolWindows() const { return m_toolWindows; }
-    TShellOptions &Options() { return m_options; }
-    TRecentFileList &RecentFiles() { return m_recentFiles; }
+    // Read from the settings objects on every call.
+    TShellOptions Options() const;
+    TEditorConfiguration &EditorConfiguration() const { return *m_editorConfiguration; }
+    // Choosing a recent file takes it off the list and opens it.
+    void OpenRecentFile(const QString &fileName);
 
     // Seams for the file dialogs and the desktop (tests answer them instead of a person).
     using TSaveFileNameProvider = std::function<QString(const QString &folder, const QString &fileName)>;
@@ -107,8 +118,6 @@ public:
     QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent) override;
     QMenu *EditorContextMenu() override { return m_editorMenu; }
     IRemoteDocumentStore *RemoteStore() override { return nullptr; }
-
-    const QStringList &TemporaryFiles() const { return m_temporaryFiles; }
 
 signals:
     // Closing while a preview occupies the window: the preview should close itself.
@@ -146,9 +155,7 @@ private:
     QMenu *m_editorMenu = nullptr;
     QMenu *m_tabMenu = nullptr;
 
-    TShellOptions m_options;
-    TRecentFileList m_recentFiles;
-    QStringList m_temporaryFiles;
+    std::unique_ptr<TEditorConfiguration> m_editorConfiguration;
 
     int m_untitledCounter = 0;
     int m_documentCount = 0;

@@ -2,6 +2,7 @@
 
 #include "Documents/tvEditorForm.h"
 #include "tvCustomMainForm.h"
+#include "editor/tvEditorConfiguration.h"
 #include "util/TColor.h"
 #include "util/TStringUtils.h"
 
@@ -35,7 +36,7 @@ void ExecInsertColor(TCustomMainForm &form)
 
 void ExecWordWrap(TCustomMainForm &form, bool on)
 {
-    form.Options().Document.WordWrap = on;
+    form.EditorConfiguration().SetState(eoWordWrap, on);
     for (TEditorForm *document : form.Documents())
         document->Editor->setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
 }

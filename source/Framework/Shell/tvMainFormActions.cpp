@@ -5,6 +5,8 @@
 #include "Documents/tvEditorForm.h"
 #include "tvActionTable.h"
 #include "tvMdiTabControl.h"
+#include "settings/TShortcutCodes.h"
+#include "settings/tvConfiguration.h"
 #include "tvStatusPanels.h"
 
 #include <QAction>
@@ -247,15 +249,39 @@ void TCustomMainForm::ApplyShortcuts(const QList<QPair<QString, QKeySequence>> &
 void TCustomMainForm::FillRecentFilesMenu()
 {
     m_recentMenu->clear();
-    for (const QString &file : m_recentFiles.Items()) {
+    for (const QString &file : GetConfiguration().RecentFiles()) {
         QAction *entry = m_recentMenu->addAction(file);
-        connect(entry, &QAction::triggered, this, [this, file] {
-            m_recentFiles.UpdateRecentFile(file, true);
-            OpenDocument(file, false, 0);
-        });
+        connect(entry, &QAction::triggered, this, [this, file] { OpenRecentFile(file); });
     }
-    m_recentMenu->setEnabled(!m_recentFiles.Items().isEmpty());
 }
+
+QList<TKeymapEntry> TCustomMainForm::KeymapEntries() const
+{
+    QList<TKeymapEntry> entries;
+    for (QAction *action : m_actionOrder) {
+        const QKeySequence keys = action->shortcut();
+        entries.append({action->objectName(), keys.isEmpty() ? 0 : KeyCombinationToShortcut(keys[0])});
+    }
+    return entries;
+}
+
+void TCustomMainForm::ApplyKeymapEntries(const QList<TKeymapEntry> &entries)
+{
+    for (const TKeymapEntry &entry : entries)
+        if (QAction *action = Action(entry.Action)) {
+            const QKeyCombination keys = ShortcutToKeyCombination(entry.Shortcut);
+            action->setShortcut(keys.key() == Qt::Key_unknown ? QKeySequence() : QKeySequence(keys));
+        }
+}
+
+void TCustomMainForm::LoadKeymap()
+{
+    QList<TKeymapEntry> entries = KeymapEntries(); // the current shortcuts are the defaults
+    GetConfiguration().LoadKeymap(entries);
+    ApplyKeymapEntries(entries);
+}
+
+void TCustomMainForm::SaveKeymap() { GetConfiguration().SaveKeymap(KeymapEntries()); }
 
 void TCustomMainForm::FillWindowListMenu(QMenu *menu)
 {

@@ -1,19 +1,58 @@
 #include "tvShellOptions.h"
 
-void TRecentFileList::SetItems(const QStringList &items)
+#include "editor/tvEditorConfiguration.h"
+#include "settings/tvConfiguration.h"
+
+namespace {
+
+const QString cBackupSection = QStringLiteral("Backup");
+
+QColor toQColor(TColor color)
 {
-    m_items.clear();
-    for (auto it = items.crbegin(); it != items.crend(); ++it)
-        if (!it->isEmpty())
-            UpdateRecentFile(*it, false);
+    const TColor rgb = ColorToRGB(color);
+    return QColor(RedOf(rgb), GreenOf(rgb), BlueOf(rgb));
 }
 
-void TRecentFileList::UpdateRecentFile(const QString &fileName, bool remove)
+} // namespace
+
+TShellOptions ReadShellOptions(const TConfiguration &configuration)
 {
-    m_items.removeIf([&](const QString &item) { return item.compare(fileName, Qt::CaseInsensitive) == 0; });
-    if (remove)
-        return;
-    m_items.prepend(fileName);
-    while (m_items.size() > cMaxCount)
-        m_items.removeLast();
+    TShellOptions options;
+    options.ReloadType = configuration.ReloadType;
+    options.AutoSave = configuration.HasBackupOption(boAutoSave);
+    options.DoNotAutoSaveFtpFiles = configuration.HasBackupOption(boDoNotAutoSaveFtpFiles);
+    options.DoNotAutoSaveUntitled = configuration.HasBackupOption(boDoNotAutoSaveUntitled);
+    options.SaveIntervalMinutes = configuration.ReadInteger(cBackupSection, QStringLiteral("SaveInterval"), 0);
+    return options;
+}
+
+TDocumentSettings ReadDocumentSettings(const TConfiguration &configuration, const TEditorConfiguration &editor,
+                                       bool wordWrap)
+{
+    TDocumentSettings settings;
+    settings.BackupLocalFiles = configuration.HasBackupOption(boBackupLocalFiles);
+    settings.UseBackupDirectory = configuration.HasBackupOption(boUseBackupDirectory);
+    // The document tells a missing key (system temporary folder) from an empty one (an error).
+    const QString missing = QStringLiteral("\x01missing");
+    const QString path = configuration.ReadString(cBackupSection, QStringLiteral("LocalBackupPath"), missing);
+    if (path != missing)
+        settings.LocalBackupPath = path;
+    settings.DefaultLineEndings = configuration.LineEndings;
+    settings.DefaultEncoding = configuration.Encoding;
+    if (!configuration.DateTimeFormat.isEmpty())
+        settings.DateTimeFormat = configuration.DateTimeFormat;
+    settings.UndoAfterSave = editor.State(eoUndoAfterSave);
+    settings.WordWrap = wordWrap;
+    settings.CloseDoubleQuote = editor.State(eoCloseDoubleQuote);
+    settings.CloseSingleQuote = editor.State(eoCloseSingleQuote);
+    settings.CloseParentheses = editor.State(eoCloseParentheses);
+    settings.CloseSquareBracket = editor.State(eoCloseSquareBracket);
+    settings.CloseBrace = editor.State(eoCloseBrace);
+    settings.MatchBrackets = editor.State(eoMatchBrackets);
+    settings.TabWidth = editor.Option(eoTabWidth);
+    settings.MatchedLineBG = toQColor(editor.Color(ecMatchedLineBG));
+    settings.MatchedLineFG = toQColor(editor.Color(ecMatchedLineFG));
+    settings.BookmarkBG = toQColor(editor.Color(ecBookmarkBG));
+    settings.BookmarkFG = toQColor(editor.Color(ecBookmarkFG));
+    return settings;
 }

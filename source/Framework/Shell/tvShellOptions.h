@@ -2,31 +2,21 @@
 
 #include "Documents/IDocumentHost.h"
 
-#include <QStringList>
+class TConfiguration;
+class TEditorConfiguration;
 
-// The settings the main window works with, as plain values. The settings store fills them at
-// start-up and takes them back at shutdown (see tvShellSettingsBridge).
+// The settings the main window works with, read afresh from the settings objects on every use so
+// that a change made by an options dialog counts at once.
 struct TShellOptions
 {
     int ReloadType = 0;                // cEditor/cReloadType: 0 ask, 1 reload silently, 2 never check
     bool AutoSave = false;             // boAutoSave
     bool DoNotAutoSaveFtpFiles = true; // boDoNotAutoSaveFtpFiles
     bool DoNotAutoSaveUntitled = true; // boDoNotAutoSaveUntitled
-    int SaveIntervalMinutes = 0;       // "Backup"/"SaveInterval"; 0 never fires
-    TDocumentSettings Document;        // backups, load defaults, editor switches (WordWrap included)
+    int SaveIntervalMinutes = 0;       // "Backup"/"SaveInterval"; a missing key counts as 0
 };
 
-// The recent-file list: at most 16 names, most recent first, compared without regard to case.
-class TRecentFileList
-{
-public:
-    static constexpr int cMaxCount = 16;
-
-    const QStringList &Items() const { return m_items; }
-    void SetItems(const QStringList &items);
-    // remove false: put the name on top (moving an existing entry); remove true: delete the entry.
-    void UpdateRecentFile(const QString &fileName, bool remove);
-
-private:
-    QStringList m_items;
-};
+TShellOptions ReadShellOptions(const TConfiguration &configuration);
+// wordWrap: the state of the Word Wrap command, which new documents follow.
+TDocumentSettings ReadDocumentSettings(const TConfiguration &configuration, const TEditorConfiguration &editor,
+                                       bool wordWrap);

@@ -4,7 +4,10 @@
 #include "Shell/tvCustomMainForm.h"
 #include "Shell/tvMdiTabControl.h"
 #include "Shell/tvMessages.h"
+#include "Shell/tvDockableForm.h"
 #include "Shell/tvStatusPanels.h"
+#include "Shell/tvToolWindows.h"
+#include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 
 #include <QAction>
@@ -104,6 +107,10 @@ private slots:
     {
         SetMessageBoxHandler({});
         m_form.reset();
+        // Every test starts from the default settings.
+        DestroyConfiguration();
+        for (const char *name : {"settings.dat", "keymapping.dat", "docking.dat"})
+            QFile::remove(UserFolder() + QLatin1String(name));
     }
 
     void captionAndWiredCommands()
@@ -203,7 +210,7 @@ private slots:
         QCOMPARE(readFile(path), onDisk);
         QCOMPARE(m_form->DocumentCount(), closed ? 0 : 1);
         // A closed existing file goes on top of the recent files.
-        QCOMPARE(m_form->RecentFiles().Items().value(0) == path, closed);
+        QCOMPARE(GetConfiguration().RecentFiles().value(0) == path, closed);
     }
 
     void closeAllWithOneCancel()
@@ -341,7 +348,7 @@ private slots:
         QFETCH(TMessageAnswer, answer);
         QFETCH(int, questions);
         QFETCH(QString, text);
-        m_form->Options().ReloadType = mode;
+        GetConfiguration().ReloadType = mode;
         const QString path = file(QStringLiteral("watched.pl"), "inside\n");
         const QString quiet = file(QStringLiteral("quiet.pl"), "same\n");
         TEditorForm *document = open(path);
@@ -371,9 +378,9 @@ private slots:
     void automaticSave()
     {
         QFETCH(bool, skipUntitled);
-        m_form->Options().AutoSave = true;
-        m_form->Options().SaveIntervalMinutes = 3;
-        m_form->Options().DoNotAutoSaveUntitled = skipUntitled;
+        GetConfiguration().SetBackupOption(boAutoSave, true);
+        GetConfiguration().WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 3);
+        GetConfiguration().SetBackupOption(boDoNotAutoSaveUntitled, skipUntitled);
         m_form->ApplyAutoSaveOptions();
         QVERIFY(m_form->AutoSaveTimer().isActive());
         QCOMPARE(m_form->AutoSaveTimer().interval(), 3 * 60000);
@@ -397,7 +404,7 @@ private slots:
         QCOMPARE(asked, skipUntitled ? 0 : 1);
         QCOMPARE(QFile::exists(target), !skipUntitled);
 
-        m_form->Options().SaveIntervalMinutes = 0;
+        GetConfiguration().WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 0);
         m_form->ApplyAutoSaveOptions();
         QVERIFY(!m_form->AutoSaveTimer().isActive());
     }
@@ -416,6 +423,28 @@ private slots:
         QVERIFY(!m_form->menuBar()->isHidden());
         QVERIFY(!m_form->statusBar()->isHidden());
         QVERIFY(m_form->close());
+    }
+
+    void dockingLayoutSavedAndRestored()
+    {
+        const QString userFile = UserFolder() + QStringLiteral("docking.dat");
+        QVERIFY(!QFile::exists(userFile));
+        QCOMPARE(TToolWindows::LayoutFileToLoad(), DataFolder() + QStringLiteral("docking.dat"));
+        QVERIFY(QFile::exists(TToolWindows::LayoutFileToLoad())); // the shipped default
+        TDockableForm *output = m_form->ToolWindows()->Find(QStringLiteral("Output"));
+        QVERIFY(output);
+        QVERIFY(output->isHidden());
+        m_form->Action(QStringLiteral("acViewOutput"))->trigger();
+        QVERIFY(output->isVisible());
+        QVERIFY(m_form->close()); // saves the layout, never into the shipped folder
+        QVERIFY(QFile::exists(userFile));
+        QCOMPARE(TToolWindows::LayoutFileToLoad(), userFile);
+
+        m_form = std::make_unique<TCustomMainForm>();
+        m_form->show();
+        QVERIFY(m_form->ToolWindows()->Find(QStringLiteral("Output"))->isVisible());
+        QVERIFY(!m_form->ToolWindows()->Find(QStringLiteral("ServerLogs"))->isVisible());
+        QCOMPARE(m_form->ToolWindows()->All().size(), 7);
     }
 
     void tabStrip()
