@@ -245,9 +245,15 @@ void TFtpClient::StartNext()
         Send(QStringLiteral("PWD"));
         break;
     case TOpKind::Size:
-        op.Phase = TPhase::Command;
         m_lastSize = -1;
-        Send(QStringLiteral("SIZE ") + op.Command);
+        // A size is a byte count only in binary mode (some servers refuse SIZE in ASCII mode).
+        if (m_typeOnServer != TFtpTransferType::ttBinary) {
+            op.Phase = TPhase::Type;
+            Send(QStringLiteral("TYPE I"));
+        } else {
+            op.Phase = TPhase::Command;
+            Send(QStringLiteral("SIZE ") + op.Command);
+        }
         break;
     case TOpKind::Rename:
         op.Phase = TPhase::Command;
@@ -487,7 +493,15 @@ void TFtpClient::HandleReply(const TFtpReply &reply)
         Finish(code != 257, reply.Text());
         break;
     case TOpKind::Size:
-        if (code == 213) {
+        if (op.Phase == TPhase::Type) {
+            if (!ok2) {
+                Finish(true, reply.Text());
+                return;
+            }
+            m_typeOnServer = TFtpTransferType::ttBinary;
+            op.Phase = TPhase::Command;
+            Send(QStringLiteral("SIZE ") + op.Command);
+        } else if (code == 213) {
             bool number = false;
             const qint64 size = reply.Lines.first().mid(4).trimmed().toLongLong(&number);
             m_lastSize = number ? size : -1;

@@ -190,6 +190,11 @@ private slots:
         QVERIFY2(RunClient(client), qPrintable(client.ErrorString()));
         QCOMPARE(buffer.data(), QByteArray("one\r\ntwo\r\n"));
         QCOMPARE(log.Lines.count(QStringLiteral("COMMAND:> TYPE A")), 1); // sent once while it holds
+        // SIZE counts bytes, so it switches to binary first.
+        client.Size(QStringLiteral("text.txt"));
+        QVERIFY2(RunClient(client), qPrintable(client.ErrorString()));
+        QCOMPARE(client.LastSize(), qint64(8));
+        QCOMPARE(log.Lines.last(2).first(), QStringLiteral("COMMAND:> SIZE text.txt"));
     }
 
     void downloadResumesAnExistingFile()
@@ -275,10 +280,13 @@ private slots:
     void failedCommandsReportTheServerReply_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::newRow("SIZE of a missing file") << "size";
-        QTest::newRow("CWD into a missing folder") << "cwd";
-        QTest::newRow("RETR of a missing file") << "retr";
-        QTest::newRow("rename of a missing file") << "rename";
+        QTest::addColumn<QString>("error");
+        QTest::newRow("SIZE of a missing file") << "size" << "550 /missing.txt is not retrievable.";
+        QTest::newRow("CWD into a missing folder") << "cwd" << "550 No such file or directory.";
+        QTest::newRow("RETR of a missing file") << "retr" << "550 No such file or directory.";
+        QTest::newRow("rename of a missing file") << "rename" << "550 No such file or directory.";
+        QTest::newRow("SITE CHMOD of a missing file") << "chmod" << "550 No such file or directory.";
+        QTest::newRow("MKD of an existing folder") << "mkd" << "550 File exists.";
     }
 
     void failedCommandsReportTheServerReply()
@@ -295,12 +303,16 @@ private slots:
             client.Cwd(QStringLiteral("missing"));
         else if (what == QLatin1String("retr"))
             client.Get(QStringLiteral("missing.txt"), &sink);
+        else if (what == QLatin1String("chmod"))
+            client.Chmod(644, QStringLiteral("missing.txt"));
+        else if (what == QLatin1String("mkd"))
+            QDir(m_server.Root()).mkpath(QStringLiteral("exists")), client.MakeDirectory(QStringLiteral("exists"));
         else
             client.Rename(QStringLiteral("missing.txt"), QStringLiteral("x.txt"));
         const int dropped = client.Noop(); // queued after the failure: dropped with it
         QSignalSpy finished(&client, &TFtpClient::CommandFinished);
         QVERIFY(!RunClient(client));
-        QVERIFY2(client.ErrorString().startsWith(QStringLiteral("550")), qPrintable(client.ErrorString()));
+        QTEST(client.ErrorString(), "error");
         QCOMPARE(client.LastSize(), qint64(-1));
         for (const QList<QVariant> &args : finished)
             QVERIFY(args.at(0).toInt() != dropped);
