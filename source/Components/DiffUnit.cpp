@@ -31,12 +31,11 @@ bool TDiff::Compare(const uint32_t *Hashes1, const uint32_t *Hashes2, int Count1
     m_start = Clock::now();
     m_nextProgress = m_start + m_progressInterval;
 
-    // One spare entry on each side: the reverse pass looks one diagonal past the bound when it
-    // skips the diagonals outside it. INT_MAX there makes it take the neighbour that exists.
+    // One spare entry on each side: both passes read the two neighbours of a diagonal, and the
+    // edge diagonals of a pass may lie on the bound.
     const size_t width = size_t(2 * m_maxD + 3);
     m_forwardStore.assign(width, 0);
     m_reverseStore.assign(width, 0);
-    m_forwardStore.front() = m_forwardStore.back() = INT_MAX;
     m_reverseStore.front() = m_reverseStore.back() = INT_MAX;
     m_forward = m_forwardStore.data() + m_maxD + 1;
     m_reverse = m_reverseStore.data() + m_maxD + 1;
@@ -112,21 +111,44 @@ bool TDiff::chunkStep(int x0, int y0, int x1, int y1)
     const int delta = (x1 - x0) - (y1 - y0);
     if (delta < -m_maxD || delta > m_maxD)
         return false;
-    const bool odd = (delta & 1) != 0;
+    return (delta & 1) ? middleSnake<true>(x0, y0, x1, y1, delta) : middleSnake<false>(x0, y0, x1, y1, delta);
+}
+
+// One level of the search: forward and reverse passes for D = 1, 2 ... until the paths overlap,
+// then the two halves on either side of the middle snake. Only forward passes can detect the
+// overlap when delta is odd, only reverse passes when it is even (the template argument).
+//
+// The choice between the two neighbours of a diagonal follows the data, so it is written as a
+// min/max (a conditional move) instead of a branch the processor would mispredict half the
+// time. Sentinels just outside each pass's diagonals make the edge diagonals take their only
+// neighbour through the same formula: forward, -1 so that max(-1 + 1, above) = above and
+// max(below + 1, -1) = below + 1; reverse, INT_MAX so that the minimum takes the other one.
+// Every sentinel sits on a diagonal of the next pass's parity, which that pass writes before
+// anything reads it.
+template <bool Odd>
+bool TDiff::middleSnake(int x0, int y0, int x1, int y1, int delta)
+{
+    const uint32_t *h1 = m_h1;
+    const uint32_t *h2 = m_h2;
     int32_t *fwd = m_forward;
     int32_t *rev = m_reverse;
+    const int maxD = m_maxD;
     fwd[0] = x0;
     rev[delta] = x1;
 
-    for (int d = 1; d <= m_maxD; ++d) {
+    for (int d = 1; d <= maxD; ++d) {
         if (!step())
             return false;
 
         // The progress marks live in locals during a pass: as members they could alias the
         // vectors, and the compiler would reload and store them for every diagonal.
         int maxForwardX = m_maxForwardX;
+        fwd[-d - 1] = -1;
+        fwd[d + 1] = -1;
+        const int overlapLow = delta - d + 1; // forward overlap test: delta - d < k < delta + d
+        const unsigned overlapWidth = unsigned(2 * d - 2);
         for (int k = -d; k <= d; k += 2) {
-            int x = (k == -d || (k < d && fwd[k - 1] < fwd[k + 1])) ? fwd[k + 1] : fwd[k - 1] + 1;
+            int x = std::max(fwd[k - 1] + 1, fwd[k + 1]);
             int y = x - x0 + y0 - k;
             while (x < x1 && y < y1 && h1[x] == h2[y]) {
                 ++x;
@@ -134,29 +156,33 @@ bool TDiff::chunkStep(int x0, int y0, int x1, int y1)
             }
             fwd[k] = x;
             maxForwardX = std::max(maxForwardX, x);
-            if (odd && k > delta - d && k < delta + d && x >= rev[k]) {
-                m_maxForwardX = maxForwardX;
-                int sx = x, sy = y;
-                while (sx > x0 && sy > y0 && h1[sx - 1] == h2[sy - 1]) {
-                    --sx;
-                    --sy;
+            if constexpr (Odd) {
+                if (unsigned(k - overlapLow) <= overlapWidth && x >= rev[k]) {
+                    m_maxForwardX = maxForwardX;
+                    int sx = x, sy = y;
+                    while (sx > x0 && sy > y0 && h1[sx - 1] == h2[sy - 1]) {
+                        --sx;
+                        --sy;
+                    }
+                    if (!chunkStep(x0, y0, sx, sy))
+                        return false;
+                    return chunkStep(x, y, x1, y1);
                 }
-                if (!chunkStep(x0, y0, sx, sy))
-                    return false;
-                return chunkStep(x, y, x1, y1);
             }
         }
-
         m_maxForwardX = maxForwardX;
 
         int minReverseX = m_minReverseX;
-        const int maxD = m_maxD;
-        for (int k = delta - d; k <= delta + d; k += 2) {
-            if (k < -maxD)
-                continue;
-            if (k > maxD)
-                break;
-            int x = (k == delta + d || (k > delta - d && rev[k + 1] > rev[k - 1])) ? rev[k - 1] : rev[k + 1] - 1;
+        if (delta + d + 1 <= maxD + 1)
+            rev[delta + d + 1] = INT_MAX;
+        if (delta - d - 1 >= -maxD - 1)
+            rev[delta - d - 1] = INT_MAX;
+        // Diagonals beyond the bound are skipped; the spare entries beside the vector hold
+        // INT_MAX, so a diagonal next to a skipped one takes its other neighbour.
+        const int kFirst = delta - d < -maxD ? delta - d + ((-maxD - (delta - d) + 1) & ~1) : delta - d;
+        const int kLast = std::min(delta + d, maxD);
+        for (int k = kFirst; k <= kLast; k += 2) {
+            int x = std::min(rev[k - 1], rev[k + 1] - 1);
             int y = x - x0 + y0 - k;
             while (x > x0 && y > y0 && h1[x - 1] == h2[y - 1]) {
                 --x;
@@ -164,20 +190,22 @@ bool TDiff::chunkStep(int x0, int y0, int x1, int y1)
             }
             rev[k] = x;
             minReverseX = std::min(minReverseX, x);
-            if (!odd && k >= -d && k <= d && fwd[k] >= x) {
-                m_minReverseX = minReverseX;
-                if (x0 + 1 == x1 && y0 + 1 == y1) {
-                    addOne(x0, y0);
-                    deleteOne(x0);
-                    return true;
+            if constexpr (!Odd) {
+                if (unsigned(k + d) <= unsigned(2 * d) && fwd[k] >= x) {
+                    m_minReverseX = minReverseX;
+                    if (x0 + 1 == x1 && y0 + 1 == y1) {
+                        addOne(x0, y0);
+                        deleteOne(x0);
+                        return true;
+                    }
+                    if (!chunkStep(x0, y0, x, y))
+                        return false;
+                    while (x < x1 && y < y1 && h1[x] == h2[y]) {
+                        ++x;
+                        ++y;
+                    }
+                    return chunkStep(x, y, x1, y1);
                 }
-                if (!chunkStep(x0, y0, x, y))
-                    return false;
-                while (x < x1 && y < y1 && h1[x] == h2[y]) {
-                    ++x;
-                    ++y;
-                }
-                return chunkStep(x, y, x1, y1);
             }
         }
         m_minReverseX = minReverseX;

@@ -56,6 +56,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     bool chunkStep(int x0, int y0, int x1, int y1);
+    template <bool Odd>
+    bool middleSnake(int x0, int y0, int x1, int y1, int delta);
     bool step(); // between two search steps: progress, then the cancel flag
     void reportProgress(Clock::time_point now);
 
