@@ -132,6 +132,8 @@ public:
     void SetSwitches(const QString &text) { m_switches = text; }
     void SetScriptArguments(const QString &text) { m_scriptArguments = text; }
     void SetStartDirectory(const QString &text) { m_startDirectory = text; }
+    QString BuildQueryString() const;
+    QByteArray BuildPostData() const;
 
     void ApplyEditorSettings();
     QString SyntaxName() const;

@@ -2,6 +2,7 @@
 #include "Documents/tvEditorForm.h"
 
 #include "Shell/tvMessages.h"
+#include "text/TQueryString.h"
 #include "text/TSafeFileWriter.h"
 #include "util/TStringUtils.h"
 
@@ -189,3 +190,7 @@ QString TEditorForm::PrepareRunFile(const QString &folder)
     m_host->AddTemporaryFile(path);
     return path;
 }
+
+QString TEditorForm::BuildQueryString() const { return TQueryString::Build(m_parameters, m_requestMethod); }
+
+QByteArray TEditorForm::BuildPostData() const { return TQueryString::PostData(m_parameters); }
