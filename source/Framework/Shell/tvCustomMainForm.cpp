@@ -8,6 +8,9 @@
 #include "tvStatusPanels.h"
 #include "tvToolWindows.h"
 #include "editor/tvEditorConfiguration.h"
+#include "ftp/tvAccountManager.h"
+#include "ftp/tvRemoteDocumentStore.h"
+#include "projects/tvProjectManager.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 
@@ -59,6 +62,20 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     m_editorConfiguration->LoadEditorSettings();
     Action(QStringLiteral("acWordWrap"))->setChecked(m_editorConfiguration->State(eoWordWrap));
     GetConfiguration().SetRecentFilesItem(m_recentMenu);
+    // The two stores live as long as the program; documents reach the server through the service.
+    m_remoteFileService = std::make_unique<TRemoteFileService>(GetFtpAccountManager());
+    m_remoteFileService->SetProxyProvider([] {
+        const TConfiguration &c = GetConfiguration();
+        TFtpProxySettings proxy;
+        proxy.Type = TFtpProxyType(c.ProxyType);
+        proxy.Host = c.ProxyHost;
+        proxy.Port = quint16(c.ProxyPort);
+        proxy.User = c.ProxyUser();
+        proxy.Password = c.ProxyPass();
+        return proxy;
+    });
+    m_remoteStore = std::make_unique<TRemoteDocumentStoreAdapter<IRemoteDocumentStore>>(*m_remoteFileService);
+    GetProjectManager();
     RegisterFileCommands(*this);
     RegisterEditCommands(*this);
     RegisterWindowCommands(*this);
@@ -146,6 +163,36 @@ TEditorForm *TCustomMainForm::OpenDocument(const QString &fileName, bool isNew, 
         document->SetFileTime(QDateTime());
         ++m_untitledCounter;
     }
+    AddDocumentWindow(document);
+    return document;
+}
+
+TEditorForm *TCustomMainForm::OpenRemoteDocument(const QString &localFile, const QString &remotePath,
+                                                 const QUuid &account)
+{
+    TScreenUpdateGuard guard(this);
+    if (!QFileInfo(localFile).isFile()) {
+        ShowWarning(QStringLiteral("Document %1 not found").arg(localFile));
+        return nullptr;
+    }
+    for (TEditorForm *document : Documents())
+        if (document->IsSameDocument(localFile, remotePath, account))
+            return document;
+    QString errorText;
+    TEditorForm *document = TEditorForm::CreateFromFile(this, localFile, 0, &errorText);
+    if (!document) {
+        ShowError(errorText.isEmpty() ? QStringLiteral("Cannot open %1").arg(localFile) : errorText);
+        return nullptr;
+    }
+    document->SetAccount(account);
+    document->SetRemoteName(remotePath); // also the caption "{host}path"
+    document->SetFileTime(QDateTime());  // remote documents are not compared with a disk file
+    AddDocumentWindow(document);
+    return document;
+}
+
+void TCustomMainForm::AddDocumentWindow(TEditorForm *document)
+{
     QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
     window->setAttribute(Qt::WA_DeleteOnClose);
     UpdateDocumentActions(1, document);
@@ -153,8 +200,9 @@ TEditorForm *TCustomMainForm::OpenDocument(const QString &fileName, bool isNew, 
     window->showMaximized();
     m_mdiArea->setActiveSubWindow(window);
     RefreshDocumentState(document);
-    return document;
 }
+
+IRemoteDocumentStore *TCustomMainForm::RemoteStore() { return m_remoteStore.get(); }
 
 void TCustomMainForm::UpdateDocumentActions(int mode, TEditorForm *)
 {

@@ -24,6 +24,7 @@ class TDockableForm;
 class TEditorConfiguration;
 class TEditorForm;
 class TMdiTabControl;
+class TRemoteFileService;
 class TStatusPanels;
 class TToolWindows;
 
@@ -39,6 +40,8 @@ public:
 
     // Documents
     TEditorForm *OpenDocument(const QString &fileName, bool isNew, int line);
+    // A file already downloaded to localFile, opened as the remote document (account, remotePath).
+    TEditorForm *OpenRemoteDocument(const QString &localFile, const QString &remotePath, const QUuid &account);
     TEditorForm *ActiveDocument() const;
     QsciScintilla *ActiveEditor() const;
     QList<TEditorForm *> Documents() const; // window (creation) order
@@ -117,7 +120,8 @@ public:
     QString AskSaveFileName(const QString &folder, const QString &fileName) override;
     QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent) override;
     QMenu *EditorContextMenu() override { return m_editorMenu; }
-    IRemoteDocumentStore *RemoteStore() override { return nullptr; }
+    IRemoteDocumentStore *RemoteStore() override;
+    TRemoteFileService &RemoteFileService() const { return *m_remoteFileService; }
 
 signals:
     // Closing while a preview occupies the window: the preview should close itself.
@@ -133,6 +137,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void AddDocumentWindow(TEditorForm *document);
     void CreateActions();
     void CreateMenus();
     void SetActionEnabled(const QString &name, bool enabled);
@@ -156,6 +161,8 @@ private:
     QMenu *m_tabMenu = nullptr;
 
     std::unique_ptr<TEditorConfiguration> m_editorConfiguration;
+    std::unique_ptr<TRemoteFileService> m_remoteFileService;
+    std::unique_ptr<IRemoteDocumentStore> m_remoteStore;
 
     int m_untitledCounter = 0;
     int m_documentCount = 0;

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QUuid>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -423,6 +424,28 @@ private slots:
         QVERIFY(!m_form->menuBar()->isHidden());
         QVERIFY(!m_form->statusBar()->isHidden());
         QVERIFY(m_form->close());
+    }
+
+    void remoteDocuments()
+    {
+        const QUuid account = QUuid::createUuid();
+        const QString copy = file(QStringLiteral("download-1.tmp"), "remote text\n");
+        TEditorForm *document = m_form->OpenRemoteDocument(copy, QStringLiteral("/www/cgi/a.pl"), account);
+        QVERIFY(document);
+        QVERIFY(!document->IsLocal());
+        QCOMPARE(document->Caption(), QStringLiteral("{ftp}/www/cgi/a.pl")); // an account without a host
+        QCOMPARE(m_form->TabControl()->tabText(0), QStringLiteral("a.pl"));
+        // The same server file (path case ignored) is the same document; another account is not.
+        const QString copy2 = file(QStringLiteral("download-2.tmp"), "again\n");
+        QCOMPARE(m_form->OpenRemoteDocument(copy2, QStringLiteral("/WWW/cgi/A.pl"), account), document);
+        QVERIFY(m_form->OpenRemoteDocument(copy2, QStringLiteral("/www/cgi/a.pl"), QUuid::createUuid()) != document);
+        QCOMPARE(m_form->DocumentCount(), 2);
+        // Remote documents are never compared with a file on disk.
+        touchLater(copy, 30);
+        TAnswers answers;
+        m_form->CheckFilesChangedOnDisk();
+        QVERIFY(answers.asked.isEmpty());
+        QVERIFY(m_form->RemoteStore());
     }
 
     void dockingLayoutSavedAndRestored()
