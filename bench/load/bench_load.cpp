@@ -3,9 +3,10 @@
 //   bench_load generate FILE [LINES]   write the test file (UTF-8, LF breaks)
 //   bench_load full FILE               read, detect, decode, split and fill a document window
 //   bench_load bare FILE               the editor control's setText of the decoded text alone
+//   bench_load phases FILE             time of each step of the full path
 #include "Documents/IDocumentHost.h"
 #include "Documents/tvEditorForm.h"
-#include "text/TTextFileCodec.h"
+#include "text/TTextFileReader.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -126,23 +127,28 @@ int main(int argc, char **argv)
         return 0;
     }
     if (mode == QLatin1String("phases")) {
-        // Where the full path spends its time: read + decode, then the editor fill.
+        // Where the full path spends its time: examining the file, reading it again in pieces,
+        // and the editor control taking the UTF-8 text with its notifications off.
         QElapsedTimer timer;
         timer.start();
-        TTextReadResult read = TTextFileCodec::ReadFile(path);
-        const qint64 readMs = timer.restart();
-        std::printf("after read rss_mb=%.1f hwm_mb=%.1f\n", StatusKb("VmRSS") / 1024.0, StatusKb("VmHWM") / 1024.0);
-        TEditorForm form(&host);
-        const qint64 windowMs = timer.restart();
-        form.Editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
-        const qsizetype chunk = qgetenv("CHUNK").toLongLong() > 0 ? qgetenv("CHUNK").toLongLong() : read.Text.Utf8.size();
-        for (qsizetype at = 0; at < read.Text.Utf8.size(); at += chunk)
-            form.Editor->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
-                                       static_cast<unsigned long>(qMin(chunk, read.Text.Utf8.size() - at)),
-                                       read.Text.Utf8.constData() + at);
+        TTextFileReader reader;
+        if (!reader.Open(path))
+            return 1;
+        const qint64 scanMs = timer.restart();
+        QByteArray text;
+        text.reserve(reader.SizeHint());
+        reader.ReadTo([&text](const char *data, qsizetype size) { text.append(data, size); });
+        const qint64 streamMs = timer.restart();
+        QsciScintilla editor;
+        editor.setUtf8(true);
+        timer.restart();
+        editor.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+        editor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+        editor.SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(text.size() + 1));
+        editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()),
+                             text.constData());
         const qint64 fillMs = timer.restart();
-        std::printf("phases read+decode=%lld window=%lld fill=%lld ms\n", readMs, windowMs, fillMs);
-        std::printf("rss_mb=%.1f hwm_mb=%.1f\n", StatusKb("VmRSS") / 1024.0, StatusKb("VmHWM") / 1024.0);
+        std::printf("phases scan=%lld stream=%lld control_fill=%lld ms\n", scanMs, streamMs, fillMs);
         return 0;
     }
     std::fprintf(stderr, "unknown mode\n");

@@ -26,6 +26,7 @@ while [ "$i" -lt "$runs" ]; do
   fx=$(echo "$f" | sed -n 's/.*peak_over_base_x=\([0-9.]*\).*/\1/p')
   i=$((i + 1))
 done
+"$driver" phases "$file"
 awk -v f="$best_full" -v b="$best_bare" -v x="$fx" 'BEGIN {
   printf "best full %d ms, best bare %d ms, ratio %.2f (target <= 1.3)\n", f, b, f / b;
   printf "full load peak memory over the empty window: %.2f x file size (target <= 3)\n", x }'

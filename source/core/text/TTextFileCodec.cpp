@@ -51,7 +51,7 @@ bool AsciiOnly(const char *data, qsizetype n)
 }
 
 // Whole-buffer validity, so that valid UTF-8 (nearly every file) needs no decoding at all.
-bool IsValidUtf8(const char *data, qsizetype n)
+bool IsValidUtf8(const char *data, qsizetype n, bool *hasLineSeparator = nullptr)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(data);
     qsizetype i = 0;
@@ -71,6 +71,8 @@ bool IsValidUtf8(const char *data, qsizetype n)
         const int len = WellFormedLength(p + i, n - i);
         if (len == 0)
             return false;
+        if (hasLineSeparator && len == 3 && p[i] == 0xE2 && p[i + 1] == 0x80 && p[i + 2] == 0xA8)
+            *hasLineSeparator = true;
         i += len;
     }
     return true;
@@ -142,6 +144,25 @@ TDetectedEncoding TTextFileCodec::DetectEncoding(const QByteArray &bytes)
     return {teAnsi, false, 0};
 }
 
+qsizetype TTextFileCodec::NormalizeLineBreaks(char *d, qsizetype n)
+{
+    qsizetype w = 0;
+    for (qsizetype r = 0; r < n;) {
+        const char c = d[r];
+        if (c == '\r') {
+            d[w++] = '\n';
+            r += (r + 1 < n && d[r + 1] == '\n') ? 2 : 1;
+        } else if (c == '\xE2' && r + 2 < n && d[r + 1] == '\x80' && d[r + 2] == '\xA8') {
+            d[w++] = '\n';
+            r += 3;
+        } else {
+            d[w++] = c;
+            ++r;
+        }
+    }
+    return w;
+}
+
 int TTextFileCodec::NormalizeLineBreaks(QByteArray &text)
 {
     const char *begin = text.constData();
@@ -167,22 +188,7 @@ int TTextFileCodec::NormalizeLineBreaks(QByteArray &text)
     if (!hasCr && !hasLs)
         return format;
 
-    char *d = text.data(); // detaches only when shared
-    qsizetype w = 0;
-    for (qsizetype r = 0; r < n;) {
-        const char c = d[r];
-        if (c == '\r') {
-            d[w++] = '\n';
-            r += (r + 1 < n && d[r + 1] == '\n') ? 2 : 1;
-        } else if (c == '\xE2' && r + 2 < n && d[r + 1] == '\x80' && d[r + 2] == '\xA8') {
-            d[w++] = '\n';
-            r += 3;
-        } else {
-            d[w++] = c;
-            ++r;
-        }
-    }
-    text.truncate(w);
+    text.truncate(NormalizeLineBreaks(text.data(), n)); // detaches only when shared
     return format;
 }
 
@@ -317,6 +323,9 @@ QByteArray TTextFileCodec::RemoteBytes(const QString &text)
     return Utf8ToAnsi(utf8);
 }
 
-bool TTextFileCodec::IsWellFormedUtf8(const char *data, qsizetype size) { return IsValidUtf8(data, size); }
+bool TTextFileCodec::IsWellFormedUtf8(const char *data, qsizetype size, bool *hasLineSeparator)
+{
+    return IsValidUtf8(data, size, hasLineSeparator);
+}
 bool TTextFileCodec::IsAscii(const char *data, qsizetype size) { return AsciiOnly(data, size); }
 bool TTextFileCodec::AnsiKeepsAscii() { return AnsiKeepsAsciiOnce(); }

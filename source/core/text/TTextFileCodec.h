@@ -52,6 +52,8 @@ public:
 
     // Turns every line break of utf8Text into LF in place and returns the detected format.
     static int NormalizeLineBreaks(QByteArray &utf8Text);
+    // The same on a buffer; returns the new size.
+    static qsizetype NormalizeLineBreaks(char *utf8Text, qsizetype size);
 
     // File bytes for a text held as UTF-8 (line breaks CR LF, CR or LF): an optional byte-order
     // mark, then the lines joined by the break of lineFormat, no break added after the last line.
@@ -65,7 +67,8 @@ public:
 
     static QByteArray LineBreak(int lineFormat);
 
-    static bool IsWellFormedUtf8(const char *data, qsizetype size);
+    // hasLineSeparator, when given, is set once a U+2028 is seen (and never cleared).
+    static bool IsWellFormedUtf8(const char *data, qsizetype size, bool *hasLineSeparator = nullptr);
     static bool IsAscii(const char *data, qsizetype size);
     // True when the legacy code page maps every ASCII byte to itself (checked once per page).
     static bool AnsiKeepsAscii();

@@ -40,7 +40,7 @@ bool TTextFileReader::Open(const QString &fileName)
     m_file.close();
     m_file.setFileName(fileName);
     m_decoded.clear();
-    if (!m_file.open(QIODevice::ReadOnly))
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return Fail(QStringLiteral("Cannot open file"));
     const QByteArray head = m_file.read(TTextFileCodec::cDetectionWindow);
     if (m_file.error() != QFileDevice::NoError)
@@ -86,38 +86,32 @@ bool TTextFileReader::ScanStreamable()
     if (m_encoding == teAnsi && !TTextFileCodec::AnsiKeepsAscii())
         return false;
     bool hasCr = false, hasLf = false, hasLs = false;
-    QByteArray carry;
-    m_file.seek(m_bomLength);
+    if (!m_file.seek(m_bomLength))
+        return false;
+    // One buffer for the whole file; up to 3 bytes of a sequence cut by the chunk end move
+    // to its front.
+    QByteArray buffer(m_chunkSize + 4, Qt::Uninitialized);
+    char *p = buffer.data();
+    qsizetype carry = 0;
     for (;;) {
-        QByteArray chunk = m_file.read(m_chunkSize);
-        if (m_file.error() != QFileDevice::NoError)
+        const qint64 got = m_file.read(p + carry, m_chunkSize);
+        if (got < 0)
             return false;
-        if (chunk.isEmpty())
-            break;
-        if (!carry.isEmpty())
-            chunk.prepend(carry);
-        carry.clear();
-        const char *p = chunk.constData();
-        qsizetype n = chunk.size();
-        if (m_encoding == teUtf8) {
-            const qsizetype tail = m_file.atEnd() ? 0 : IncompleteTail(p, n);
-            carry = chunk.right(tail);
-            n -= tail;
-            if (!TTextFileCodec::IsWellFormedUtf8(p, n))
-                return false;
-        } else if (!TTextFileCodec::IsAscii(p, n)) {
+        const bool last = got == 0 || m_file.atEnd();
+        const qsizetype n = carry + qsizetype(got);
+        const qsizetype tail = (last || m_encoding != teUtf8) ? 0 : IncompleteTail(p, n);
+        const qsizetype m = n - tail;
+        if (m_encoding == teUtf8 ? !TTextFileCodec::IsWellFormedUtf8(p, m, &hasLs) : !TTextFileCodec::IsAscii(p, m))
             return false;
-        }
-        hasCr = hasCr || std::memchr(p, '\r', n);
-        hasLf = hasLf || std::memchr(p, '\n', n);
-        if (!hasLs && m_encoding == teUtf8)
-            hasLs = QByteArrayView(p, n).contains(QByteArrayView("\xE2\x80\xA8"));
-        if (m_file.atEnd())
+        hasCr = hasCr || std::memchr(p, '\r', m);
+        hasLf = hasLf || std::memchr(p, '\n', m);
+        std::memmove(p, p + m, tail);
+        carry = tail;
+        if (last)
             break;
     }
-    if (!carry.isEmpty())
-        return false; // the file ends inside a sequence
     m_lineFormat = hasLs ? lfUnicode : (hasCr && !hasLf) ? lfMac : (hasLf && !hasCr) ? lfUnix : lfWindows;
+    m_normalize = hasCr || hasLs;
     return true;
 }
 
@@ -130,31 +124,33 @@ bool TTextFileReader::ReadTo(const TSink &sink)
     }
     if (!m_file.seek(m_bomLength))
         return Fail(QStringLiteral("Cannot read file"));
-    QByteArray carry;
+    QByteArray buffer(m_chunkSize + 4, Qt::Uninitialized);
+    char *p = buffer.data();
+    qsizetype carry = 0;
     for (;;) {
-        QByteArray chunk = m_file.read(m_chunkSize);
-        if (m_file.error() != QFileDevice::NoError)
+        const qint64 got = m_file.read(p + carry, m_chunkSize);
+        if (got < 0)
             return Fail(QStringLiteral("Cannot read file"));
-        const bool last = chunk.isEmpty() || m_file.atEnd();
-        if (!carry.isEmpty())
-            chunk.prepend(carry);
-        carry.clear();
-        if (!last) {
-            // A CR that may start CR LF, or a cut U+2028, waits for the next piece.
-            qsizetype keep = 0;
-            const qsizetype n = chunk.size();
-            if (n >= 1 && chunk.at(n - 1) == '\r')
-                keep = 1;
-            else if (n >= 2 && chunk.at(n - 2) == '\xE2' && chunk.at(n - 1) == '\x80')
-                keep = 2;
-            else if (n >= 1 && chunk.at(n - 1) == '\xE2')
-                keep = 1;
-            carry = chunk.right(keep);
-            chunk.chop(keep);
+        const bool last = got == 0 || m_file.atEnd();
+        qsizetype n = carry + qsizetype(got);
+        carry = 0;
+        if (m_normalize) {
+            if (!last) {
+                // A CR that may start CR LF, or a cut U+2028, waits for the next piece.
+                if (n >= 1 && p[n - 1] == '\r')
+                    carry = 1;
+                else if (n >= 2 && p[n - 2] == '\xE2' && p[n - 1] == '\x80')
+                    carry = 2;
+                else if (n >= 1 && p[n - 1] == '\xE2')
+                    carry = 1;
+            }
+            const qsizetype m = TTextFileCodec::NormalizeLineBreaks(p, n - carry);
+            if (m > 0)
+                sink(p, m);
+            std::memmove(p, p + n - carry, carry);
+        } else if (n > 0) {
+            sink(p, n);
         }
-        TTextFileCodec::NormalizeLineBreaks(chunk);
-        if (!chunk.isEmpty())
-            sink(chunk.constData(), chunk.size());
         if (last)
             break;
     }

@@ -43,6 +43,7 @@ private:
     int m_bomLength = 0;
     int m_lineFormat = lfWindows;
     bool m_streamable = false;
+    bool m_normalize = false; // the text holds CR or U+2028
     qsizetype m_sizeHint = 0;
     QByteArray m_decoded; // the whole text when not streamable
 };
