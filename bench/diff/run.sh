@@ -21,21 +21,25 @@ fi
 echo "files: $(wc -l < "$DATA/one.txt") and $(wc -l < "$DATA/two.txt") lines, $(du -m --apparent-size "$DATA/one.txt" | cut -f1) MB each"
 cat "$DATA/one.txt" "$DATA/two.txt" > /dev/null # page cache
 
-# Best of RUNS runs: "WALL CPU PEAK_KB".
-best() {
+# RUNS rounds, each running both tools once (interleaved, so that a change in the machine's load
+# hits both alike); per tool the round with the best wall time: "WALL CPU PEAK_KB".
+declare -A best
+run() {
   local name=$1; shift
-  local b="" line
-  for _ in $(seq "$RUNS"); do
-    /usr/bin/time -f "%e %U %S %M" -o "$OUT/$name.time" "$@" > "$OUT/$name.out" || true
-    # GNU time puts "Command exited with non-zero status" before the figures
-    line=$(tail -n 1 "$OUT/$name.time" | awk '{ printf "%.2f %.2f %d", $1, $2 + $3, $4 }')
-    if [ -z "$b" ] || awk -v t="${line%% *}" -v b="${b%% *}" 'BEGIN{exit !(t<b)}'; then b=$line; fi
-  done
-  echo "$b"
+  /usr/bin/time -f "%e %U %S %M" -o "$OUT/$name.time" "$@" > "$OUT/$name.out" || true
+  # GNU time puts "Command exited with non-zero status" before the figures
+  local line
+  line=$(tail -n 1 "$OUT/$name.time" | awk '{ printf "%.2f %.2f %d", $1, $2 + $3, $4 }')
+  if [ -z "${best[$name]:-}" ] || awk -v t="${line%% *}" -v b="${best[$name]%% *}" 'BEGIN{exit !(t<b)}'; then
+    best[$name]=$line
+  fi
 }
-
-read -r t_ours c_ours m_ours <<< "$(best ours "$CLI" diff "$DATA/one.txt" "$DATA/two.txt")"
-read -r t_diff c_diff m_diff <<< "$(best diff diff "$DATA/one.txt" "$DATA/two.txt")"
+for _ in $(seq "$RUNS"); do
+  run ours "$CLI" diff "$DATA/one.txt" "$DATA/two.txt"
+  run diff diff "$DATA/one.txt" "$DATA/two.txt"
+done
+read -r t_ours c_ours m_ours <<< "${best[ours]}"
+read -r t_diff c_diff m_diff <<< "${best[diff]}"
 
 # Lines changed on each side, from both outputs.
 ours_changed=$(awk '$1=="add"{a+=$4} $1=="delete"{d+=$4} $1=="modify"{a+=$4; d+=$4} END{printf "%d deleted, %d added", d, a}' "$OUT/ours.out")

@@ -26,23 +26,28 @@ echo "corpus: $(find "$CORPUS" -type f ! -name .complete | wc -l) files, $(du -s
 # Warm the page cache so that every tool reads from memory.
 "$CLI" find --recurse --filter '*.*' "$PATTERN" "$CORPUS" > "$OUT/warm" || true
 
-# Best of RUNS runs: "WALL CPU" in seconds (CPU = user + system; on a busy machine the CPU
-# time is the steadier figure, the wall time is the one a user waits for).
-best() {
+# RUNS rounds, each running every tool once (interleaved, so that a change in the machine's load
+# hits all alike); per tool the round with the best wall time: "WALL CPU" in seconds (CPU = user
+# + system; on a busy machine the CPU time is the steadier figure).
+declare -A best
+run() {
   local name=$1; shift
-  local b="" line
-  for _ in $(seq "$RUNS"); do
-    /usr/bin/time -f "%e %U %S" -o "$OUT/$name.time" "$@" > "$OUT/$name.out" || true
-    # GNU time puts "Command exited with non-zero status" before the figures
-    line=$(tail -n 1 "$OUT/$name.time" | awk '{ printf "%.2f %.2f", $1, $2 + $3 }')
-    if [ -z "$b" ] || awk -v t="${line%% *}" -v b="${b%% *}" 'BEGIN{exit !(t<b)}'; then b=$line; fi
-  done
-  echo "$b"
+  /usr/bin/time -f "%e %U %S" -o "$OUT/$name.time" "$@" > "$OUT/$name.out" || true
+  # GNU time puts "Command exited with non-zero status" before the figures
+  local line
+  line=$(tail -n 1 "$OUT/$name.time" | awk '{ printf "%.2f %.2f", $1, $2 + $3 }')
+  if [ -z "${best[$name]:-}" ] || awk -v t="${line%% *}" -v b="${best[$name]%% *}" 'BEGIN{exit !(t<b)}'; then
+    best[$name]=$line
+  fi
 }
-
-read -r t_ours c_ours <<< "$(best ours "$CLI" find --recurse --filter '*.*' "$PATTERN" "$CORPUS")"
-read -r t_grep c_grep <<< "$(best grep grep -rniF "$PATTERN" "$CORPUS")"
-read -r t_rg c_rg <<< "$(best rg rg -niF --no-ignore -j1 "$PATTERN" "$CORPUS")"
+for _ in $(seq "$RUNS"); do
+  run ours "$CLI" find --recurse --filter '*.*' "$PATTERN" "$CORPUS"
+  run grep grep -rniF "$PATTERN" "$CORPUS"
+  run rg rg -niF --no-ignore -j1 "$PATTERN" "$CORPUS"
+done
+read -r t_ours c_ours <<< "${best[ours]}"
+read -r t_grep c_grep <<< "${best[grep]}"
+read -r t_rg c_rg <<< "${best[rg]}"
 
 n_ours=$(wc -l < "$OUT/ours.out")
 n_grep=$(wc -l < "$OUT/grep.out")
