@@ -143,6 +143,15 @@ int TFtpClient::List(const QString &argument)
     return Enqueue(std::move(op));
 }
 
+int TFtpClient::ListIfExists(const QString &path)
+{
+    auto op = std::make_unique<TOp>();
+    op->Kind = TOpKind::List;
+    op->Command = path;
+    op->EmptyOnRefusal = true;
+    return Enqueue(std::move(op));
+}
+
 int TFtpClient::Get(const QString &remotePath, QIODevice *target, qint64 expectedSize)
 {
     auto op = std::make_unique<TOp>();
@@ -365,6 +374,11 @@ void TFtpClient::Finish(bool error, const QString &message)
         op->File->close();
     if (op->Began)
         emit TransferEnd();
+    if (error && op->EmptyOnRefusal && m_loggedIn && m_lastReply.Code >= 400) {
+        m_lastListing = TFtpListing();
+        m_lastListingText.clear();
+        error = false;
+    }
     if (error && op->Background && m_loggedIn) {
         emit LogLine(TFtpTransferLog::StatusLine(QStringLiteral("Keep-alive command refused: %1").arg(message)));
         error = false;

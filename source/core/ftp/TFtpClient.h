@@ -43,6 +43,8 @@ public:
     int Cdup();
     int Pwd();                                         // result: CurrentDirectory()
     int List(const QString &argument = QString());     // result: LastListing(), LastListingText()
+    // As List, but a refusal (a path that does not exist) gives an empty listing, not an error.
+    int ListIfExists(const QString &path);
     int Size(const QString &path);                     // result: LastSize() (-1 when refused)
     // Downloads into 'target' (open for writing) from its current position.
     int Get(const QString &remotePath, QIODevice *target, qint64 expectedSize = -1);

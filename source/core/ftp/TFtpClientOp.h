@@ -29,7 +29,8 @@ struct TFtpClient::TOp
     QString Command;   // Simple: the command; Pwd/Size/Rename/List/Get/Put: the path or argument
     QString Arg2;      // Rename: the new name
     int OkClass = 2;   // Simple: 2 = only 2xx is success, 3 = anything below 400
-    bool Background = false; // a refusal counts as success
+    bool Background = false;     // a refusal counts as success
+    bool EmptyOnRefusal = false; // List: a refusal gives an empty listing
     TPhase Phase = TPhase::Start;
 
     TFtpConnectionSettings Settings;

@@ -1,6 +1,7 @@
 #include "ftp/TRemoteFileService.h"
 
 #include "ftp/TFtpClient.h"
+#include "ftp/TFtpPermissions.h"
 #include "ftp/TFtpTransferLog.h"
 #include "ftp/tvAccountManager.h"
 #include "ftp/tvFtpPaths.h"
@@ -36,6 +37,8 @@ struct TRemoteFileService::TTransfer
     TDownloaded Downloaded;
     TFtpClient *Client = nullptr; // child of the service, deleted with deleteLater
     QString ProgressText;
+    int ProbeId = 0;    // upload: listing of the target, for its permissions
+    int Mode = -1;      // upload: the target's mode number, -1 when unknown or new
     int TransferId = 0;
     int SizeId = 0;
     int RenameId = 0;
@@ -139,6 +142,7 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
     const int cwdId = t.Folder.isEmpty() ? 0 : client->Cwd(t.Folder);
     if (t.Kind == TKind::Upload) {
         t.TempName = TemporaryUploadName(t.Name);
+        t.ProbeId = client->ListIfExists(t.Name);
         t.TransferId = client->Put(t.Data, t.TempName);
         t.SizeId = client->Size(t.TempName);
     } else if (t.Kind == TKind::DownloadToFile) {
@@ -199,7 +203,13 @@ void TRemoteFileService::OnCommandFinished(TTransfer &t, int commandId, bool err
             Report(t, true, QString());
         return;
     }
-    if (commandId == t.SizeId) {
+    if (commandId == t.ProbeId) {
+        // The new file replaces the old one by a rename and would get the server's default
+        // mode; a CGI script must keep its execute bits, so the old mode is put back afterwards.
+        for (const TFtpListItem &item : client.LastListing().Items)
+            if (item.Name == t.Name && item.Kind == TFtpItemKind::ikFile && item.Permissions.size() == 9)
+                t.Mode = ModeNumberFromPermissions(item.Permissions);
+    } else if (commandId == t.SizeId) {
         if (client.LastSize() != t.Data.size()) {
             client.Remove(t.TempName);
             Report(t, false, QStringLiteral("Cannot upload %1: the server stored %2 of %3 bytes; the file was left unchanged")
@@ -208,6 +218,8 @@ void TRemoteFileService::OnCommandFinished(TTransfer &t, int commandId, bool err
         }
         t.RenameId = client.Rename(t.TempName, t.Name);
     } else if (commandId == t.RenameId) {
+        if (t.Mode >= 0)
+            client.Chmod(t.Mode, t.Name); // best effort: a refusal only ends the session early
         Report(t, true, QString());
     } else if (commandId == t.FallbackId) {
         client.Remove(t.TempName);

@@ -103,6 +103,9 @@ private slots:
         QVERIFY2(server.Start(), qPrintable(server.Error()));
         QVERIFY(QDir(server.Root()).mkpath(QStringLiteral("site")));
         WriteFile(server.FilePath(QStringLiteral("site/index.html")), "old page");
+        const QFile::Permissions scriptMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                              | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup;
+        QVERIFY(QFile::setPermissions(server.FilePath(QStringLiteral("site/index.html")), scriptMode));
         TRemoteFileService service(*m_accounts);
         QStringList log;
         connect(&service, &TRemoteFileService::LogLine, this, [&log](const QString &l) { log << l; });
@@ -113,6 +116,8 @@ private slots:
         QVERIFY(outcome.Wait());
         QVERIFY2(outcome.Ok, qPrintable(outcome.Error));
         QCOMPARE(ReadFile(server.FilePath(QStringLiteral("site/index.html"))), page);
+        // The replaced file keeps the old one's mode (rwxr-x---).
+        QTRY_COMPARE(QFileInfo(server.FilePath(QStringLiteral("site/index.html"))).permissions() & QFile::Permissions(0x0FFF), scriptMode & QFile::Permissions(0x0FFF));
         // Nothing but the page is left in the folder.
         QCOMPARE(QDir(server.FilePath(QStringLiteral("site"))).entryList(QDir::Files | QDir::Hidden), QStringList({"index.html"}));
 
@@ -121,12 +126,29 @@ private slots:
         QVERIFY(joined.contains(QStringLiteral("COMMAND:> STOR .index.html.")));
         QVERIFY(joined.contains(QStringLiteral("COMMAND:> SIZE .index.html.")));
         QVERIFY(joined.contains(QStringLiteral("COMMAND:> RNTO index.html")));
-        QVERIFY(joined.contains(QStringLiteral("COMMAND:> QUIT")));
+        QVERIFY(joined.contains(QStringLiteral("COMMAND:> SITE CHMOD 750 index.html")));
+        QTRY_VERIFY(log.contains(QStringLiteral("COMMAND:> QUIT"))); // the session ends after the result
         QStringList texts;
         for (const QList<QVariant> &args : progress)
             if (!texts.contains(args.at(1).toString()))
                 texts << args.at(1).toString();
         QCOMPARE(texts, QStringList({"Connecting to 127.0.0.1", "Changing directory to /site/", "Uploading /site/index.html"}));
+    }
+
+    void uploadCreatesANewFile()
+    {
+        FtpTestServer server;
+        QVERIFY2(server.Start(), qPrintable(server.Error()));
+        TRemoteFileService service(*m_accounts);
+        QStringList log;
+        connect(&service, &TRemoteFileService::LogLine, this, [&log](const QString &l) { log << l; });
+        Outcome outcome;
+        service.UploadRemoteFile(AddAccount(server.Port(), true), QStringLiteral("fresh.pl"), "print 1;\n", outcome.Done());
+        QVERIFY(outcome.Wait());
+        QVERIFY2(outcome.Ok, qPrintable(outcome.Error));
+        QCOMPARE(ReadFile(server.FilePath(QStringLiteral("fresh.pl"))), QByteArray("print 1;\n"));
+        QVERIFY(!log.join(QLatin1Char('\n')).contains(QStringLiteral("CHMOD")));
+        QVERIFY(!log.join(QLatin1Char('\n')).contains(QStringLiteral("COMMAND:> CWD"))); // a bare name needs none
     }
 
     void uploadFallsBackWhenTheServerRefusesTheRename()
