@@ -307,9 +307,10 @@ private slots:
         QVERIFY(timer.elapsed() < 10000);
     }
 
-    void progressIsNeverNegative()
+    void progressClimbsPastTheMeetingPoint()
     {
-        // Reported while the searches approach each other and after they met; never below 0.
+        // Up to 46 while the forward and reverse searches approach each other, then growing with
+        // the time spent since: never negative, never falling, and not capped at 46 or 100.
         Lines a, b;
         disjointTexts(a, b, 6000);
         TDiff diff;
@@ -318,9 +319,11 @@ private slots:
         diff.SetOnDiffProgress([&](int percent) { seen.push_back(percent); });
         QVERIFY(diff.Compare(a, b));
         QCOMPARE(diff.Changes(), (std::vector<TDiffChange>{{dkModify, 0, 0, 6000}}));
-        QVERIFY(!seen.empty());
-        for (int p : seen)
-            QVERIFY(p >= 0);
+        QVERIFY(seen.size() >= 2);
+        QVERIFY(seen.front() >= 0 && seen.front() <= 46);
+        for (size_t i = 1; i < seen.size(); ++i)
+            QVERIFY2(seen[i] >= seen[i - 1], qPrintable(QStringLiteral("%1 after %2").arg(seen[i]).arg(seen[i - 1])));
+        QVERIFY(seen.back() > 46);
     }
 };
 
