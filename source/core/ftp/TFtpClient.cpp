@@ -212,6 +212,18 @@ void TFtpClient::StartNext()
     TOp &op = *m_op;
     emit CommandStarted(op.Id);
 
+    // A line break inside a name would smuggle a second command onto the control connection.
+    const auto hasBreak = [](const QString &text) {
+        return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    };
+    bool broken = hasBreak(op.Command) || hasBreak(op.Arg2);
+    for (const QString &text : {op.Settings.Host, op.Settings.User, op.Settings.Password, op.Settings.Proxy.User, op.Settings.Proxy.Password})
+        broken = broken || hasBreak(text);
+    if (broken) {
+        Finish(true, QStringLiteral("A name sent to the server may not contain a line break"));
+        return;
+    }
+
     switch (op.Kind) {
     case TOpKind::Connect: {
         CloseAll();

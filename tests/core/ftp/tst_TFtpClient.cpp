@@ -344,6 +344,23 @@ private slots:
         QFile::remove(m_server.FilePath(QStringLiteral("appeared later.txt")));
     }
 
+    void lineBreaksInNamesAreRefused()
+    {
+        TFtpClient client;
+        LogRecorder log(client);
+        client.ConnectToHost(Named());
+        QVERIFY(RunClient(client));
+        client.Remove(QStringLiteral("a.txt\r\nDELE b.txt"));
+        QVERIFY(!RunClient(client));
+        QCOMPARE(client.ErrorString(), QStringLiteral("A name sent to the server may not contain a line break"));
+        QVERIFY(log.Lines.filter(QStringLiteral("DELE")).isEmpty());
+        TFtpConnectionSettings s = Named();
+        s.User += QStringLiteral("\nSITE x");
+        client.ConnectToHost(s);
+        QVERIFY(!RunClient(client));
+        QCOMPARE(client.ErrorString(), QStringLiteral("A name sent to the server may not contain a line break"));
+    }
+
     void silentServerTimesOut()
     {
         QTcpServer silent;
