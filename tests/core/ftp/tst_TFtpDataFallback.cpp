@@ -1,10 +1,11 @@
-// Servers that only speak the extended data-connection commands: PASV and PORT are refused and
-// the client must go on with EPSV and EPRT. No server at hand behaves so; a scripted one does.
+// What the real test server never does, played by a scripted one: refusing PASV and PORT so that
+// the client must go on with EPSV and EPRT, and a transfer that starts and then goes silent.
 #include "FtpTestUtil.h"
 
 #include "ftp/TFtpClient.h"
 #include "ftp/TFtpLogin.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -13,6 +14,7 @@ class ExtendedOnlyServer : public QObject
 {
 public:
     QStringList Commands;
+    bool StallListing = false; // answer LIST with 150, then neither data nor a final reply
 
     bool Listen()
     {
@@ -59,6 +61,8 @@ private:
                 return;
             }
             control->write("150 listing\r\n");
+            if (StallListing)
+                return;
             m_data->write("-rw-r--r--   1 owner    group         42 Jan  3  2020 only.txt\r\n");
             m_data->waitForBytesWritten(2000);
             m_data->disconnectFromHost();
@@ -107,6 +111,24 @@ private slots:
         const qsizetype second = server.Commands.indexOf(QRegularExpression(QRegularExpression::escape(extended) + QStringLiteral(".*")));
         QVERIFY2(first >= 0 && second == first + 1, qPrintable(server.Commands.join(QLatin1Char('|'))));
         QCOMPARE(server.Commands.at(second + 1), QStringLiteral("LIST"));
+    }
+
+    void stalledDataConnectionTimesOut()
+    {
+        ExtendedOnlyServer server;
+        server.StallListing = true;
+        QVERIFY(server.Listen());
+        TFtpClient client;
+        client.SetTimeouts({3000, 3000, 300});
+        client.ConnectToHost(MakeFtpConnectionSettings(QStringLiteral("127.0.0.1"), server.Port(), QStringLiteral("u"),
+                                                       QStringLiteral("p"), true, false, {}));
+        client.List();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!RunClient(client, 8000));
+        QVERIFY(timer.elapsed() < 2500);
+        QCOMPARE(client.ErrorString(), QStringLiteral("The data connection was idle for more than 0.3 seconds"));
+        QVERIFY(!client.IsConnected()); // the session is out of step after a time-out: it is closed
     }
 };
 
