@@ -236,6 +236,17 @@ void TCustomMainForm::UpdateDocumentActions(int mode, TEditorForm *)
     ShowStatusPanels(any);
 }
 
+QString TCustomMainForm::DocumentRoot() const
+{
+    return m_documentRootProvider ? m_documentRootProvider() : ProjectFolder();
+}
+
+QString TCustomMainForm::PrepareRunFile()
+{
+    TEditorForm *document = ActiveDocument();
+    return document ? document->PrepareRunFile(DocumentRoot()) : QString();
+}
+
 void TCustomMainForm::SaveAll()
 {
     for (TEditorForm *document : Documents())

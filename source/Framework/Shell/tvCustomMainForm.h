@@ -50,6 +50,12 @@ public:
     void UpdateDocumentActions(int mode, TEditorForm *document);
     int DocumentCount() const { return m_documentCount; }
     int UntitledCounter() const { return m_untitledCounter; }
+    // The file the interpreter or a preview must use for the active document (empty without one).
+    QString PrepareRunFile();
+    // The folder run copies of unsaved documents go to; the project explorer supplies it once it
+    // exists, until then the default document root beside the program.
+    void SetDocumentRootProvider(std::function<QString()> provider) { m_documentRootProvider = std::move(provider); }
+    QString DocumentRoot() const;
     void SaveAll();
     void CloseAll();
     void CloseOther();
@@ -179,6 +185,7 @@ private:
     TSaveFileNameProvider m_saveFileNameProvider;
     TOpenFileNamesProvider m_openFileNamesProvider;
     TUrlOpener m_urlOpener;
+    std::function<QString()> m_documentRootProvider;
 };
 
 // Brackets work that opens many windows: hourglass cursor and no redraw until it ends.

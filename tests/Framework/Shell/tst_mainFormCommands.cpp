@@ -177,6 +177,24 @@ private slots:
         QCOMPARE(second->Editor->wrapMode(), QsciScintilla::WrapNone);
     }
 
+    void runFileOfTheActiveDocument()
+    {
+        QVERIFY(m_form->PrepareRunFile().isEmpty()); // no document
+        const QString script = file(QStringLiteral("run/script.pl"), "print 1;\n");
+        TEditorForm *document = m_form->OpenDocument(script, false, 0);
+        QCOMPARE(m_form->PrepareRunFile(), script); // saved and unchanged: the file itself
+        document->Editor->insert(QStringLiteral("# "));
+        const QString copy = m_dir.filePath(QStringLiteral("run/script~tmp~.pl"));
+        QCOMPARE(m_form->PrepareRunFile(), copy);
+        QVERIFY(QFile::exists(copy));
+        QVERIFY(GetConfiguration().TemporaryFiles().contains(copy)); // deleted at exit
+        // An untitled document's copy goes to the document root.
+        QTemporaryDir root;
+        m_form->SetDocumentRootProvider([&] { return root.path() + QLatin1Char('/'); });
+        m_form->OpenDocument(file(QStringLiteral("t.pl"), "x\n"), true, 0);
+        QCOMPARE(m_form->PrepareRunFile(), root.filePath(QStringLiteral("Untitled0~tmp~.pl")));
+    }
+
     void fullScreenToggles()
     {
         QVERIFY(!m_form->isFullScreen());
