@@ -1,0 +1,623 @@
+#include "Editing/tvEditorModule.h"
+
+#include "Editing/tvCompletionPopup.h"
+#include "Editing/tvHighlighters.h"
+#include "Editing/tvPageOverlay.h"
+#include "Editing/tvScintillaText.h"
+#include "editor/tvEditorRules.h"
+#include "editor/tvSchemeScanner.h"
+#include "settings/TIniFileEx.h"
+#include "settings/tvConfiguration.h"
+#include "util/tvPaths.h"
+
+#include <Qsci/qscilexercss.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QColorDialog>
+#include <QFile>
+#include <QKeyEvent>
+#include <QListWidget>
+
+namespace {
+
+const QString cCodeInsightSection = QStringLiteral("CodeInsight");
+const QString cPageSection = QStringLiteral("PHP_HTML_XML_CSS_JS");
+const QString cEndOfTokenChars = QStringLiteral(" (>%/=;");
+
+std::unique_ptr<TEditorModule> &instance()
+{
+    static std::unique_ptr<TEditorModule> module;
+    return module;
+}
+
+QByteArray utf8(const QString &text) { return text.toUtf8(); }
+
+// The call tip of a parameter hint: the item without its formatting tags, and the part of it that
+// is piece "piece" when the item is split at commas and blanks.
+void hintText(const QString &item, int piece, QString &plain, int &highlightStart, int &highlightEnd)
+{
+    plain.clear();
+    highlightStart = highlightEnd = -1;
+    int current = 0;
+    int i = 0;
+    while (i < item.size()) {
+        const QChar c = item.at(i);
+        if (c == QLatin1Char('\\')) {
+            const int open = int(item.indexOf(QLatin1Char('{'), i));
+            const int close = open < 0 ? -1 : int(item.indexOf(QLatin1Char('}'), open));
+            const QStringView name = QStringView(item).mid(i + 1, open - i - 1);
+            if (close > 0 && (name == u"image" || name == u"color" || name == u"style" || name == u"column")) {
+                i = close + 1;
+                continue;
+            }
+        }
+        if (c == QLatin1Char(',') || c == QLatin1Char(' ')) {
+            ++current;
+            plain += c;
+            ++i;
+            continue;
+        }
+        if (current == piece) {
+            if (highlightStart < 0)
+                highlightStart = int(plain.size());
+            highlightEnd = int(plain.size()) + 1;
+        }
+        plain += c;
+        ++i;
+    }
+}
+
+} // namespace
+
+TEditorModule::TEditorModule(QObject *parent) : QObject(parent)
+{
+    m_completionTimer.setSingleShot(true);
+    m_parameterTimer.setSingleShot(true);
+    m_completionTimer.setInterval(500);
+    m_parameterTimer.setInterval(500);
+    connect(&m_completionTimer, &QTimer::timeout, this, &TEditorModule::ExecuteCompletion);
+    connect(&m_parameterTimer, &QTimer::timeout, this, &TEditorModule::ExecuteParameterHint);
+
+    for (const THighlighterEntry &entry : m_table.Entries()) {
+        for (const THighlighterAttribute &a : HighlighterAttributes(entry.Kind)) {
+            if (a.BuiltIn)
+                m_values[int(entry.Kind)].insert(a.StorageName, *a.BuiltIn);
+        }
+    }
+    for (int s = 0; s < int(m_markers.size()); ++s)
+        m_markers[s] = BuiltInSchemeMarker(s);
+    m_cssPrototype = NewLexer(THighlighterKind::CSS, 0, this);
+
+    LoadAutoCorrectSettings();
+    LoadHighlighterSettings();
+    UpdateFileFilters();
+    m_providers = std::make_unique<TCodeInsightProviders>(DataFolder());
+    m_colorChooser = [](const QColor &initial, QWidget *parent) -> std::optional<QColor> {
+        const QColor chosen = QColorDialog::getColor(initial, parent);
+        return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
+    };
+    SetCompletionDelay(GetConfiguration().ReadInteger(cCodeInsightSection, QStringLiteral("Delay"), 500));
+
+    GetConfiguration().SetPerlFileMasksHooks([this] { return PerlMasks(); },
+                                             [this](const QString &masks) { SetPerlMasks(masks); });
+}
+
+TEditorModule::~TEditorModule()
+{
+    SetEditor(nullptr);
+    if (ConfigurationExists())
+        GetConfiguration().SetPerlFileMasksHooks({}, {});
+}
+
+// ---- highlighters ----
+
+QsciLexer *TEditorModule::CreateHighlighter(THighlighterKind kind, QObject *parent)
+{
+    QsciLexer *lexer = NewLexer(kind, m_sqlDialect, parent);
+    if (!lexer)
+        return nullptr;
+    ApplySettingsTo(lexer, kind);
+    m_lexers.removeIf([](const QPointer<QsciLexer> &p) { return p.isNull(); });
+    m_lexers.append(lexer);
+    if (kind == THighlighterKind::MultiLanguage) {
+        TPageOverlay::TColours colours;
+        colours.CssToken = [this](int token) { return CssTokenColor(token); };
+        colours.MarkerBack = [this](int scheme) { return ToQColor(m_markers[scheme].Background); };
+        colours.MarkerFore = [this](int scheme) { return ToQColor(m_markers[scheme].Foreground); };
+        auto *overlay = new TPageOverlay(lexer, std::move(colours));
+        // The caller sets the lexer on its editor right after this call.
+        QTimer::singleShot(0, overlay, &TPageOverlay::EnsureAttached);
+    }
+    return lexer;
+}
+
+QsciLexer *TEditorModule::CreateHighlighterFor(const QString &fileName, QObject *parent)
+{
+    return CreateHighlighter(FindHighlighter(fileName), parent);
+}
+
+void TEditorModule::SetHighlighter(QsciScintilla *editor, THighlighterKind kind)
+{
+    QsciLexer *old = editor->lexer();
+    QsciLexer *lexer = CreateHighlighter(kind, editor->parent() ? editor->parent() : editor);
+    editor->setLexer(lexer);
+    if (TPageOverlay *overlay = TPageOverlay::Of(lexer))
+        overlay->AttachTo(editor);
+    if (old && KindOfLexer(old) != THighlighterKind::None)
+        old->deleteLater();
+}
+
+THighlighterKind TEditorModule::HighlighterOf(const QsciScintilla *editor)
+{
+    return editor ? KindOfLexer(editor->lexer()) : THighlighterKind::None;
+}
+
+QString TEditorModule::LanguageName(THighlighterKind kind)
+{
+    switch (kind) {
+    case THighlighterKind::None:
+        return QString();
+    case THighlighterKind::MultiLanguage:
+        return QStringLiteral("PHP+HTML+XML+CSS+JS");
+    default: {
+        const THighlighterTable table;
+        for (const THighlighterEntry &e : table.Entries()) {
+            if (e.Kind == kind)
+                return e.Name;
+        }
+        return QString();
+    }
+    }
+}
+
+void TEditorModule::ApplySettingsTo(QsciLexer *lexer, THighlighterKind kind) const
+{
+    auto apply = [&](const QVector<THighlighterAttribute> &attributes, THighlighterKind valuesOf) {
+        const QHash<QString, THighlighterAttributeValue> values = m_values.value(int(valuesOf));
+        for (const THighlighterAttribute &a : attributes) {
+            const auto it = values.constFind(a.StorageName);
+            if (it != values.constEnd())
+                ApplyAttribute(lexer, a.Styles, *it);
+        }
+    };
+    switch (kind) {
+    case THighlighterKind::MultiLanguage:
+        apply(HighlighterAttributes(THighlighterKind::HTML), THighlighterKind::HTML);
+        apply(EmbeddedScriptAttributes(), THighlighterKind::JavaScript);
+        apply(HighlighterAttributes(THighlighterKind::PHP), THighlighterKind::PHP);
+        break;
+    case THighlighterKind::PHP:
+        apply(HighlighterAttributes(THighlighterKind::HTML), THighlighterKind::HTML);
+        apply(HighlighterAttributes(THighlighterKind::PHP), THighlighterKind::PHP);
+        break;
+    case THighlighterKind::SQL:
+        ::SetSqlDialect(lexer, m_sqlDialect);
+        apply(HighlighterAttributes(kind), kind);
+        break;
+    default:
+        apply(HighlighterAttributes(kind), kind);
+        break;
+    }
+}
+
+void TEditorModule::ReapplyAll()
+{
+    ApplySettingsTo(m_cssPrototype, THighlighterKind::CSS);
+    m_lexers.removeIf([](const QPointer<QsciLexer> &p) { return p.isNull(); });
+    for (const QPointer<QsciLexer> &lexer : std::as_const(m_lexers)) {
+        const THighlighterKind kind = KindOfLexer(lexer);
+        ApplySettingsTo(lexer, kind);
+        QsciScintilla *editor = lexer->editor();
+        if (!editor || editor->lexer() != lexer)
+            continue;
+        if (kind == THighlighterKind::SQL) {
+            // Keyword lists are handed to the control only when a lexer is set.
+            for (int set = 1; set <= 9; ++set) {
+                if (const char *words = lexer->keywords(set))
+                    editor->SendScintilla(QsciScintillaBase::SCI_SETKEYWORDS, set - 1, words);
+            }
+            editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+        }
+        if (TPageOverlay *overlay = TPageOverlay::Of(lexer))
+            overlay->Invalidate();
+    }
+}
+
+void TEditorModule::LoadHighlighterSettings()
+{
+    TConfiguration &config = GetConfiguration();
+    TIniFileEx &ini = config.SettingsFile();
+    m_sqlDialect = qBound(0, config.SqlDialect, 8);
+    m_table.LoadMasks(ini);
+    for (const THighlighterEntry &entry : m_table.Entries()) {
+        if (entry.Kind == THighlighterKind::MultiLanguage) {
+            for (int s = 0; s < int(m_markers.size()); ++s)
+                DecodeHighlighterAttribute(ini.ReadString(cPageSection, SchemeName(s), QString()), m_markers[s]);
+            continue;
+        }
+        QHash<QString, THighlighterAttributeValue> &values = m_values[int(entry.Kind)];
+        for (const THighlighterAttribute &a : HighlighterAttributes(entry.Kind)) {
+            THighlighterAttributeValue value = values.value(a.StorageName);
+            if (DecodeHighlighterAttribute(ini.ReadString(entry.Name, a.StorageName, QString()), value))
+                values.insert(a.StorageName, value);
+        }
+    }
+    ReapplyAll();
+}
+
+THighlighterAttributeValue TEditorModule::AttributeValue(THighlighterKind kind, const QString &storageName) const
+{
+    return m_values.value(int(kind)).value(storageName);
+}
+
+QColor TEditorModule::CssTokenColor(int token) const { return m_cssPrototype->color(token); }
+
+void TEditorModule::SetSqlDialect(int dialect)
+{
+    m_sqlDialect = qBound(0, dialect, 8);
+    ReapplyAll();
+}
+
+void TEditorModule::SetPerlMasks(const QString &masks)
+{
+    m_table.SetMasks(THighlighterKind::Perl, masks);
+    UpdateFileFilters();
+}
+
+void TEditorModule::UpdateFileFilters()
+{
+    m_fileFilter = m_table.FileFilter();
+    emit FileFiltersChanged(m_fileFilter);
+}
+
+void TEditorModule::LoadAutoCorrectSettings()
+{
+    m_autoCorrection.LoadSettings(GetConfiguration().SettingsFile());
+    const QString file = UserFolder() + QStringLiteral("autocorrect.dat");
+    if (QFile::exists(file))
+        m_autoCorrection.LoadFromFile(file);
+}
+
+// ---- the attached editor ----
+
+void TEditorModule::SetEditor(QsciScintilla *editor)
+{
+    if (editor == m_editor)
+        return;
+    CloseCompletion();
+    m_completionTimer.stop();
+    m_parameterTimer.stop();
+    if (m_editor) {
+        m_editor->removeEventFilter(this);
+        m_editor->viewport()->removeEventFilter(this);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
+    }
+    m_editor = editor;
+    if (!editor)
+        return;
+    editor->installEventFilter(this);
+    editor->viewport()->installEventFilter(this);
+    if (TPageOverlay *overlay = TPageOverlay::Of(editor->lexer()))
+        overlay->AttachTo(editor);
+}
+
+TEditorLanguage TEditorModule::LanguageAtCaret(QsciScintilla *editor)
+{
+    const THighlighterKind kind = HighlighterOf(editor);
+    if (kind == THighlighterKind::None)
+        return elNone;
+    const TScintillaTextAccess text(editor);
+    TStyleLanguageAccessor styleLanguage;
+    if (kind == THighlighterKind::MultiLanguage) {
+        styleLanguage = [editor](int line, int column) {
+            const long pos = ScintillaText::PositionOf(editor, line, column);
+            if (pos <= 0)
+                return elHtml;
+            ScintillaText::EnsureStyled(editor, pos);
+            const int style = int(editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos - 1));
+            return LanguageOfHtmlLexerStyle(style);
+        };
+    }
+    return ::LanguageAtCaret(kind, text, styleLanguage);
+}
+
+bool TEditorModule::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_editor && watched == m_editor) {
+        if (event->type() == QEvent::KeyPress)
+            return HandleKeyPress(static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::KeyRelease)
+            HandleKeyRelease(static_cast<QKeyEvent *>(event));
+        else if (event->type() == QEvent::FocusOut)
+            m_parameterTimer.stop();
+    } else if (m_editor && watched == m_editor->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            CloseCompletion();
+            if (m_autoCorrection.Enabled && m_autoCorrection.MouseDown)
+                AutoCorrectBeforeCaret();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            HandleArrowLike();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool TEditorModule::HandleKeyPress(QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (IsCompletionVisible()) {
+        switch (key) {
+        case Qt::Key_Up:
+            m_popup->MoveSelection(-1);
+            return true;
+        case Qt::Key_Down:
+            m_popup->MoveSelection(1);
+            return true;
+        case Qt::Key_PageUp:
+            m_popup->MoveSelection(-8);
+            return true;
+        case Qt::Key_PageDown:
+            m_popup->MoveSelection(8);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+            CompleteSelected();
+            return true;
+        case Qt::Key_Escape:
+            CloseCompletion();
+            return true;
+        default:
+            if (event->text().size() == 1 && cEndOfTokenChars.contains(event->text().at(0)))
+                CompleteSelected(); // then the character is typed as usual
+            break;
+        }
+    }
+    if (key == Qt::Key_Space && mods == Qt::ControlModifier) {
+        ExecuteCompletion();
+        return true;
+    }
+    if (key == Qt::Key_Space && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        ExecuteParameterHint();
+        return true;
+    }
+    const QString text = event->text();
+    if (text.size() != 1 || (mods & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QChar ch = text.at(0);
+    if (ch == QLatin1Char('>') && InsertEndTag())
+        return true;
+    if (m_autoCorrection.Enabled && TAutoCorrection::IsWordEnd(ch))
+        AutoCorrectBeforeCaret();
+    if (ch == QLatin1Char('<') || ch == QLatin1Char('&'))
+        m_completionTimer.start();
+    else if (ch == QLatin1Char('('))
+        m_parameterTimer.start();
+    return false;
+}
+
+void TEditorModule::HandleKeyRelease(QKeyEvent *event)
+{
+    if (event->isAutoRepeat())
+        return;
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+        const TScintillaTextAccess text(m_editor);
+        const TKeyUpDecision d =
+            CompletionTriggerOnKeyUp(TTriggerKey::TabEnterBlank, LanguageAtCaret(), text, m_completionShown);
+        m_completionShown = d.CompletionShown;
+        if (d.Action == TTriggerAction::StartCompletionTimer)
+            m_completionTimer.start();
+        break;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!IsCompletionVisible())
+            HandleArrowLike();
+        break;
+    default:
+        break;
+    }
+    if (IsCompletionVisible())
+        RefilterCompletion();
+}
+
+void TEditorModule::HandleArrowLike()
+{
+    const TScintillaTextAccess text(m_editor);
+    const TKeyUpDecision d = CompletionTriggerOnKeyUp(TTriggerKey::Arrow, LanguageAtCaret(), text, m_completionShown);
+    if (d.Action == TTriggerAction::StartParameterTimer)
+        m_parameterTimer.start();
+}
+
+bool TEditorModule::InsertEndTag()
+{
+    const TScintillaTextAccess text(m_editor);
+    const TEndTagInsertion insertion =
+        EndTagForGreaterThan(text, LanguageAtCaret(), &m_providers->Html(), m_closeEmptyElements);
+    if (!insertion.Swallow)
+        return false;
+    const long pos = ScintillaText::CaretPosition(m_editor);
+    const QByteArray bytes = utf8(insertion.Text);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, pos, bytes.constData());
+    const QByteArray tail = utf8(insertion.Text.right(insertion.CaretBack));
+    ScintillaText::SetCaretPosition(m_editor, pos + bytes.size() - (insertion.CaretBack > 0 ? tail.size() : 0));
+    m_editor->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    return true;
+}
+
+void TEditorModule::AutoCorrectBeforeCaret()
+{
+    const TScintillaTextAccess text(m_editor);
+    const int line = text.CaretLine();
+    const std::optional<TAutoCorrection::TReplacement> r =
+        m_autoCorrection.CorrectBeforeCaret(text.LineText(line), text.CaretColumn());
+    if (!r)
+        return;
+    const long start = ScintillaText::PositionOf(m_editor, line, r->Start);
+    const long end = ScintillaText::PositionOf(m_editor, line, r->Start + r->Length);
+    const QByteArray bytes = utf8(r->Text);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, start);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, end);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
+                            bytes.constData());
+    ScintillaText::SetCaretPosition(m_editor, start + bytes.size());
+}
+
+// ---- completion ----
+
+void TEditorModule::SetCompletionDelay(int milliseconds)
+{
+    m_completionTimer.setInterval(qMax(0, milliseconds));
+    m_parameterTimer.setInterval(qMax(0, milliseconds));
+}
+
+QString TEditorModule::CurrentInput(long *startPosition) const
+{
+    const TScintillaTextAccess text(m_editor);
+    const int line = text.CaretLine();
+    const int column = text.CaretColumn();
+    const QString lineText = text.LineText(line);
+    int start = column;
+    while (start > 0) {
+        const QChar c = lineText.at(start - 1);
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')))
+            break;
+        --start;
+    }
+    if (start > 0 && (lineText.at(start - 1) == QLatin1Char('<') || lineText.at(start - 1) == QLatin1Char('&')))
+        --start;
+    if (startPosition)
+        *startPosition = ScintillaText::PositionOf(m_editor, line, start);
+    return lineText.mid(start, column - start);
+}
+
+void TEditorModule::ExecuteCompletion()
+{
+    m_completionTimer.stop();
+    if (!m_editor)
+        return;
+    const TEditorLanguage language = LanguageAtCaret();
+    const TScintillaTextAccess text(m_editor);
+    long start = 0;
+    const QString input = CurrentInput(&start);
+    const TCompletionResult result =
+        m_providers->Complete(language, GetConfiguration().CodeInsightOptions, text, input);
+    m_completionShown = result.MayOpen;
+    if (!result.MayOpen) {
+        CloseCompletion();
+        return;
+    }
+    if (!m_popup)
+        m_popup = std::make_unique<TCompletionPopup>();
+    m_popup->SetItems(result.ItemList, result.InsertList, result.CaseSensitive);
+    m_completionStart = start;
+    m_completionLanguage = language;
+    if (m_popup->Filter(input) == 0) {
+        CloseCompletion();
+        return;
+    }
+    const int x = int(m_editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, start));
+    const int line = int(m_editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, start));
+    const int y = int(m_editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, start))
+                + int(m_editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line));
+    m_popup->move(m_editor->viewport()->mapToGlobal(QPoint(x, y)));
+    m_popup->show();
+}
+
+bool TEditorModule::IsCompletionVisible() const { return m_popup && m_popup->isVisible(); }
+
+void TEditorModule::CloseCompletion()
+{
+    if (m_popup)
+        m_popup->hide();
+}
+
+void TEditorModule::RefilterCompletion()
+{
+    long start = 0;
+    const QString input = CurrentInput(&start);
+    if (start != m_completionStart || ScintillaText::CaretPosition(m_editor) < m_completionStart
+        || m_popup->Filter(input) == 0)
+        CloseCompletion();
+}
+
+bool TEditorModule::CompleteSelected()
+{
+    if (!IsCompletionVisible())
+        return false;
+    const QString insert = m_popup->CurrentInsertText();
+    CloseCompletion();
+    if (!insert.isEmpty())
+        Complete(insert);
+    return true;
+}
+
+void TEditorModule::Complete(const QString &insertText)
+{
+    QString text = insertText;
+    if (HasColorPlaceholder(text)) {
+        const std::optional<QColor> chosen = m_colorChooser ? m_colorChooser(Qt::white, m_editor) : std::nullopt;
+        text = ApplyColorChoice(text, chosen ? std::optional<TColor>(FromQColor(*chosen)) : std::nullopt);
+    }
+    const long caret = ScintillaText::CaretPosition(m_editor);
+    const QByteArray bytes = utf8(text);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, m_completionStart);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, qMax(caret, m_completionStart));
+    m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
+                            bytes.constData());
+    ScintillaText::SetCaretPosition(m_editor, m_completionStart + bytes.size());
+    const TAfterCompletion after = AfterCodeCompletion(m_completionLanguage, text);
+    if (after.CaretIndex >= 0)
+        ScintillaText::SetCaretPosition(m_editor, m_completionStart + utf8(text.left(after.CaretIndex)).size());
+    if (after.RestartCompletionTimer)
+        m_completionTimer.start();
+}
+
+void TEditorModule::ExecuteParameterHint()
+{
+    m_parameterTimer.stop();
+    if (!m_editor)
+        return;
+    const TScintillaTextAccess text(m_editor);
+    const TParameterHint hint = m_providers->ParameterHint(GetConfiguration().CodeInsightOptions, text);
+    if (!hint.MayOpen) {
+        m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
+        return;
+    }
+    QString plain;
+    int start = 0;
+    int end = 0;
+    hintText(hint.Item, hint.ParameterIndex, plain, start, end);
+    const QByteArray bytes = utf8(plain);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPSHOW, ScintillaText::CaretPosition(m_editor),
+                            bytes.constData());
+    if (start >= 0)
+        m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPSETHLT, utf8(plain.left(start)).size(),
+                                utf8(plain.left(end)).size());
+}
+
+bool TEditorModule::IsParameterHintVisible() const
+{
+    return m_editor && m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE) != 0;
+}
+
+// ---- the one module ----
+
+TEditorModule &GetEditorModule()
+{
+    if (!instance())
+        instance() = std::make_unique<TEditorModule>();
+    return *instance();
+}
+
+bool EditorModuleExists() { return instance() != nullptr; }
+
+void DestroyEditorModule() { instance().reset(); }

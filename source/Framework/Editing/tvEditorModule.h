@@ -1,0 +1,137 @@
+#pragma once
+
+#include "editor/tvAutoCorrection.h"
+#include "editor/tvEditorTypes.h"
+#include "editor/tvHighlighterTable.h"
+#include "insight/tvCodeInsightProviders.h"
+#include "settings/THighlighterAttributeValue.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QKeyEvent;
+class QsciLexer;
+class QsciScintilla;
+class TCompletionPopup;
+class TIniFileEx;
+
+// The editor services shared by every document editor: the highlighters, the completion list and
+// parameter hints with the three code-insight providers, the end-tag writer and auto-correction.
+// One per process (GetEditorModule). Every lexer it hands out is a fresh, configured instance
+// owned by the caller's object; the module keeps track of them so that new settings and a new SQL
+// dialect reach every open document.
+class TEditorModule : public QObject
+{
+    Q_OBJECT
+public:
+    // Asks the user for a colour; nullopt when cancelled. The default shows a colour dialog.
+    using TColorChooser = std::function<std::optional<QColor>(const QColor &initial, QWidget *parent)>;
+
+    explicit TEditorModule(QObject *parent = nullptr);
+    ~TEditorModule() override;
+
+    // ---- highlighters
+    const THighlighterTable &Highlighters() const { return m_table; }
+    THighlighterKind FindHighlighter(const QString &fileName) const { return m_table.FindHighlighter(fileName); }
+    QsciLexer *CreateHighlighter(THighlighterKind kind, QObject *parent);
+    QsciLexer *CreateHighlighterFor(const QString &fileName, QObject *parent);
+    // Gives the editor a new highlighter of the kind (None: plain text); the old one is released
+    // when the editor owned it.
+    void SetHighlighter(QsciScintilla *editor, THighlighterKind kind);
+    static THighlighterKind HighlighterOf(const QsciScintilla *editor);
+    // Display name of a highlighter as the syntax chooser and the status bar show it.
+    static QString LanguageName(THighlighterKind kind);
+
+    void LoadHighlighterSettings();
+    THighlighterAttributeValue AttributeValue(THighlighterKind kind, const QString &storageName) const;
+    THighlighterAttributeValue SchemeMarker(int scheme) const { return m_markers[scheme]; }
+    QColor CssTokenColor(int token) const;
+
+    int SqlDialect() const { return m_sqlDialect; }
+    void SetSqlDialect(int dialect); // in memory only; every open SQL document follows
+
+    QString PerlMasks() const { return m_table.Masks(THighlighterKind::Perl); }
+    void SetPerlMasks(const QString &masks);
+
+    // The filter of the open and save dialogs; FileFiltersChanged tells the explorers.
+    void UpdateFileFilters();
+    QString FileFilter() const { return m_fileFilter; }
+
+    // ---- auto-correction
+    void LoadAutoCorrectSettings();
+    TAutoCorrection &AutoCorrection() { return m_autoCorrection; }
+
+    // ---- the attached editor
+    void SetEditor(QsciScintilla *editor);
+    QsciScintilla *Editor() const { return m_editor; }
+    static TEditorLanguage LanguageAtCaret(QsciScintilla *editor);
+    TEditorLanguage LanguageAtCaret() const { return m_editor ? LanguageAtCaret(m_editor) : elNone; }
+
+    // ---- completion
+    int CompletionDelay() const { return m_completionTimer.interval(); }
+    void SetCompletionDelay(int milliseconds);
+    bool CompletionShown() const { return m_completionShown; }
+    const TCodeInsightProviders &Providers() const { return *m_providers; }
+    // Runs a completion request now (the timer's and Ctrl+Space's action).
+    void ExecuteCompletion();
+    void ExecuteParameterHint();
+    bool IsCompletionVisible() const;
+    TCompletionPopup *CompletionPopup() const { return m_popup.get(); }
+    // Inserts the selected item (Enter, Tab); false when no list is open.
+    bool CompleteSelected();
+    void CloseCompletion();
+    bool IsParameterHintVisible() const;
+    void SetColorChooser(TColorChooser chooser) { m_colorChooser = std::move(chooser); }
+
+signals:
+    void FileFiltersChanged(const QString &filter);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void ApplySettingsTo(QsciLexer *lexer, THighlighterKind kind) const;
+    void ReapplyAll();
+    bool HandleKeyPress(QKeyEvent *event);
+    void HandleKeyRelease(QKeyEvent *event);
+    void HandleArrowLike();
+    bool InsertEndTag();
+    void AutoCorrectBeforeCaret();
+    void RefilterCompletion();
+    void Complete(const QString &insertText);
+    QString CurrentInput(long *startPosition) const;
+
+    THighlighterTable m_table;
+    int m_sqlDialect = 3;
+    QHash<int, QHash<QString, THighlighterAttributeValue>> m_values; // kind -> storage name -> value
+    std::array<THighlighterAttributeValue, 5> m_markers;
+    QList<QPointer<QsciLexer>> m_lexers;
+    QString m_fileFilter;
+
+    TAutoCorrection m_autoCorrection;
+    std::unique_ptr<TCodeInsightProviders> m_providers;
+    QPointer<QsciScintilla> m_editor;
+    bool m_completionShown = false;
+    bool m_closeEmptyElements = true;
+    QTimer m_completionTimer;
+    QTimer m_parameterTimer;
+    std::unique_ptr<TCompletionPopup> m_popup;
+    long m_completionStart = 0;
+    TEditorLanguage m_completionLanguage = elNone;
+    TColorChooser m_colorChooser;
+    QsciLexer *m_cssPrototype = nullptr; // owned (child); the colours of CSS tokens inside pages
+};
+
+// The one module, created on first use.
+TEditorModule &GetEditorModule();
+bool EditorModuleExists();
+void DestroyEditorModule();
