@@ -342,10 +342,12 @@ void TEditorForm::SetEditorUtf8(const QByteArray &utf8Text)
 
 QByteArray TEditorForm::EditorUtf8() const
 {
+    // The control's own buffer, not a copy: valid only until the next edit, so callers use it
+    // at once (a save of a large file then needs no second copy of the text).
     const long length = Editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH);
     const auto *data = reinterpret_cast<const char *>(
         Editor->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    return QByteArray(data, length);
+    return QByteArray::fromRawData(data, length);
 }
 
 bool TEditorForm::FillFromReader(TTextFileReader &reader, QString *errorText)
