@@ -1,6 +1,6 @@
 // Loads one large file into a document window through the full load path, or hands the same
 // decoded text to the bare editor control, and prints the time and the memory it took.
-//   bench_load generate FILE [LINES]   write the test file (UTF-8, LF breaks)
+//   bench_load generate FILE [LINES [crlf]]  write the test file (UTF-8, LF or CR LF breaks)
 //   bench_load full FILE               read, detect, decode, split and fill a document window
 //   bench_load bare FILE               the editor control's setText of the decoded text alone
 //   bench_load phases FILE             time of each step of the full path
@@ -46,7 +46,7 @@ public:
     IRemoteDocumentStore *RemoteStore() override { return nullptr; }
 };
 
-int Generate(const QString &path, long lines)
+int Generate(const QString &path, long lines, bool crlf)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -58,9 +58,9 @@ int Generate(const QString &path, long lines)
         line += "'lorem ipsum dolor sit amet, consectetur adipiscing elit';";
         while (line.size() < 99)
             line += ' ';
-        line.truncate(99);
+        line.truncate(crlf ? 98 : 99);
         block += line;
-        block += '\n';
+        block += crlf ? "\r\n" : "\n";
         if (block.size() > (1 << 20)) {
             f.write(block);
             block.clear();
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString path = QString::fromLocal8Bit(argv[2]);
     if (mode == QLatin1String("generate"))
-        return Generate(path, argc > 3 ? std::atol(argv[3]) : 1000000);
+        return Generate(path, argc > 3 ? std::atol(argv[3]) : 1000000, argc > 4 && !std::strcmp(argv[4], "crlf"));
 
     QApplication app(argc, argv);
     TBenchHost host;

@@ -146,6 +146,23 @@ TDetectedEncoding TTextFileCodec::DetectEncoding(const QByteArray &bytes)
 
 qsizetype TTextFileCodec::NormalizeLineBreaks(char *d, qsizetype n)
 {
+    if (!std::memchr(d, '\xE2', n)) {
+        // No U+2028 possible: move the runs between CRs in blocks.
+        qsizetype w = 0;
+        qsizetype r = 0;
+        while (r < n) {
+            const char *cr = static_cast<const char *>(std::memchr(d + r, '\r', n - r));
+            const qsizetype end = cr ? cr - d : n;
+            if (w != r)
+                std::memmove(d + w, d + r, end - r);
+            w += end - r;
+            if (!cr)
+                break;
+            d[w++] = '\n';
+            r = end + ((end + 1 < n && d[end + 1] == '\n') ? 2 : 1);
+        }
+        return w;
+    }
     qsizetype w = 0;
     for (qsizetype r = 0; r < n;) {
         const char c = d[r];
