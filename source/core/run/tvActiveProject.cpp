@@ -1,0 +1,131 @@
+#include "run/tvActiveProject.h"
+
+#include "http/tvHttpModule.h"
+#include "run/tvSyntaxCheck.h"
+#include "settings/tvConfiguration.h"
+#include "util/tvPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+TActiveProject::TActiveProject(TProjectManager &store, THttpModule *server)
+    : m_store(store)
+    , m_server(server)
+{
+}
+
+bool TActiveProject::ShowProject(const QUuid &guid)
+{
+    m_projectGuid = guid;
+    m_store.SelectProject(guid);
+    m_serverError.clear();
+    bool ok = true;
+    switch (m_store.ReadHttpServer()) {
+    case pskInternal:
+        m_localPath = m_store.ReadLocalPath();
+        UpdateServerSettings();
+        if (m_server && !m_server->RestartServer(true)) {
+            m_serverError = m_server->LastError();
+            ok = false;
+        }
+        break;
+    case pskExternal:
+        m_localPath = GetConfiguration().DocumentPath;
+        UpdateServerSettings();
+        if (m_server)
+            m_server->RestartServer(false);
+        break;
+    case pskNone:
+        UpdateServerSettings();
+        if (m_server)
+            m_server->RestartServer(false);
+        break;
+    }
+    return ok;
+}
+
+void TActiveProject::SetLocalPath(const QString &path)
+{
+    m_localPath = path;
+    if (m_projectGuid.isNull()) {
+        m_projectGuid = QUuid::createUuid();
+        m_store.SelectProject(m_projectGuid);
+        m_store.WriteLocalPath(path);
+        m_store.WriteHttpServer(pskInternal);
+    } else {
+        m_store.SelectProject(m_projectGuid);
+        switch (m_store.ReadHttpServer()) {
+        case pskInternal:
+            m_store.WriteLocalPath(path);
+            break;
+        case pskExternal:
+            GetConfiguration().DocumentPath = path;
+            break;
+        case pskNone:
+            break;
+        }
+    }
+    UpdateServerSettings();
+}
+
+TProjectServerKind TActiveProject::ServerKind() const
+{
+    if (m_projectGuid.isNull())
+        return pskInternal;
+    m_store.SelectProject(m_projectGuid);
+    return m_store.ReadHttpServer();
+}
+
+QString TActiveProject::GetDocumentRoot() const
+{
+    if (m_localPath.isEmpty() || !QFileInfo(m_localPath).isDir())
+        return ProjectFolder();
+    QString root = QDir::cleanPath(QFileInfo(m_localPath).absoluteFilePath());
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    return root;
+}
+
+QUuid TActiveProject::GetProjectAccount() const
+{
+    m_store.SelectProject(m_projectGuid);
+    return m_store.ReadFTPAccount();
+}
+
+void TActiveProject::UpdateServerSettings()
+{
+    if (!m_server)
+        return;
+    const TConfiguration &configuration = GetConfiguration();
+    THttpSettings &settings = m_server->Settings();
+    settings.SetDocumentRoot(GetDocumentRoot());
+    settings.SetInterpreterPath(TSyntaxCheck::ResolveInterpreter(configuration.Cgi));
+    settings.SetIndexFiles(configuration.IndexFiles.isEmpty()
+                               ? QString::fromLatin1(cDefaultIndexFiles).split(QLatin1Char(','))
+                               : configuration.IndexFiles);
+    settings.SetPerlMasks(configuration.PerlFileMasks());
+}
+
+namespace {
+std::unique_ptr<TActiveProject> &activeProject()
+{
+    static std::unique_ptr<TActiveProject> project;
+    return project;
+}
+} // namespace
+
+TActiveProject &GetActiveProject()
+{
+    auto &project = activeProject();
+    if (!project) {
+        TConfiguration &settings = GetConfiguration();
+        project = std::make_unique<TActiveProject>(GetProjectManager(), GetHttpModule());
+        settings.SetHttpServerControl(GetHttpModule());
+        settings.SetProjectProvider([] { return ActiveProjectExists() ? GetActiveProject().ProjectGuid() : QUuid(); });
+    }
+    return *project;
+}
+
+bool ActiveProjectExists() { return activeProject() != nullptr; }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "projects/tvProjectManager.h"
+
+#include <QString>
+#include <QUuid>
+
+class THttpModule;
+
+// The active project: which project the user works in, its local document root, and the internal
+// server that follows it. The project explorer window presents this state; the run commands, the
+// previews and the server read it from here.
+class TActiveProject
+{
+public:
+    // Neither is owned; server may be null (nothing is started or fed then). The settings are
+    // those of GetConfiguration(), read on every use.
+    TActiveProject(TProjectManager &store, THttpModule *server);
+    TActiveProject(const TActiveProject &) = delete;
+    TActiveProject &operator=(const TActiveProject &) = delete;
+
+    QUuid ProjectGuid() const { return m_projectGuid; }
+    QString LocalPath() const { return m_localPath; }
+
+    // Makes guid the active project. The internal-server kind takes the project's local path and
+    // starts the server; the external kind takes the external server's document folder and stops
+    // it; the kind without server stops it and keeps the local path. False (with ServerError())
+    // when the internal server could not be started.
+    bool ShowProject(const QUuid &guid);
+    // The user chose another local folder. Without a project a new internal-server project is
+    // made for it; otherwise it is stored where the project's kind keeps its root.
+    void SetLocalPath(const QString &path);
+
+    TProjectServerKind ServerKind() const; // of the active project (pskInternal without one)
+    // The local path with a trailing "/", or ProjectFolder() when it names no existing folder.
+    QString GetDocumentRoot() const;
+    // The FTP account of the active project (null GUID when none).
+    QUuid GetProjectAccount() const;
+
+    // Copies the document root, interpreter, index files and Perl masks into the server's
+    // settings; run before the server is asked for something after the settings may have changed.
+    void UpdateServerSettings();
+    QString ServerError() const { return m_serverError; }
+
+private:
+    TProjectManager &m_store;
+    THttpModule *m_server;
+    QUuid m_projectGuid;
+    QString m_localPath;
+    QString m_serverError;
+};
+
+// The program's one active project on the program's store, settings and HTTP module. Its creation
+// makes the HTTP module the settings' server control and the active project the one saved at exit.
+TActiveProject &GetActiveProject();
+bool ActiveProjectExists();

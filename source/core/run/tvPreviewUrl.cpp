@@ -1,0 +1,86 @@
+#include "run/tvPreviewUrl.h"
+
+#include "util/TStringUtils.h"
+
+#include <QDir>
+
+namespace {
+
+const QString cHttp = QStringLiteral("http://");
+
+QString withScheme(QString text)
+{
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return cHttp + TStringUtils::RemoveDoubleSlashes(text);
+}
+
+QString afterHttp(const QString &text)
+{
+    const qsizetype at = text.indexOf(cHttp);
+    return at < 0 ? text : text.mid(at + cHttp.size());
+}
+
+QString relativePath(const QString &root, const QString &file)
+{
+    if (root.isEmpty())
+        return file;
+    return QDir(root).relativeFilePath(file);
+}
+
+} // namespace
+
+void SplitLocalUrl(const QString &localUrl, QString *host, QString *basePath)
+{
+    QString rest = afterHttp(localUrl);
+    QString base;
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        base = rest.mid(slash);
+        rest.truncate(slash);
+    }
+    const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+    if (colon >= 0)
+        rest.truncate(colon);
+    if (host)
+        *host = rest;
+    if (basePath)
+        *basePath = base;
+}
+
+QString GetPreviewUrl(const TPreviewUrlInput &input)
+{
+    QString url;
+    if (input.RemoteDocument) {
+        QString remoteUrl = input.RemoteUrl;
+        const qsizetype at = remoteUrl.indexOf(cHttp);
+        if (at >= 0)
+            remoteUrl.remove(at, cHttp.size());
+        QString name = input.RemoteName;
+        if (!input.RemotePath.isEmpty()) {
+            const qsizetype found = name.indexOf(input.RemotePath, 0, Qt::CaseInsensitive);
+            if (found >= 0)
+                name.replace(found, input.RemotePath.size(), QStringLiteral("/"));
+        }
+        url = withScheme(remoteUrl + QLatin1Char('/') + name);
+    } else {
+        switch (input.ServerKind) {
+        case pskInternal: {
+            QString host, base;
+            SplitLocalUrl(input.LocalUrl, &host, &base);
+            url = withScheme(QStringLiteral("%1:%2/%3").arg(host).arg(input.Port).arg(
+                base + QLatin1Char('/') + relativePath(input.DocumentRoot, input.PreviewFile)));
+            break;
+        }
+        case pskExternal:
+            url = withScheme(afterHttp(input.ServerUrl) + QLatin1Char('/')
+                             + relativePath(input.DocumentRoot, input.PreviewFile));
+            break;
+        case pskNone:
+            url = QStringLiteral("file://") + input.PreviewFile;
+            break;
+        }
+    }
+    if (input.RequestMethod == 0)
+        url += input.QueryString;
+    return url;
+}

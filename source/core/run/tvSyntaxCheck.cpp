@@ -1,0 +1,149 @@
+#include "run/tvSyntaxCheck.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+
+QString TSyntaxCheck::SwitchForLevel(int level)
+{
+    switch (level) {
+    case 0:
+        return QStringLiteral("-cwT");
+    case 1:
+        return QStringLiteral("-cT");
+    case 2:
+        return QStringLiteral("-cw");
+    case 3:
+        return QStringLiteral("-c");
+    default:
+        return QString();
+    }
+}
+
+TOutputLineClass TSyntaxCheck::ClassifyLine(const QString &line)
+{
+    if (line.contains(QLatin1String("syntax ok"), Qt::CaseInsensitive))
+        return olcSuccess;
+    if (line.contains(QLatin1String("error"), Qt::CaseInsensitive))
+        return olcError;
+    if (line.contains(QLatin1String("warning"), Qt::CaseInsensitive))
+        return olcWarning;
+    return olcOther;
+}
+
+std::optional<TLineReference> TSyntaxCheck::ParseLineReference(const QString &line)
+{
+    static const QRegularExpression pattern(QStringLiteral("at (.*) line ([0-9]*)"));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int number = match.captured(2).toInt(&ok);
+    if (!ok || number <= 0)
+        return std::nullopt;
+    return TLineReference{match.captured(1), number};
+}
+
+QStringList TSyntaxCheck::SplitOutput(const QByteArray &output)
+{
+    QStringList lines;
+    QByteArray current;
+    bool open = false; // a line has begun and not yet ended
+    for (qsizetype i = 0; i < output.size(); ++i) {
+        const char c = output.at(i);
+        if (c == '\r' || c == '\n') {
+            lines << QString::fromUtf8(current);
+            current.clear();
+            open = false;
+            if (c == '\r' && i + 1 < output.size() && output.at(i + 1) == '\n')
+                ++i;
+        } else if (c != '\0') {
+            current += c;
+            open = true;
+        } else {
+            open = true;
+        }
+    }
+    if (open)
+        lines << QString::fromUtf8(current);
+    return lines;
+}
+
+QString TSyntaxCheck::ResolveInterpreter(const QString &configured, const QString &pathList)
+{
+    if (!configured.isEmpty()) {
+        const QFileInfo info(configured);
+        return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+    }
+    const QString path = pathList.isEmpty() ? qEnvironmentVariable("PATH") : pathList;
+    return QStandardPaths::findExecutable(QStringLiteral("perl"), path.split(QLatin1Char(':'), Qt::SkipEmptyParts));
+}
+
+TSyntaxChecker::TSyntaxChecker(QObject *parent)
+    : QObject(parent)
+{
+}
+
+TSyntaxChecker::~TSyntaxChecker()
+{
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(2000);
+        delete m_process;
+    }
+}
+
+QStringList TSyntaxChecker::CommandLine(const QString &interpreter, const QString &switches, const QString &script)
+{
+    QStringList command{interpreter};
+    if (!switches.isEmpty())
+        command << switches;
+    command << script;
+    return command;
+}
+
+bool TSyntaxChecker::Start(const QString &interpreter, const QString &switches, const QString &script)
+{
+    if (m_process)
+        return false;
+    m_output.clear();
+    const QStringList command = CommandLine(interpreter, switches, script);
+    auto *process = new QProcess(this);
+    m_process = process;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setWorkingDirectory(QFileInfo(script).absolutePath());
+    connect(process, &QProcess::readyRead, this, [this, process] { m_output += process->readAll(); });
+    connect(process, &QProcess::finished, this, &TSyntaxChecker::onFinished);
+    connect(process, &QProcess::errorOccurred, this, &TSyntaxChecker::onError);
+    if (m_timeLimitMs > 0)
+        QTimer::singleShot(m_timeLimitMs, process, [process] { process->kill(); });
+    process->start(command.first(), command.mid(1));
+    return true;
+}
+
+void TSyntaxChecker::onFinished()
+{
+    QProcess *process = m_process;
+    if (!process)
+        return;
+    m_output += process->readAll();
+    m_process = nullptr;
+    process->deleteLater();
+    const QStringList lines = TSyntaxCheck::SplitOutput(m_output);
+    m_output.clear();
+    emit Finished(lines);
+}
+
+void TSyntaxChecker::onError(QProcess::ProcessError error)
+{
+    if (error != QProcess::FailedToStart || !m_process)
+        return;
+    const QString text = m_process->errorString();
+    m_process->deleteLater();
+    m_process = nullptr;
+    m_output.clear();
+    emit StartFailed(text);
+}

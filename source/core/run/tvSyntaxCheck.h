@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Classes of the lines an interpreter prints during a check; the values are the Output window's
+// picture indexes.
+enum TOutputLineClass { olcSuccess = 0, olcError = 1, olcWarning = 2, olcOther = 3 };
+
+struct TLineReference
+{
+    QString File;
+    int Line = 0;
+};
+
+class TSyntaxCheck
+{
+public:
+    TSyntaxCheck() = delete;
+
+    // The interpreter switch for a check level 0..3 ("-cwT", "-cT", "-cw", "-c"); empty otherwise.
+    static QString SwitchForLevel(int level);
+    // First of: "syntax ok", "error", "warning" anywhere in the line, letter case ignored.
+    static TOutputLineClass ClassifyLine(const QString &line);
+    // "at FILE line N": the file (greedy) and the line number. A reference whose digits are missing
+    // or out of range is no reference, so a click on it moves nothing.
+    static std::optional<TLineReference> ParseLineReference(const QString &line);
+    // Splits output at CR LF, CR or LF and drops zero bytes; the last line counts even without a
+    // terminator. Lines are decoded as UTF-8.
+    static QStringList SplitOutput(const QByteArray &output);
+    // The interpreter to run: `configured` when it names an existing executable file; when it is
+    // empty, "perl" found on the search path (pathList as in $PATH; empty = the process's PATH).
+    // Empty when there is none, and the caller asks the user to set one.
+    static QString ResolveInterpreter(const QString &configured, const QString &pathList = QString());
+};
+
+// Runs one syntax check at a time, hidden, standard output and error joined, nothing on standard
+// input, and reports every line when the interpreter has ended. A request while a check runs is
+// refused (Start returns false) and the running check goes on; the caller ignores the refusal.
+class TSyntaxChecker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TSyntaxChecker(QObject *parent = nullptr);
+    ~TSyntaxChecker() override;
+
+    bool IsRunning() const { return m_process != nullptr; }
+    bool Start(const QString &interpreter, const QString &switches, const QString &script);
+
+    // A check that prints nothing and never ends would block every later one: after this long it
+    // is ended and what it printed is reported. 0 = no limit.
+    void SetTimeLimitMs(int milliseconds) { m_timeLimitMs = milliseconds; }
+
+    // The program and arguments Start runs (the switch is left out when empty).
+    static QStringList CommandLine(const QString &interpreter, const QString &switches, const QString &script);
+
+signals:
+    void Finished(const QStringList &lines);
+    // The interpreter could not be started; no Finished follows and earlier results stand.
+    void StartFailed(const QString &errorText);
+
+private:
+    void onFinished();
+    void onError(QProcess::ProcessError error);
+
+    QPointer<QProcess> m_process;
+    QByteArray m_output;
+    int m_timeLimitMs = 120000;
+};
