@@ -104,7 +104,7 @@ public:
 
     // The file the interpreter or preview must use; empty with the error shown when a copy fails.
     QString PrepareRunFile(const QString &folder);
-    // path with "~tmp~" before the last "." of its name part (appended without one).
+    // path with "~tmp~" before the last "." of the file name (appended when it has none).
     static QString RunCopyName(const QString &path);
     void GotoLineAndMark(int column, int line);
     void ClearMarkedLine();

@@ -78,6 +78,8 @@ private slots:
     void isSameDocument_data();
     void isSameDocument();
     void changedOnDisk();
+    void reloadWithPrompt_data();
+    void reloadWithPrompt();
 };
 
 void tst_tvEditorFormFiles::unreadableFileLeavesNoWindow_data()
@@ -523,6 +525,43 @@ void tst_tvEditorFormFiles::changedOnDisk()
     QVERIFY(form->Reload());
     QCOMPARE(form->Editor->text(), QStringLiteral("two\n"));
     QVERIFY(!form->FileChangedOnDisk());
+}
+
+void tst_tvEditorFormFiles::reloadWithPrompt_data()
+{
+    QTest::addColumn<bool>("remote");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("textAfter");
+    QTest::newRow("local-yes") << false << int(TMessageAnswer::Yes) << "disk\n";
+    QTest::newRow("local-no") << false << int(TMessageAnswer::No) << "edited\n";
+    // Downloaded bytes are decoded by their mark only: UTF-16 LE here.
+    QTest::newRow("remote-yes") << true << int(TMessageAnswer::Yes) << "server \u00E9\n";
+    QTest::newRow("remote-no") << true << int(TMessageAnswer::No) << "edited\n";
+}
+
+void tst_tvEditorFormFiles::reloadWithPrompt()
+{
+    QFETCH(bool, remote);
+    QFETCH(int, answer);
+    QFETCH(QString, textAfter);
+    TMessageRecorder boxes;
+    boxes.answers.append(TMessageAnswer(answer));
+    TTestRemoteStore store;
+    store.download = QByteArray("\xFF\xFEs\0e\0r\0v\0e\0r\0 \0\xE9\0\r\0\n\0", 20);
+    m_host.store = &store;
+    const QString path = MakeFile(QStringLiteral("r.pl"), "disk\n");
+    auto form = Open(path);
+    if (remote) {
+        form->SetAccount(QUuid::createUuid());
+        form->SetRemoteName(QStringLiteral("/www/r.pl"));
+    }
+    form->Editor->setText(QStringLiteral("edited\n"));
+    const int encoding = form->Encoding();
+    form->ReloadWithPrompt();
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("Reload the file and lose changes ?")});
+    QTRY_COMPARE(form->Editor->text(), textAfter);
+    QCOMPARE(form->IsModified(), answer == int(TMessageAnswer::No));
+    QCOMPARE(form->Encoding(), encoding); // a remote reload keeps the document's encoding
 }
 
 QTEST_MAIN(tst_tvEditorFormFiles)
