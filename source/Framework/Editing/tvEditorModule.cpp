@@ -139,7 +139,11 @@ QsciLexer *TEditorModule::CreateHighlighterFor(const QString &fileName, QObject 
 void TEditorModule::SetHighlighter(QsciScintilla *editor, THighlighterKind kind)
 {
     QsciLexer *old = editor->lexer();
-    QsciLexer *lexer = CreateHighlighter(kind, editor->parent() ? editor->parent() : editor);
+    // Never a child of the editor itself: the page overlay clears its marks from the editor when
+    // its lexer goes, which must not happen while the editor is half destroyed.
+    QsciLexer *lexer = CreateHighlighter(kind, editor->parent() ? editor->parent() : static_cast<QObject *>(this));
+    if (TPageOverlay *overlay = TPageOverlay::Of(old))
+        overlay->AttachTo(nullptr);
     editor->setLexer(lexer);
     if (TPageOverlay *overlay = TPageOverlay::Of(lexer))
         overlay->AttachTo(editor);
@@ -300,6 +304,10 @@ void TEditorModule::SetEditor(QsciScintilla *editor)
     if (TPageOverlay *overlay = TPageOverlay::Of(editor->lexer()))
         overlay->AttachTo(editor);
 }
+
+QsciScintilla *TEditorModule::Editor() const { return m_editor; }
+
+TEditorLanguage TEditorModule::LanguageAtCaret() const { return m_editor ? LanguageAtCaret(m_editor) : elNone; }
 
 TEditorLanguage TEditorModule::LanguageAtCaret(QsciScintilla *editor)
 {

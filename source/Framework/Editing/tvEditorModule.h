@@ -44,8 +44,8 @@ public:
     THighlighterKind FindHighlighter(const QString &fileName) const { return m_table.FindHighlighter(fileName); }
     QsciLexer *CreateHighlighter(THighlighterKind kind, QObject *parent);
     QsciLexer *CreateHighlighterFor(const QString &fileName, QObject *parent);
-    // Gives the editor a new highlighter of the kind (None: plain text); the old one is released
-    // when the editor owned it.
+    // Gives the editor a new highlighter of the kind (None: plain text), owned by the editor's
+    // parent (by the module for an editor without one); the old one is released when it is ours.
     void SetHighlighter(QsciScintilla *editor, THighlighterKind kind);
     static THighlighterKind HighlighterOf(const QsciScintilla *editor);
     // Display name of a highlighter as the syntax chooser and the status bar show it.
@@ -72,9 +72,9 @@ public:
 
     // ---- the attached editor
     void SetEditor(QsciScintilla *editor);
-    QsciScintilla *Editor() const { return m_editor; }
+    QsciScintilla *Editor() const;
     static TEditorLanguage LanguageAtCaret(QsciScintilla *editor);
-    TEditorLanguage LanguageAtCaret() const { return m_editor ? LanguageAtCaret(m_editor) : elNone; }
+    TEditorLanguage LanguageAtCaret() const;
 
     // ---- completion
     int CompletionDelay() const { return m_completionTimer.interval(); }

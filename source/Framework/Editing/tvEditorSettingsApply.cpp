@@ -61,10 +61,8 @@ void ApplyToEditor(const TEditorConfiguration &config, QsciScintilla *editor)
 {
     auto on = [&](TEditorState s) { return config.State(s); };
 
-    // The option set.
-    editor->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONMODIFIER,
-                          on(eoAltSetsColumnMode) ? long(QsciScintillaBase::SCMOD_ALT)
-                                                  : long(QsciScintillaBase::SCMOD_CTRL | QsciScintillaBase::SCMOD_ALT));
+    // The option set. The Qt port of the control always selects a rectangle with Alt+drag and
+    // ignores a different modifier, so the switch only reaches the window's mouse handler.
     editor->setAutoIndent(on(eoAutoIndent));
     editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, on(eoAutoSizeMaxScrollWidth) ? 1L : 0L);
     editor->SendScintilla(QsciScintillaBase::SCI_SETCARETSTICKY,
@@ -81,7 +79,7 @@ void ApplyToEditor(const TEditorConfiguration &config, QsciScintilla *editor)
     editor->setBackspaceUnindents(on(eoSmartTabDelete));
     editor->setTabIndents(on(eoTabIndent));
     editor->setIndentationsUseTabs(!on(eoTabsToSpaces));
-    for (TEditorState s : {eoCloseBrace, eoCloseDoubleQuote, eoCloseParentheses, eoCloseSingleQuote,
+    for (TEditorState s : {eoAltSetsColumnMode, eoCloseBrace, eoCloseDoubleQuote, eoCloseParentheses, eoCloseSingleQuote,
                            eoCloseSquareBracket, eoDragDropEditing, eoDropFiles, eoEnhanceEndKey, eoEnhanceHomeKey,
                            eoGroupUndo, eoHalfPageScroll, eoRightMouseMovesCursor, eoScrollByOneLess,
                            eoScrollHintFollows, eoShowScrollHint, eoSmartTabs, eoTrimTrailingSpaces, eoUndoAfterSave})

@@ -39,6 +39,8 @@ TPageOverlay::~TPageOverlay()
         Clear();
 }
 
+QsciScintilla *TPageOverlay::Editor() const { return m_editor; }
+
 TPageOverlay *TPageOverlay::Of(const QsciLexer *lexer)
 {
     return lexer ? lexer->findChild<TPageOverlay *>(QStringLiteral("PageOverlay"), Qt::FindDirectChildrenOnly)

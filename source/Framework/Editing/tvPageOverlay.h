@@ -40,7 +40,7 @@ public:
     // Follows the editor the lexer is set on (none: detaches).
     void AttachTo(QsciScintilla *editor);
     void EnsureAttached();
-    QsciScintilla *Editor() const { return m_editor; }
+    QsciScintilla *Editor() const;
 
     // Recomputes the lines in view (and a margin) at once.
     void Refresh();

@@ -65,8 +65,10 @@ void SetCaretPosition(QsciScintilla *editor, long position)
 void EnsureStyled(QsciScintilla *editor, long position)
 {
     const long styled = editor->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
-    if (styled <= position)
-        editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, styled, position + 1);
+    const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const long end = qMin(position + 1, length);
+    if (styled < end)
+        editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, styled, end);
 }
 
 } // namespace ScintillaText

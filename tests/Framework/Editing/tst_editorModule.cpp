@@ -1,0 +1,343 @@
+#include "TestEnv.h"
+#include "Editing/tvCompletionPopup.h"
+#include "Editing/tvEditorModule.h"
+#include "Editing/tvHighlighters.h"
+#include "Editing/tvPageOverlay.h"
+#include "editor/tvSchemeScanner.h"
+#include "settings/TIniFileEx.h"
+#include "settings/tvConfiguration.h"
+
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// An editor as a document window holds it, with the module attached.
+struct TEditorFixture
+{
+    std::unique_ptr<QsciScintilla> editor = std::make_unique<QsciScintilla>();
+
+    explicit TEditorFixture(THighlighterKind kind, const QString &text = QString())
+    {
+        editor->setUtf8(true);
+        editor->resize(600, 400);
+        GetEditorModule().SetHighlighter(editor.get(), kind);
+        editor->setText(text);
+        editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        editor->show();
+        GetEditorModule().SetEditor(editor.get());
+        editor->setFocus();
+    }
+    ~TEditorFixture() { GetEditorModule().SetEditor(nullptr); }
+
+    int caretColumn() const
+    {
+        int line = 0, index = 0;
+        editor->getCursorPosition(&line, &index);
+        return index;
+    }
+    long positionOf(const QString &needle) const
+    {
+        return long(editor->text().toUtf8().indexOf(needle.toUtf8()));
+    }
+    uint32_t indicatorColour(int indicator, long pos) const
+    {
+        if (!editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, indicator, pos)
+            && !(editor->SendScintilla(QsciScintillaBase::SCI_INDICATORALLONFOR, pos) & (1L << indicator)))
+            return 0xFFFFFFFFu;
+        return uint32_t(editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, indicator, pos)) & 0x00FFFFFFu;
+    }
+};
+
+uint32_t bgr(const QColor &c) { return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16); }
+
+} // namespace
+
+Q_DECLARE_METATYPE(THighlighterKind)
+
+class tst_editorModule : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestEnv::isolateUserConfig();
+        GetConfiguration();
+        GetEditorModule();
+    }
+    void cleanupTestCase() { DestroyEditorModule(); }
+    void init()
+    {
+        GetEditorModule().SetCompletionDelay(60000); // lists open only where a test asks for them
+        GetEditorModule().SetColorChooser({});
+    }
+
+    void findHighlighter_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("lexerClass");
+        QTest::addColumn<QString>("scintillaLexer");
+        QTest::addColumn<QString>("component");
+        QTest::newRow("php page") << "index.php" << "QsciLexerHTML" << "hypertext" << "PHP_HTML_XML_CSS_JS";
+        QTest::newRow("template") << "/srv/x/part.TPL" << "QsciLexerHTML" << "hypertext" << "PHP_HTML_XML_CSS_JS";
+        QTest::newRow("html") << "a.HTML" << "QsciLexerHTML" << "hypertext" << "HTML";
+        QTest::newRow("perl module") << "lib/A.pm" << "QsciLexerPerl" << "perl" << "Perl";
+        QTest::newRow("yaml") << "conf.yml" << "QsciLexerYAML" << "yaml" << "YAML";
+        QTest::newRow("xml schema") << "s.xsd" << "QsciLexerXML" << "xml" << "XML";
+        QTest::newRow("sql") << "q.sql" << "QsciLexerSQL" << "sql" << "SQL";
+        QTest::newRow("javascript") << "app.js" << "QsciLexerJavaScript" << "cpp" << "JavaScript";
+        QTest::newRow("css") << "site.css" << "QsciLexerCSS" << "css" << "CSS";
+        QTest::newRow("ruby") << "x.rbw" << "QsciLexerRuby" << "ruby" << "Ruby";
+        QTest::newRow("java") << "Main.java" << "QsciLexerJava" << "cpp" << "Java";
+        QTest::newRow("python") << "x.py" << "QsciLexerPython" << "python" << "Python";
+        QTest::newRow("text") << "notes.txt" << "" << "" << "";
+    }
+    void findHighlighter()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, lexerClass);
+        QFETCH(QString, scintillaLexer);
+        QFETCH(QString, component);
+        QObject owner;
+        QsciLexer *lexer = GetEditorModule().CreateHighlighterFor(fileName, &owner);
+        if (lexerClass.isEmpty()) {
+            QVERIFY(!lexer);
+            return;
+        }
+        QVERIFY(lexer);
+        QVERIFY2(lexer->inherits(lexerClass.toLatin1()), lexer->metaObject()->className());
+        QCOMPARE(QString::fromLatin1(lexer->lexer()), scintillaLexer);
+        QCOMPARE(lexer->objectName(), component);
+        QCOMPARE(lexer->parent(), &owner);
+    }
+
+    // PHP on its own is the hypertext lexer started in script mode: no "<?php" needed.
+    void phpHighlighterStartsInScript()
+    {
+        TEditorFixture f(THighlighterKind::PHP, QStringLiteral("$count = 12;\n"));
+        f.editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+        const int style = int(f.editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, f.positionOf("12")));
+        QCOMPARE(style, int(QsciLexerHTML::PHPNumber));
+        QCOMPARE(f.editor->lexer()->color(QsciLexerHTML::PHPNumber), ToQColor(6723891));
+    }
+
+    void builtInColours_data()
+    {
+        QTest::addColumn<THighlighterKind>("kind");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<bool>("italic");
+        QTest::newRow("html comment") << THighlighterKind::HTML << int(QsciLexerHTML::HTMLComment) << "clSilver" << true;
+        QTest::newRow("html entity") << THighlighterKind::HTML << int(QsciLexerHTML::Entity) << "clGreen" << false;
+        QTest::newRow("perl keyword") << THighlighterKind::Perl << 5 << "clNavy" << false;
+        QTest::newRow("python string") << THighlighterKind::Python << 3 << "clMaroon" << false;
+        QTest::newRow("page script keyword")
+            << THighlighterKind::MultiLanguage << int(QsciLexerHTML::JavaScriptKeyword) << "clNavy" << false;
+        QTest::newRow("page php variable")
+            << THighlighterKind::MultiLanguage << int(QsciLexerHTML::PHPVariable) << "clBlack" << false;
+    }
+    void builtInColours()
+    {
+        QFETCH(THighlighterKind, kind);
+        QFETCH(int, style);
+        QFETCH(QString, colour);
+        QFETCH(bool, italic);
+        QObject owner;
+        QsciLexer *lexer = GetEditorModule().CreateHighlighter(kind, &owner);
+        QCOMPARE(lexer->color(style), ToQColor(*ColorFromName(colour)));
+        QCOMPARE(lexer->font(style).italic(), italic);
+    }
+
+    void endTagWhileTyping_data()
+    {
+        QTest::addColumn<THighlighterKind>("kind");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("div") << THighlighterKind::HTML << "" << "<div>" << "<div></div>" << 5;
+        QTest::newRow("br closes itself") << THighlighterKind::HTML << "" << "<br>" << "<br />" << 6;
+        QTest::newRow("end tag typed") << THighlighterKind::HTML << "<p>x" << "</p>" << "<p>x</p>" << 8;
+        QTest::newRow("comment start") << THighlighterKind::HTML << "" << "<!-- a>" << "<!-- a>" << 7;
+        QTest::newRow("attribute ends the name")
+            << THighlighterKind::HTML << "" << "<a href=\"x\">" << "<a href=\"x\"></a>" << 12;
+        QTest::newRow("tag begun on an earlier line")
+            << THighlighterKind::HTML << "<table\n  border=\"1\"\n" << "  >" << "<table\n  border=\"1\"\n  ></table>" << 3;
+        QTest::newRow("php page markup") << THighlighterKind::MultiLanguage << "<?php $a; ?>" << "<span>"
+                                         << "<?php $a; ?><span></span>" << 18;
+        QTest::newRow("perl never") << THighlighterKind::Perl << "" << "<div>" << "<div>" << 5;
+        QTest::newRow("sql never") << THighlighterKind::SQL << "" << "<div>" << "<div>" << 5;
+    }
+    void endTagWhileTyping()
+    {
+        QFETCH(THighlighterKind, kind);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QFETCH(int, caret);
+        TEditorFixture f(kind, before);
+        QTest::keyClicks(f.editor.get(), typed);
+        QCOMPARE(f.editor->text(), expected);
+        QCOMPARE(f.caretColumn(), caret);
+    }
+
+    void completionListOpensAfterDelay()
+    {
+        TEditorFixture f(THighlighterKind::HTML, QStringLiteral("<body>\n"));
+        GetEditorModule().SetCompletionDelay(30);
+        QTest::keyClicks(f.editor.get(), QStringLiteral("<di"));
+        QVERIFY(!GetEditorModule().IsCompletionVisible()); // not before the delay
+        QTRY_VERIFY(GetEditorModule().IsCompletionVisible());
+        TCompletionPopup *popup = GetEditorModule().CompletionPopup();
+        const QStringList inserts = popup->VisibleInsertTexts();
+        QVERIFY(inserts.contains(QStringLiteral("<div")));
+        for (const QString &insert : inserts)
+            QVERIFY2(insert.startsWith(QStringLiteral("<di"), Qt::CaseInsensitive), qPrintable(insert));
+        // the list shows formatted texts: a picture, then the name in bold
+        const QVector<TFormattedSegment> look = ParseFormattedItem(popup->VisibleDisplayTexts().first());
+        QVERIFY(!look.isEmpty());
+        QCOMPARE(look.first().Image, 2);
+        QVERIFY(std::any_of(look.begin(), look.end(), [](const TFormattedSegment &s) { return s.Bold; }));
+        // typing narrows the list; Enter inserts the selected item in place of the typed text
+        QTest::keyClicks(f.editor.get(), QStringLiteral("v"));
+        QCOMPARE(GetEditorModule().CompletionPopup()->VisibleInsertTexts(), QStringList{QStringLiteral("<div")});
+        QTest::keyClick(f.editor.get(), Qt::Key_Return);
+        QVERIFY(!GetEditorModule().IsCompletionVisible());
+        QCOMPARE(f.editor->text(), QStringLiteral("<body>\n<div"));
+    }
+
+    void attributeCompletionPutsCaretBetweenQuotes()
+    {
+        TEditorFixture f(THighlighterKind::HTML, QStringLiteral("<a"));
+        GetEditorModule().SetCompletionDelay(20);
+        QTest::keyClick(f.editor.get(), Qt::Key_Space);
+        QTRY_VERIFY(GetEditorModule().IsCompletionVisible());
+        QTest::keyClicks(f.editor.get(), QStringLiteral("hre"));
+        QTRY_COMPARE(GetEditorModule().CompletionPopup()->CurrentInsertText(), QStringLiteral("href=\"\""));
+        QTest::keyClick(f.editor.get(), Qt::Key_Tab);
+        QCOMPARE(f.editor->text(), QStringLiteral("<a href=\"\""));
+        QCOMPARE(f.caretColumn(), 9);
+    }
+
+    void cssPropertyThenValues_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("colour chosen replaces the whole text") << true << "a { color: #FF8000";
+        QTest::newRow("colour dialog cancelled") << false << "a { color: [color];";
+    }
+    void cssPropertyThenValues()
+    {
+        QFETCH(bool, choose);
+        QFETCH(QString, expected);
+        TEditorFixture f(THighlighterKind::CSS, QStringLiteral("a {"));
+        GetEditorModule().SetCompletionDelay(20);
+        bool asked = false;
+        GetEditorModule().SetColorChooser([&](const QColor &, QWidget *) -> std::optional<QColor> {
+            asked = true;
+            return choose ? std::optional<QColor>(QColor(0xFF, 0x80, 0x00)) : std::nullopt;
+        });
+        QTest::keyClick(f.editor.get(), Qt::Key_Space);
+        QTRY_VERIFY(GetEditorModule().IsCompletionVisible());
+        QTest::keyClicks(f.editor.get(), QStringLiteral("colo"));
+        QTRY_COMPARE(GetEditorModule().CompletionPopup()->CurrentInsertText(), QStringLiteral("color: "));
+        QTest::keyClick(f.editor.get(), Qt::Key_Return);
+        // the values of the property follow by themselves
+        QTRY_VERIFY(GetEditorModule().IsCompletionVisible());
+        QCOMPARE(GetEditorModule().CompletionPopup()->CurrentInsertText(), QStringLiteral("[color];"));
+        QTest::keyClick(f.editor.get(), Qt::Key_Return);
+        QVERIFY(asked);
+        QCOMPARE(f.editor->text(), expected);
+    }
+
+    void perlParameterHintFollowsTyping()
+    {
+        TEditorFixture f(THighlighterKind::Perl, QStringLiteral("my $s = "));
+        GetEditorModule().SetCompletionDelay(20);
+        QTest::keyClicks(f.editor.get(), QStringLiteral("substr("));
+        QTRY_VERIFY(GetEditorModule().IsParameterHintVisible());
+        QTest::keyClicks(f.editor.get(), QStringLiteral("$x); "));
+        f.editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
+        QTest::keyClick(f.editor.get(), Qt::Key_Left); // the caret after ";": no call, no hint
+        QTest::qWait(80);
+        QVERIFY(!GetEditorModule().IsParameterHintVisible());
+        QTest::keyClick(f.editor.get(), Qt::Key_Left);
+        QTest::keyClick(f.editor.get(), Qt::Key_Left); // back inside the parentheses
+        QTRY_VERIFY(GetEditorModule().IsParameterHintVisible());
+    }
+
+    void autoCorrectionReplacesWord()
+    {
+        TAutoCorrection &ac = GetEditorModule().AutoCorrection();
+        const TAutoCorrection saved = ac;
+        ac.Enabled = true;
+        ac.Items = {{QStringLiteral("teh"), QStringLiteral("the")}};
+        TEditorFixture f(THighlighterKind::None);
+        QTest::keyClicks(f.editor.get(), QStringLiteral("Teh cat"));
+        ac = saved;
+        QCOMPARE(f.editor->text(), QStringLiteral("The cat"));
+    }
+
+    void cssInsidePageGetsCssColours()
+    {
+        TEditorFixture f(THighlighterKind::MultiLanguage,
+                         QStringLiteral("<html>\n<style>\np { color: red; }\n</style>\n<b style=\"margin: 0\">x</b>\n"));
+        TPageOverlay *overlay = TPageOverlay::Of(f.editor->lexer());
+        QVERIFY(overlay);
+        overlay->Refresh();
+        const uint32_t property = bgr(GetEditorModule().CssTokenColor(ctProperty));
+        QCOMPARE(property, bgr(ToQColor(*ColorFromName(QStringLiteral("clNavy")))));
+        QCOMPARE(f.indicatorColour(TPageOverlay::cTextColorIndicator, f.positionOf("color") + 2), property);
+        QCOMPARE(f.indicatorColour(TPageOverlay::cTextColorIndicator, f.positionOf("margin")), property);
+        // markers take the marker colours; plain markup is left to the lexer
+        QCOMPARE(f.indicatorColour(TPageOverlay::cMarkerBackIndicator, f.positionOf("<style>") + 1),
+                 bgr(ToQColor(*ColorFromName(QStringLiteral("clFuchsia")))));
+        QCOMPARE(f.indicatorColour(TPageOverlay::cTextColorIndicator, f.positionOf("html")), 0xFFFFFFFFu);
+
+        // an edit above the block rescans from its line: the block is gone once its start is
+        f.editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, f.positionOf("<style>"));
+        f.editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, f.positionOf("<style>") + 7);
+        f.editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, 3UL, "<p>");
+        overlay->Refresh();
+        QCOMPARE(f.indicatorColour(TPageOverlay::cTextColorIndicator, f.positionOf("color") + 2), 0xFFFFFFFFu);
+    }
+
+    void highlighterSettingsReachOpenEditors()
+    {
+        TEditorFixture page(THighlighterKind::MultiLanguage, QStringLiteral("<style>p { color: red; }</style>"));
+        TEditorFixture perl(THighlighterKind::Perl, QStringLiteral("print 1;"));
+        THighlighterAttributeValue red;
+        red.Background = RGBColor(255, 255, 255);
+        red.Foreground = RGBColor(200, 0, 0);
+        red.Bold = true;
+        TIniFileEx &ini = GetConfiguration().SettingsFile();
+        ini.WriteString(QStringLiteral("CSS"), QStringLiteral("Key"), EncodeHighlighterAttribute(red));
+        ini.WriteString(QStringLiteral("Perl"), QStringLiteral("Key"), EncodeHighlighterAttribute(red));
+        ini.WriteString(QStringLiteral("Perl"), QStringLiteral("Filter"), QStringLiteral("*.pl;*.cgi"));
+        ini.WriteString(QStringLiteral("Perl"), QStringLiteral("Number"), QStringLiteral("malformed"));
+        GetEditorModule().LoadHighlighterSettings();
+        TPageOverlay::Of(page.editor->lexer())->Refresh();
+        QCOMPARE(page.indicatorColour(TPageOverlay::cTextColorIndicator, page.positionOf("color")),
+                 bgr(QColor(200, 0, 0)));
+        QCOMPARE(perl.editor->lexer()->color(5), QColor(200, 0, 0));
+        QVERIFY(perl.editor->lexer()->font(5).bold());
+        QCOMPARE(perl.editor->lexer()->color(4), ToQColor(*ColorFromName(QStringLiteral("clPurple"))));
+        QCOMPARE(GetEditorModule().FindHighlighter(QStringLiteral("x.cgi")), THighlighterKind::Perl);
+        QCOMPARE(GetConfiguration().PerlFileMasks(), QStringLiteral("*.pl;*.cgi"));
+        QSignalSpy filters(&GetEditorModule(), &TEditorModule::FileFiltersChanged);
+        GetEditorModule().UpdateFileFilters();
+        QCOMPARE(filters.count(), 1);
+        QVERIFY(GetEditorModule().FileFilter().contains(QStringLiteral("Perl Formats|*.pl;*.cgi|")));
+        for (const char *section : {"CSS", "Perl"})
+            ini.EraseSection(QString::fromLatin1(section));
+        GetEditorModule().LoadHighlighterSettings();
+    }
+};
+
+QTEST_MAIN(tst_editorModule)
+#include "tst_editorModule.moc"
