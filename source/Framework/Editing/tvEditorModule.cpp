@@ -1,6 +1,7 @@
 #include "Editing/tvEditorModule.h"
 
 #include "Editing/tvCompletionPopup.h"
+#include "Editing/tvEditorSettingsApply.h"
 #include "Editing/tvHighlighters.h"
 #include "Editing/tvPageOverlay.h"
 #include "Editing/tvScintillaText.h"
@@ -156,22 +157,10 @@ THighlighterKind TEditorModule::HighlighterOf(const QsciScintilla *editor)
     return editor ? KindOfLexer(editor->lexer()) : THighlighterKind::None;
 }
 
-QString TEditorModule::LanguageName(THighlighterKind kind)
+void TEditorModule::SetHighlighterFont(const QFont &font)
 {
-    switch (kind) {
-    case THighlighterKind::None:
-        return QString();
-    case THighlighterKind::MultiLanguage:
-        return QStringLiteral("PHP+HTML+XML+CSS+JS");
-    default: {
-        const THighlighterTable table;
-        for (const THighlighterEntry &e : table.Entries()) {
-            if (e.Kind == kind)
-                return e.Name;
-        }
-        return QString();
-    }
-    }
+    m_font = font;
+    ReapplyAll();
 }
 
 void TEditorModule::ApplySettingsTo(QsciLexer *lexer, THighlighterKind kind) const
@@ -202,6 +191,8 @@ void TEditorModule::ApplySettingsTo(QsciLexer *lexer, THighlighterKind kind) con
         apply(HighlighterAttributes(kind), kind);
         break;
     }
+    if (m_font)
+        ApplyFontToLexer(lexer, *m_font);
 }
 
 void TEditorModule::ReapplyAll()
@@ -523,8 +514,10 @@ void TEditorModule::ExecuteCompletion()
         CloseCompletion();
         return;
     }
-    if (!m_popup)
+    if (!m_popup) {
         m_popup = std::make_unique<TCompletionPopup>();
+        connect(m_popup->List(), &QListWidget::itemDoubleClicked, this, [this] { CompleteSelected(); });
+    }
     m_popup->SetItems(result.ItemList, result.InsertList, result.CaseSensitive);
     m_completionStart = start;
     m_completionLanguage = language;

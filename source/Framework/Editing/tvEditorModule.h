@@ -7,6 +7,7 @@
 #include "settings/THighlighterAttributeValue.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -48,8 +49,8 @@ public:
     // parent (by the module for an editor without one); the old one is released when it is ours.
     void SetHighlighter(QsciScintilla *editor, THighlighterKind kind);
     static THighlighterKind HighlighterOf(const QsciScintilla *editor);
-    // Display name of a highlighter as the syntax chooser and the status bar show it.
-    static QString LanguageName(THighlighterKind kind);
+    // The editor font on every style of every highlighter (each style keeps its bold and italic).
+    void SetHighlighterFont(const QFont &font);
 
     void LoadHighlighterSettings();
     THighlighterAttributeValue AttributeValue(THighlighterKind kind, const QString &storageName) const;
@@ -116,6 +117,7 @@ private:
     std::array<THighlighterAttributeValue, 5> m_markers;
     QList<QPointer<QsciLexer>> m_lexers;
     QString m_fileFilter;
+    std::optional<QFont> m_font;
 
     TAutoCorrection m_autoCorrection;
     std::unique_ptr<TCodeInsightProviders> m_providers;

@@ -57,6 +57,21 @@ QFont FontFromSpec(const TFontSpec &spec)
     return font;
 }
 
+void ApplyFontToLexer(QsciLexer *lexer, const QFont &font)
+{
+    lexer->setDefaultFont(font);
+    for (int style = 0; style <= 127; ++style) {
+        if (lexer->description(style).isEmpty())
+            continue;
+        QFont f = font;
+        const QFont current = lexer->font(style);
+        f.setBold(current.bold());
+        f.setItalic(current.italic());
+        f.setUnderline(current.underline());
+        lexer->setFont(f, style);
+    }
+}
+
 void ApplyToEditor(const TEditorConfiguration &config, QsciScintilla *editor)
 {
     auto on = [&](TEditorState s) { return config.State(s); };
@@ -115,19 +130,8 @@ void ApplyToEditor(const TEditorConfiguration &config, QsciScintilla *editor)
     const QFont font = FontFromSpec(config.EditorFont());
     editor->setFont(font);
     editor->setMarginsFont(font);
-    if (QsciLexer *lexer = editor->lexer()) {
-        lexer->setDefaultFont(font);
-        for (int style = 0; style <= 127; ++style) {
-            if (lexer->description(style).isEmpty())
-                continue;
-            QFont f = font;
-            const QFont current = lexer->font(style);
-            f.setBold(current.bold());
-            f.setItalic(current.italic());
-            f.setUnderline(current.underline());
-            lexer->setFont(f, style);
-        }
-    }
+    if (QsciLexer *lexer = editor->lexer())
+        ApplyFontToLexer(lexer, font);
 
     ApplyKeystrokes(editor, config.Keystrokes());
     // After the bindings: Home goes to the first non-blank character first.

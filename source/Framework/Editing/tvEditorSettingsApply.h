@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QsciLexer;
 class QsciScintilla;
 class TEditorConfiguration;
 struct TFontSpec;
@@ -25,3 +26,5 @@ void ApplyKeystrokes(QsciScintilla *editor, const std::optional<QVector<TKeystro
 QVector<TKeystroke> DefaultKeystrokes();
 
 QFont FontFromSpec(const TFontSpec &spec);
+// The font on every style the lexer describes, each style keeping its bold, italic and underline.
+void ApplyFontToLexer(QsciLexer *lexer, const QFont &font);

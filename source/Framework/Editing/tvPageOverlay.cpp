@@ -82,7 +82,12 @@ void TPageOverlay::AttachTo(QsciScintilla *editor)
                          [this](int position, int type, const char *, int, int, int, int, int, int, int) {
                              OnModified(position, type);
                          });
-    m_updated = connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { Schedule(); });
+    // Only scrolling brings new lines into view; drawing the marks itself reports changed content.
+    m_updated = connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & QsciScintillaBase::SC_UPDATE_V_SCROLL)
+            Schedule();
+    });
+    m_dirty = true;
     Schedule();
 }
 
@@ -93,6 +98,7 @@ void TPageOverlay::OnModified(int position, int type)
     const int line = int(m_editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
     if (m_states.size() > line + 1)
         m_states.resize(line + 1);
+    m_dirty = true;
     Schedule();
 }
 
@@ -105,6 +111,7 @@ void TPageOverlay::Schedule()
 void TPageOverlay::Invalidate()
 {
     m_states.clear();
+    m_dirty = true;
     Schedule();
 }
 
@@ -133,8 +140,13 @@ void TPageOverlay::Refresh()
     const int onScreen = qMax(int(m_editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)), cMinimumView);
     const int first = qMax(0, firstVisible - cMargin);
     const int last = qMin(m_editor->lines() - 1, firstVisible + onScreen + cMargin);
+    if (!m_dirty && first >= m_paintedFirst && last <= m_paintedLast)
+        return;
     ExtendStates(last + 1);
     Paint(first, last);
+    m_dirty = false;
+    m_paintedFirst = first;
+    m_paintedLast = last;
 }
 
 void TPageOverlay::Clear()

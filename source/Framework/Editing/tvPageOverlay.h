@@ -42,7 +42,7 @@ public:
     void EnsureAttached();
     QsciScintilla *Editor() const;
 
-    // Recomputes the lines in view (and a margin) at once.
+    // Paints the lines in view (and a margin) at once, unless nothing changed there.
     void Refresh();
     // Colours changed: everything is drawn again.
     void Invalidate();
@@ -62,6 +62,9 @@ private:
     TRangePacker m_packer;
     QVector<uint32_t> m_states; // state at the start of each line, valid for the lines held
     QTimer m_timer;
+    bool m_dirty = true;   // text or colours changed since the last painting
+    int m_paintedFirst = 0; // the lines painted last
+    int m_paintedLast = -1;
     QMetaObject::Connection m_modified;
     QMetaObject::Connection m_updated;
 };

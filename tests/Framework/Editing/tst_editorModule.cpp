@@ -153,6 +153,34 @@ private slots:
         QCOMPARE(lexer->font(style).italic(), italic);
     }
 
+    void highlighterFontKeepsEmphasis()
+    {
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPointSize(13);
+        GetEditorModule().SetHighlighterFont(font);
+        QObject owner;
+        QsciLexer *html = GetEditorModule().CreateHighlighter(THighlighterKind::HTML, &owner);
+        for (int style : {int(QsciLexerHTML::Default), int(QsciLexerHTML::HTMLComment)}) {
+            QCOMPARE(html->font(style).family(), font.family());
+            QCOMPARE(html->font(style).pointSize(), 13);
+        }
+        QVERIFY(html->font(QsciLexerHTML::HTMLComment).italic());
+        QVERIFY(!html->font(QsciLexerHTML::Default).italic());
+    }
+
+    // Drawing the marks must not make the control ask for another round of drawing.
+    void pageOverlaySettles()
+    {
+        TEditorFixture f(THighlighterKind::MultiLanguage, QStringLiteral("<style>p { color: red; }</style>\n"));
+        QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
+        QTest::qWait(50);
+        QSignalSpy updates(f.editor.get(), &QsciScintillaBase::SCN_UPDATEUI);
+        QTest::qWait(300);
+        QVERIFY2(updates.count() < 3, qPrintable(QString::number(updates.count())));
+        QCOMPARE(f.indicatorColour(TPageOverlay::cTextColorIndicator, f.positionOf("color")),
+                 bgr(GetEditorModule().CssTokenColor(ctProperty)));
+    }
+
     void endTagWhileTyping_data()
     {
         QTest::addColumn<THighlighterKind>("kind");
