@@ -134,6 +134,39 @@ QString PlainTextOfFormatted(const QString &display)
     return text;
 }
 
+void ParameterHintText(const QString &item, int piece, QString &plain, int &highlightStart, int &highlightEnd)
+{
+    plain.clear();
+    highlightStart = highlightEnd = -1;
+    int current = 0;
+    int i = 0;
+    while (i < item.size()) {
+        const QChar c = item.at(i);
+        if (c == QLatin1Char('\\')) {
+            const int open = int(item.indexOf(QLatin1Char('{'), i));
+            const int close = open < 0 ? -1 : int(item.indexOf(QLatin1Char('}'), open));
+            const QStringView name = QStringView(item).mid(i + 1, open - i - 1);
+            if (close > 0 && (name == u"image" || name == u"color" || name == u"style" || name == u"column")) {
+                i = close + 1;
+                continue;
+            }
+        }
+        if (c == QLatin1Char(',') || c == QLatin1Char(' ')) {
+            ++current;
+            plain += c;
+            ++i;
+            continue;
+        }
+        if (current == piece) {
+            if (highlightStart < 0)
+                highlightStart = int(plain.size());
+            highlightEnd = int(plain.size()) + 1;
+        }
+        plain += c;
+        ++i;
+    }
+}
+
 QPixmap CompletionImage(int index)
 {
     static const struct { QColor color; char letter; } looks[] = {

@@ -21,6 +21,11 @@ struct TFormattedSegment
 QVector<TFormattedSegment> ParseFormattedItem(const QString &display);
 QString PlainTextOfFormatted(const QString &display);
 
+// The call tip of a parameter hint: the item without its formatting tags, and the characters
+// [highlightStart, highlightEnd) of it that are piece "piece" when the item is split at commas and
+// blanks (-1 when the item has no such piece).
+void ParameterHintText(const QString &item, int piece, QString &plain, int &highlightStart, int &highlightEnd);
+
 // The pictures of the completion lists, by index (0 Perl function, 2 HTML element, 3 CSS property,
 // 4 HTML attribute value, 5 HTML attribute, 7 CSS value placeholder, 8 CSS value).
 QPixmap CompletionImage(int index);

@@ -33,41 +33,6 @@ std::unique_ptr<TEditorModule> &instance()
 
 QByteArray utf8(const QString &text) { return text.toUtf8(); }
 
-// The call tip of a parameter hint: the item without its formatting tags, and the part of it that
-// is piece "piece" when the item is split at commas and blanks.
-void hintText(const QString &item, int piece, QString &plain, int &highlightStart, int &highlightEnd)
-{
-    plain.clear();
-    highlightStart = highlightEnd = -1;
-    int current = 0;
-    int i = 0;
-    while (i < item.size()) {
-        const QChar c = item.at(i);
-        if (c == QLatin1Char('\\')) {
-            const int open = int(item.indexOf(QLatin1Char('{'), i));
-            const int close = open < 0 ? -1 : int(item.indexOf(QLatin1Char('}'), open));
-            const QStringView name = QStringView(item).mid(i + 1, open - i - 1);
-            if (close > 0 && (name == u"image" || name == u"color" || name == u"style" || name == u"column")) {
-                i = close + 1;
-                continue;
-            }
-        }
-        if (c == QLatin1Char(',') || c == QLatin1Char(' ')) {
-            ++current;
-            plain += c;
-            ++i;
-            continue;
-        }
-        if (current == piece) {
-            if (highlightStart < 0)
-                highlightStart = int(plain.size());
-            highlightEnd = int(plain.size()) + 1;
-        }
-        plain += c;
-        ++i;
-    }
-}
-
 } // namespace
 
 TEditorModule::TEditorModule(QObject *parent) : QObject(parent)
@@ -368,8 +333,9 @@ bool TEditorModule::HandleKeyPress(QKeyEvent *event)
             CloseCompletion();
             return true;
         default:
-            if (event->text().size() == 1 && cEndOfTokenChars.contains(event->text().at(0)))
-                CompleteSelected(); // then the character is typed as usual
+            if (event->text().size() == 1 && cEndOfTokenChars.contains(event->text().at(0))
+                && CompleteWithEndCharacter(event->text().at(0)))
+                return true;
             break;
         }
     }
@@ -550,6 +516,27 @@ void TEditorModule::RefilterCompletion()
         CloseCompletion();
 }
 
+// An end-of-token character completes the selected item only where it agrees with it: when it is
+// the item's next character ("href" then "=" gives href="", the character is not typed twice), or
+// when the typed text already is the whole item. Otherwise the list closes and the character is
+// typed, so that a partly typed word is never replaced by a different one.
+bool TEditorModule::CompleteWithEndCharacter(QChar typed)
+{
+    const QString insert = m_popup->CurrentInsertText();
+    const QString input = CurrentInput(nullptr);
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+    if (!insert.isEmpty() && insert.size() > input.size() && insert.startsWith(input, cs)
+        && insert.at(input.size()) == typed) {
+        CompleteSelected();
+        return true;
+    }
+    if (!insert.isEmpty() && insert.compare(input, cs) == 0)
+        CompleteSelected();
+    else
+        CloseCompletion();
+    return false;
+}
+
 bool TEditorModule::CompleteSelected()
 {
     if (!IsCompletionVisible())
@@ -596,7 +583,7 @@ void TEditorModule::ExecuteParameterHint()
     QString plain;
     int start = 0;
     int end = 0;
-    hintText(hint.Item, hint.ParameterIndex, plain, start, end);
+    ParameterHintText(hint.Item, hint.ParameterIndex, plain, start, end);
     const QByteArray bytes = utf8(plain);
     m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPSHOW, ScintillaText::CaretPosition(m_editor),
                             bytes.constData());

@@ -108,6 +108,7 @@ private:
     bool InsertEndTag();
     void AutoCorrectBeforeCaret();
     void RefilterCompletion();
+    bool CompleteWithEndCharacter(QChar typed);
     void Complete(const QString &insertText);
     QString CurrentInput(long *startPosition) const;
 

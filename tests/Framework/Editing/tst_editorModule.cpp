@@ -4,6 +4,7 @@
 #include "Editing/tvHighlighters.h"
 #include "Editing/tvPageOverlay.h"
 #include "editor/tvSchemeScanner.h"
+#include "insight/tvTextAccess.h"
 #include "settings/TIniFileEx.h"
 #include "settings/tvConfiguration.h"
 
@@ -281,6 +282,57 @@ private slots:
         QTest::keyClick(f.editor.get(), Qt::Key_Return);
         QVERIFY(asked);
         QCOMPARE(f.editor->text(), expected);
+    }
+
+    void endCharacterCompletesOnlyWhenItAgrees_data()
+    {
+        QTest::addColumn<THighlighterKind>("kind");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("css value and its semicolon") << THighlighterKind::CSS << "a { color: " << "inherit;"
+                                                     << "a { color: inherit;";
+        QTest::newRow("attribute and its equals sign") << THighlighterKind::HTML << "<a " << "href="
+                                                       << "<a href=\"\"";
+        QTest::newRow("partial element and a blank") << THighlighterKind::HTML << "<body><di" << " "
+                                                     << "<body><di ";
+    }
+    void endCharacterCompletesOnlyWhenItAgrees()
+    {
+        QFETCH(THighlighterKind, kind);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        TEditorFixture f(kind, before);
+        GetEditorModule().ExecuteCompletion();
+        QVERIFY(GetEditorModule().IsCompletionVisible());
+        QTest::keyClicks(f.editor.get(), typed);
+        QCOMPARE(f.editor->text(), expected);
+        QVERIFY(!GetEditorModule().IsCompletionVisible());
+    }
+
+    void parameterHintEmphasisesCurrentParameter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("emphasised");
+        QTest::newRow("first") << "substr(" << "(EXPR";
+        QTest::newRow("second") << "substr($s, " << "OFFSET";
+        QTest::newRow("nested call does not count") << "substr(lc($a, $b), 1, " << "LENGTH";
+    }
+    void parameterHintEmphasisesCurrentParameter()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, emphasised);
+        const TStringTextAccess access = TStringTextAccess::FromMarkedText(text);
+        const TParameterHint hint = GetEditorModule().Providers().ParameterHint(GetConfiguration().CodeInsightOptions, access);
+        QVERIFY(hint.MayOpen);
+        QString plain;
+        int start = 0, end = 0;
+        ParameterHintText(hint.Item, hint.ParameterIndex, plain, start, end);
+        QVERIFY2(plain.contains(QStringLiteral("substr (EXPR,")), qPrintable(plain));
+        QVERIFY(!plain.contains(QLatin1Char('\\')));
+        QVERIFY(start >= 0 && end > start);
+        QCOMPARE(plain.mid(start, end - start).trimmed(), emphasised);
     }
 
     void perlParameterHintFollowsTyping()
