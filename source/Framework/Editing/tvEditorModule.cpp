@@ -292,8 +292,12 @@ bool TEditorModule::eventFilter(QObject *watched, QEvent *event)
             return HandleKeyPress(static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::KeyRelease)
             HandleKeyRelease(static_cast<QKeyEvent *>(event));
-        else if (event->type() == QEvent::FocusOut)
+        else if (event->type() == QEvent::FocusOut
+                 && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+            m_completionTimer.stop();
             m_parameterTimer.stop();
+            CloseCompletion();
+        }
     } else if (m_editor && watched == m_editor->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             CloseCompletion();

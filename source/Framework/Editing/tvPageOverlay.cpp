@@ -5,6 +5,8 @@
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QEvent>
+
 namespace {
 constexpr int cMargin = 40; // lines painted above and below the view
 constexpr int cMinimumView = 60;
@@ -63,6 +65,7 @@ void TPageOverlay::AttachTo(QsciScintilla *editor)
         Clear();
         disconnect(m_modified);
         disconnect(m_updated);
+        m_editor->viewport()->removeEventFilter(this);
     }
     m_editor = editor;
     m_states.clear();
@@ -88,7 +91,15 @@ void TPageOverlay::AttachTo(QsciScintilla *editor)
             Schedule();
     });
     m_dirty = true;
+    editor->viewport()->installEventFilter(this); // a taller window shows more lines
     Schedule();
+}
+
+bool TPageOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_editor && watched == m_editor->viewport())
+        Schedule();
+    return QObject::eventFilter(watched, event);
 }
 
 void TPageOverlay::OnModified(int position, int type)

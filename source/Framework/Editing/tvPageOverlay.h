@@ -49,6 +49,9 @@ public:
 
     static TPageOverlay *Of(const QsciLexer *lexer);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void OnModified(int position, int type);
     void Schedule();
