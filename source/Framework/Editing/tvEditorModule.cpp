@@ -15,6 +15,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -399,6 +400,10 @@ void TEditorModule::HandleKeyRelease(QKeyEvent *event)
 
 void TEditorModule::HandleArrowLike()
 {
+    // Only Perl follows the caret with a hint, and only a Perl highlighter gives Perl: skip the
+    // language test (a scan of the page in front of the caret) everywhere else.
+    if (HighlighterOf(m_editor) != THighlighterKind::Perl)
+        return;
     const TScintillaTextAccess text(m_editor);
     const TKeyUpDecision d = CompletionTriggerOnKeyUp(TTriggerKey::Arrow, LanguageAtCaret(), text, m_completionShown);
     if (d.Action == TTriggerAction::StartParameterTimer)
@@ -605,8 +610,11 @@ bool TEditorModule::IsParameterHintVisible() const
 
 TEditorModule &GetEditorModule()
 {
-    if (!instance())
+    if (!instance()) {
         instance() = std::make_unique<TEditorModule>();
+        // Its list window must go while the application object still exists.
+        qAddPostRoutine(DestroyEditorModule);
+    }
     return *instance();
 }
 
