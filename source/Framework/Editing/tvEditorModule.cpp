@@ -271,11 +271,23 @@ TEditorLanguage TEditorModule::LanguageAtCaret(QsciScintilla *editor)
     const THighlighterKind kind = HighlighterOf(editor);
     if (kind == THighlighterKind::None)
         return elNone;
-    const TScintillaTextAccess text(editor);
+    // On a page the sections in front of the caret decide; they are read from the last line that
+    // starts outside every section instead of from the top of a long page.
+    int first = 0;
+    if (kind == THighlighterKind::MultiLanguage) {
+        TPageOverlay *overlay = TPageOverlay::Of(editor->lexer());
+        if (overlay && overlay->Editor() == editor) {
+            int line = 0;
+            int column = 0;
+            ScintillaText::LineColumnOf(editor, ScintillaText::CaretPosition(editor), line, column);
+            first = overlay->LineOutsideSections(line);
+        }
+    }
+    const TScintillaTextAccess text(editor, first);
     TStyleLanguageAccessor styleLanguage;
     if (kind == THighlighterKind::MultiLanguage) {
-        styleLanguage = [editor](int line, int column) {
-            const long pos = ScintillaText::PositionOf(editor, line, column);
+        styleLanguage = [editor, first](int line, int column) {
+            const long pos = ScintillaText::PositionOf(editor, line + first, column);
             if (pos <= 0)
                 return elHtml;
             ScintillaText::EnsureStyled(editor, pos);

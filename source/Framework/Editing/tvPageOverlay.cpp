@@ -139,6 +139,18 @@ void TPageOverlay::ExtendStates(int upToLine)
     }
 }
 
+int TPageOverlay::LineOutsideSections(int line)
+{
+    if (!m_editor || line <= 0)
+        return 0;
+    ExtendStates(line);
+    for (int l = qMin(line, int(m_states.size()) - 1); l > 0; --l) {
+        if (UnpackSchemeLineState(m_packer, m_states.at(l)).Scheme == msNone)
+            return l;
+    }
+    return 0;
+}
+
 void TPageOverlay::Refresh()
 {
     m_timer.stop();

@@ -44,6 +44,10 @@ public:
 
     // Paints the lines in view (and a margin) at once, unless nothing changed there.
     void Refresh();
+    // The nearest line at or before "line" that starts outside every section: the page's sections
+    // can be told from the text from there on.
+    int LineOutsideSections(int line);
+
     // Colours changed: everything is drawn again.
     void Invalidate();
 

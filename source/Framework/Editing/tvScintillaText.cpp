@@ -11,11 +11,12 @@ QString stripBreak(QString text)
 }
 } // namespace
 
-int TScintillaTextAccess::LineCount() const { return m_editor->lines(); }
+int TScintillaTextAccess::LineCount() const { return m_editor->lines() - m_first; }
 
 QString TScintillaTextAccess::LineText(int line) const
 {
-    if (line < 0 || line >= m_editor->lines())
+    line += m_first;
+    if (line < m_first || line >= m_editor->lines())
         return QString();
     return stripBreak(m_editor->text(line));
 }
@@ -25,7 +26,7 @@ int TScintillaTextAccess::CaretLine() const
     int line = 0;
     int column = 0;
     ScintillaText::LineColumnOf(m_editor, ScintillaText::CaretPosition(m_editor), line, column);
-    return line;
+    return line - m_first;
 }
 
 int TScintillaTextAccess::CaretColumn() const

@@ -5,11 +5,12 @@
 class QsciScintilla;
 
 // The document of a QScintilla control as the editing rules see it: lines without their breaks,
-// columns in UTF-16 code units (the control counts bytes of UTF-8).
+// columns in UTF-16 code units (the control counts bytes of UTF-8). With firstLine > 0 the rules see
+// only the text from that line on (line numbers count from it); the caret must lie in it.
 class TScintillaTextAccess : public ITextAccess
 {
 public:
-    explicit TScintillaTextAccess(QsciScintilla *editor) : m_editor(editor) {}
+    explicit TScintillaTextAccess(QsciScintilla *editor, int firstLine = 0) : m_editor(editor), m_first(firstLine) {}
 
     int LineCount() const override;
     QString LineText(int line) const override;
@@ -18,6 +19,7 @@ public:
 
 private:
     QsciScintilla *m_editor;
+    int m_first;
 };
 
 namespace ScintillaText {

@@ -182,6 +182,28 @@ private slots:
                  bgr(GetEditorModule().CssTokenColor(ctProperty)));
     }
 
+    void languageAtCaretInPage_data()
+    {
+        QTest::addColumn<QString>("text"); // "|" marks the caret
+        QTest::addColumn<int>("language");
+        const QString filler = QStringLiteral("<p>filler</p>\n").repeated(30);
+        QTest::newRow("markup") << "<p>x|</p>" << int(elHtml);
+        QTest::newRow("style block") << "<style>\np {|\n</style>" << int(elCss);
+        QTest::newRow("style block far down") << filler + "<style>\n" + filler + "p {|\n</style>" << int(elCss);
+        QTest::newRow("after a closed style block") << "<style>a{}</style>\n" + filler + "<p>|" << int(elHtml);
+        QTest::newRow("style attribute") << filler + "<b style=\"col|\">" << int(elCss);
+        QTest::newRow("php block") << "<?php\n" + filler + "$a = |\n?>" << int(elPhp);
+    }
+    void languageAtCaretInPage()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, language);
+        const qsizetype caret = text.indexOf(QLatin1Char('|'));
+        TEditorFixture f(THighlighterKind::MultiLanguage, QString(text).remove(caret, 1));
+        f.editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, long(text.left(caret).toUtf8().size()));
+        QCOMPARE(int(TEditorModule::LanguageAtCaret(f.editor.get())), language);
+    }
+
     void endTagWhileTyping_data()
     {
         QTest::addColumn<THighlighterKind>("kind");
