@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QIcon>
+#include <QStringList>
+#include <QWidget>
+
+class QListWidget;
+class QListWidgetItem;
+
+// The content of the "Output" tool window: the lines of the last syntax check, each with the
+// picture of its class (success, error, warning, other). A double click on a line that names a
+// file and line reports that line.
+class TOutputForm : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int cItemHeight = 17;
+
+    explicit TOutputForm(QWidget *parent = nullptr);
+
+    // Replaces the list: every non-empty line, in order.
+    void ShowOutput(const QStringList &lines);
+    QListWidget *MessageListBox() const { return m_list; }
+    // The picture of a line class (the class is the index).
+    QIcon ClassIcon(int lineClass) const;
+
+signals:
+    void LineActivated(const QString &file, int line);
+
+private:
+    void MessageListBoxDblClick(QListWidgetItem *item);
+
+    QListWidget *m_list;
+    QList<QIcon> m_icons;
+};

@@ -1,0 +1,323 @@
+#include "tvRunCommands.h"
+
+#include "Documents/tvEditorForm.h"
+#include "Shell/tvCustomMainForm.h"
+#include "Shell/tvDockableForm.h"
+#include "Shell/tvMessages.h"
+#include "Shell/tvToolWindows.h"
+#include "http/tvHttpModule.h"
+#include "run/tvActiveProject.h"
+#include "run/tvPreviewUrl.h"
+#include "settings/tvConfiguration.h"
+#include "tvBrowserFrame.h"
+#include "tvLogForm.h"
+#include "tvOutputForm.h"
+#include "tvScriptParametersForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QProcess>
+#include <QStackedWidget>
+
+namespace {
+const QString cProductCaption = QStringLiteral("Ambrix");
+const char *const cPostHeader = "Content-Type: application/x-www-form-urlencoded\r\n";
+} // namespace
+
+const QStringList &TRunCommands::BrowserActionNames()
+{
+    static const QStringList names{QStringLiteral("acPreviewInternetExplorer"), QStringLiteral("acPreviewFirefox"),
+                                   QStringLiteral("acPreviewChrome"), QStringLiteral("acPreviewOpera"),
+                                   QStringLiteral("acPreviewSafari")};
+    return names;
+}
+
+TRunCommands::TRunCommands(TCustomMainForm &form)
+    : QObject(&form)
+    , m_form(form)
+    , m_findTerminal([] { return TConsoleRun::FindTerminal(); })
+    , m_startProcess([](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    })
+{
+    setObjectName(QStringLiteral("RunCommands"));
+    m_noInterpreter = [this] {
+        // Until the environment options can be shown, say what is missing.
+        QAction *options = m_form.Action(QStringLiteral("acEnvironmentOptions"));
+        if (options && options->isEnabled())
+            options->trigger();
+        else
+            ShowWarning(QStringLiteral("No Perl interpreter is set and none was found on the search path. "
+                                       "Set its path in the environment options."));
+    };
+
+    // Output and Server Logs fill the tool windows the main window made for them.
+    m_outputForm = new TOutputForm;
+    m_logForm = new TLogForm;
+    if (TToolWindows *windows = m_form.ToolWindows()) {
+        if (TDockableForm *dock = windows->Find(QStringLiteral("Output")))
+            dock->setWidget(m_outputForm);
+        if (TDockableForm *dock = windows->Find(QStringLiteral("ServerLogs")))
+            dock->setWidget(m_logForm);
+    }
+    if (!m_outputForm->parent())
+        m_outputForm->setParent(&m_form, Qt::Window);
+    if (!m_logForm->parent())
+        m_logForm->setParent(&m_form, Qt::Window);
+    connect(m_outputForm, &TOutputForm::LineActivated, this, [this](const QString &, int line) { gotoLine(line); });
+    connect(&m_checker, &TSyntaxChecker::Finished, this, &TRunCommands::showOutput);
+
+    // The preview pane shares the centre with the documents and covers them while it is shown.
+    m_centre = new QStackedWidget;
+    m_centre->setObjectName(QStringLiteral("CentreStack"));
+    QWidget *documents = m_form.takeCentralWidget();
+    m_browserFrame = new TBrowserFrame;
+    m_centre->addWidget(documents);
+    m_centre->addWidget(m_browserFrame);
+    m_form.setCentralWidget(m_centre);
+    connect(m_browserFrame, &TBrowserFrame::CloseRequested, this, &TRunCommands::leavePreview);
+    connect(m_browserFrame, &TBrowserFrame::TitleChanged, this, [this](const QString &title) {
+        if (m_form.PreviewMode() && !title.isEmpty())
+            m_form.setWindowTitle(title);
+    });
+    connect(&m_form, &TCustomMainForm::previewCloseRequested, this, &TRunCommands::ClosePreview);
+}
+
+TRunCommands::~TRunCommands()
+{
+    if (m_browserFrame)
+        m_browserFrame->ReleaseBrowser();
+}
+
+TRunCommands *TRunCommands::Install(TCustomMainForm &form)
+{
+    if (TRunCommands *existing = Of(form))
+        return existing;
+    auto *commands = new TRunCommands(form);
+    TActiveProject &project = GetActiveProject();
+    form.SetDocumentRootProvider([] { return GetActiveProject().GetDocumentRoot(); });
+    project.ShowProject(GetConfiguration().Project);
+    commands->UpdateBrowserActions();
+    return commands;
+}
+
+TRunCommands *TRunCommands::Of(const TCustomMainForm &form)
+{
+    return form.findChild<TRunCommands *>(QStringLiteral("RunCommands"), Qt::FindDirectChildrenOnly);
+}
+
+void TRunCommands::WireActions()
+{
+    m_form.Wire("acSyntaxCheck", [this] { ExecSyntaxCheck(); });
+    m_form.Wire("acRunConsole", [this] { ExecRunConsole(); });
+    m_form.Wire("acScriptParameters", [this] { ExecScriptParameters(); });
+    m_form.Wire("acInternalPreview", [this] { ExecInternalPreview(); });
+    m_form.Wire("acPreviewDefault", [this] { ExecExternalPreview(); });
+    for (int i = 0; i < BrowserActionNames().size(); ++i)
+        m_form.Wire(BrowserActionNames().at(i).toLatin1().constData(), [this, i] { PreviewInBrowser(i); });
+}
+
+QString TRunCommands::interpreter() { return TSyntaxCheck::ResolveInterpreter(GetConfiguration().Cgi); }
+
+void TRunCommands::ExecSyntaxCheck()
+{
+    if (!m_form.ActiveDocument())
+        return;
+    const QString perl = interpreter();
+    if (perl.isEmpty()) {
+        m_noInterpreter();
+        return;
+    }
+    // One check at a time: a request while one runs is dropped, before any run copy is written.
+    if (m_checker.IsRunning())
+        return;
+    const QString switches = TSyntaxCheck::SwitchForLevel(GetConfiguration().SyntaxChecking);
+    QString script;
+    {
+        TScreenUpdateGuard hourglass(&m_form);
+        script = m_form.PrepareRunFile();
+    }
+    if (script.isEmpty())
+        return;
+    m_checker.Start(perl, switches, script);
+    if (TDockableForm *dock = m_form.ToolWindows()->Find(QStringLiteral("Output")))
+        dock->showAndActivate();
+}
+
+void TRunCommands::showOutput(const QStringList &lines)
+{
+    m_outputForm->ShowOutput(lines);
+    emit SyntaxCheckShown(lines);
+}
+
+void TRunCommands::gotoLine(int line)
+{
+    if (TEditorForm *document = m_form.ActiveDocument())
+        document->GotoLineAndMark(1, line);
+}
+
+void TRunCommands::ExecRunConsole()
+{
+    TEditorForm *document = m_form.ActiveDocument();
+    if (!document)
+        return;
+    const QString perl = interpreter();
+    if (perl.isEmpty()) {
+        m_noInterpreter();
+        return;
+    }
+    const auto terminal = m_findTerminal();
+    if (!terminal) {
+        ShowError(QStringLiteral("No terminal program was found. Install one, for example xterm."));
+        return;
+    }
+    if (m_console.IsRunning()) {
+        ShowError(QLatin1String(cProcessRunningText));
+        return;
+    }
+    const QString script = m_form.PrepareRunFile();
+    if (script.isEmpty())
+        return;
+    const QString folder = document->StartDirectory().isEmpty() ? QFileInfo(script).absolutePath()
+                                                                : document->StartDirectory();
+    QString error;
+    const auto command = TConsoleRun::ScriptCommand(perl, document->Switches(), script, document->ScriptArguments(), &error);
+    if (!command || !m_console.Run(*terminal, *command, folder, &error))
+        ShowError(error);
+}
+
+void TRunCommands::ExecListArguments()
+{
+    const QString perl = interpreter();
+    if (perl.isEmpty())
+        return;
+    const auto terminal = m_findTerminal();
+    if (!terminal) {
+        ShowError(QStringLiteral("No terminal program was found. Install one, for example xterm."));
+        return;
+    }
+    QString error;
+    if (!m_console.Run(*terminal, {perl, QStringLiteral("-h")}, QDir::homePath(), &error))
+        ShowError(error);
+}
+
+void TRunCommands::ExecScriptParameters()
+{
+    TEditorForm *document = m_form.ActiveDocument();
+    if (!document)
+        return;
+    TScriptParametersForm dialog(&m_form);
+    dialog.SetParameters({document->Switches(), document->ScriptArguments(), document->StartDirectory(),
+                          document->RequestMethod(), document->Parameters()});
+    dialog.SetListArgumentsHandler([this] { ExecListArguments(); });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const TScriptParameters result = dialog.Parameters();
+    document->SetSwitches(result.Switches);
+    document->SetScriptArguments(result.ScriptArguments);
+    document->SetStartDirectory(result.StartDirectory);
+    document->Parameters() = result.Parameters;
+    document->SetRequestMethod(result.RequestMethod);
+}
+
+QString TRunCommands::GetPreviewUrl()
+{
+    TEditorForm *document = m_form.ActiveDocument();
+    if (!document)
+        return QString();
+    TActiveProject &project = GetActiveProject();
+    TProjectManager &store = GetProjectManager();
+    store.SelectProject(project.ProjectGuid());
+    const TConfiguration &settings = GetConfiguration();
+    TPreviewUrlInput input;
+    input.RemoteDocument = !document->IsLocal();
+    input.ServerKind = store.ReadHttpServer();
+    input.LocalUrl = store.ReadLocalURL();
+    input.RemoteUrl = store.ReadRemoteURL();
+    input.RemotePath = store.ReadRemotePath();
+    input.RemoteName = document->RemoteName();
+    input.Port = GetHttpModule()->DefaultPort();
+    input.DocumentRoot = project.GetDocumentRoot();
+    input.ServerUrl = settings.ServerUrl;
+    input.RequestMethod = document->RequestMethod();
+    input.QueryString = document->RequestMethod() == 0 ? document->BuildQueryString() : QString();
+    if (!input.RemoteDocument) {
+        input.PreviewFile = m_form.PrepareRunFile();
+        if (input.PreviewFile.isEmpty())
+            return QString();
+    }
+    return ::GetPreviewUrl(input);
+}
+
+void TRunCommands::ExecInternalPreview()
+{
+    TEditorForm *document = m_form.ActiveDocument();
+    if (!document)
+        return;
+    GetActiveProject().UpdateServerSettings();
+    const QString url = GetPreviewUrl();
+    if (url.isEmpty())
+        return;
+    QByteArray postData;
+    QString headers;
+    if (document->RequestMethod() == 1) {
+        postData = document->BuildPostData();
+        headers = QLatin1String(cPostHeader);
+    }
+    m_form.SetPreviewMode(true);
+    m_centre->setCurrentWidget(m_browserFrame);
+    m_browserFrame->ShowPreview(url, postData, headers);
+}
+
+void TRunCommands::ClosePreview()
+{
+    if (m_browserFrame->isEnabled())
+        m_browserFrame->ClosePreview();
+    leavePreview();
+}
+
+void TRunCommands::leavePreview()
+{
+    m_centre->setCurrentIndex(0);
+    m_form.SetPreviewMode(false);
+    m_form.setWindowTitle(cProductCaption);
+}
+
+void TRunCommands::ExecExternalPreview()
+{
+    if (!m_form.ActiveDocument())
+        return;
+    const QString url = GetPreviewUrl();
+    if (!url.isEmpty())
+        m_form.OpenUrl(url);
+}
+
+void TRunCommands::PreviewInBrowser(int index)
+{
+    if (!m_form.ActiveDocument())
+        return;
+    const QString program = GetConfiguration().WebBrowser(index);
+    if (program.isEmpty() || !QFileInfo(program).isFile())
+        return;
+    const QString url = GetPreviewUrl();
+    if (!url.isEmpty() && !m_startProcess(program, {url}))
+        ShowError(QStringLiteral("Cannot start \"%1\".").arg(program));
+}
+
+void TRunCommands::UpdateBrowserActions()
+{
+    for (int i = 0; i < BrowserActionNames().size(); ++i)
+        if (QAction *action = m_form.Action(BrowserActionNames().at(i))) {
+            const QString program = GetConfiguration().WebBrowser(i);
+            action->setVisible(!program.isEmpty() && QFileInfo(program).isFile());
+        }
+}
+
+void TRunCommands::ExecServerLogs()
+{
+    if (TDockableForm *dock = m_form.ToolWindows()->Find(QStringLiteral("ServerLogs")))
+        dock->showAndActivate();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "run/tvConsoleRun.h"
+#include "run/tvSyntaxCheck.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QStackedWidget;
+class TBrowserFrame;
+class TCustomMainForm;
+class TLogForm;
+class TOutputForm;
+
+// The run and preview commands of the main window: syntax check, console run, script parameters,
+// internal and external previews, server logs. Owns the checker, the console runner, the
+// Output and Server Logs contents and the preview pane, all for the life of the window.
+class TRunCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // The action names of browser slots 0..4.
+    static const QStringList &BrowserActionNames();
+
+    explicit TRunCommands(TCustomMainForm &form);
+    ~TRunCommands() override;
+
+    // Creates the commands for form (once), makes the active project the source of the document
+    // root, shows the project saved last, and returns them; RunCommandsOf finds them again.
+    static TRunCommands *Install(TCustomMainForm &form);
+    static TRunCommands *Of(const TCustomMainForm &form);
+    // Connects the commands to their actions through TCustomMainForm::Wire.
+    void WireActions();
+
+    void ExecSyntaxCheck();
+    void ExecRunConsole();
+    void ExecListArguments();
+    void ExecScriptParameters();
+    void ExecInternalPreview();
+    void ExecExternalPreview();
+    void PreviewInBrowser(int index);
+    void UpdateBrowserActions();
+    void ExecServerLogs();
+    void ClosePreview();
+    // The address of the active document (empty without one, or when its run copy failed).
+    QString GetPreviewUrl();
+
+    TOutputForm *OutputForm() const { return m_outputForm; }
+    TLogForm *LogForm() const { return m_logForm; }
+    TBrowserFrame *BrowserFrame() const { return m_browserFrame; }
+    TSyntaxChecker &SyntaxChecker() { return m_checker; }
+    TConsoleRunner &ConsoleRunner() { return m_console; }
+
+    // Seams for tests and desktops without the usual programs.
+    void SetTerminalLookup(std::function<std::optional<TTerminal>()> lookup) { m_findTerminal = std::move(lookup); }
+    void SetProcessStarter(std::function<bool(const QString &, const QStringList &)> starter) { m_startProcess = std::move(starter); }
+    // Runs when no interpreter is set and none is on the search path (default: the environment options).
+    void SetNoInterpreterHandler(std::function<void()> handler) { m_noInterpreter = std::move(handler); }
+
+signals:
+    void SyntaxCheckShown(const QStringList &lines);
+
+private:
+    QString interpreter();
+    void showOutput(const QStringList &lines);
+    void gotoLine(int line);
+    void leavePreview();
+
+    TCustomMainForm &m_form;
+    TSyntaxChecker m_checker;
+    TConsoleRunner m_console;
+    // Widgets of the main window (the tool windows and the centre own them).
+    TOutputForm *m_outputForm = nullptr;
+    TLogForm *m_logForm = nullptr;
+    TBrowserFrame *m_browserFrame = nullptr;
+    QStackedWidget *m_centre = nullptr;
+    std::function<std::optional<TTerminal>()> m_findTerminal;
+    std::function<bool(const QString &, const QStringList &)> m_startProcess;
+    std::function<void()> m_noInterpreter;
+};

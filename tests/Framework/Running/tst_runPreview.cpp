@@ -1,0 +1,343 @@
+#include "Documents/tvEditorForm.h"
+#include "Running/tvBrowserFrame.h"
+#include "Running/tvOutputForm.h"
+#include "Running/tvPixelRuler.h"
+#include "Running/tvRunCommands.h"
+#include "Shell/tvCustomMainForm.h"
+#include "Shell/tvDockableForm.h"
+#include "Shell/tvMessages.h"
+#include "Shell/tvToolWindows.h"
+#include "TestEnv.h"
+#include "http/tvHttpModule.h"
+#include "projects/tvProjectManager.h"
+#include "run/tvActiveProject.h"
+#include "settings/tvConfiguration.h"
+#include "util/tvPaths.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+// The road from a document to its page: a CGI script in a temporary project, served by the
+// program's HTTP module, shown in the preview pane; and the syntax check into the Output window.
+class tst_runPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void preview_data();
+    void preview();
+    void modifiedDocumentPreviewsRunCopy();
+    void syntaxCheck_data();
+    void syntaxCheck();
+    void closePreviewLeavesPreviewMode();
+    void screenshots();
+
+private:
+    QString write(const QString &name, const QByteArray &text);
+    QString pageText(); // the shown page as plain text, after the last load
+    TEditorForm *open(const QString &path);
+    bool previewAndWait(QString *text);
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    std::unique_ptr<TCustomMainForm> m_form;
+    TRunCommands *m_commands = nullptr;
+};
+
+static const QByteArray cEchoScript =
+    "my $body = '';\n"
+    "read(STDIN, $body, $ENV{CONTENT_LENGTH} || 0);\n"
+    "print \"Content-Type: text/plain\\r\\n\\r\\n\";\n"
+    "print \"METHOD=$ENV{REQUEST_METHOD}\\n\";\n"
+    "print \"QUERY=$ENV{QUERY_STRING}\\n\";\n"
+    "print \"BODY=$body\\n\";\n"
+    "print \"SCRIPT=$ENV{SCRIPT_NAME}\\n\";\n";
+
+QString tst_runPreview::write(const QString &name, const QByteArray &text)
+{
+    const QString path = m_root + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return QString();
+    return path;
+}
+
+void tst_runPreview::initTestCase()
+{
+    TestEnv::isolateUserConfig();
+    QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
+    SetMessageBoxHandler([](TMessageKind, const QString &text, const QString &, bool) {
+        qWarning("message box: %s", qPrintable(text));
+        return TMessageAnswer::Ok;
+    });
+    QVERIFY(m_dir.isValid());
+    m_root = m_dir.path() + QStringLiteral("/site/");
+    QVERIFY(!write(QStringLiteral("cgi/echo.pl"), cEchoScript).isEmpty());
+
+    // An internal-server project on the temporary folder, shown as the last project.
+    const QUuid project = QUuid::createUuid();
+    TProjectManager &store = GetProjectManager();
+    store.SelectProject(project);
+    store.WriteProjectName(QStringLiteral("Preview test"));
+    store.WriteHttpServer(pskInternal);
+    store.WriteLocalPath(m_root);
+    store.WriteLocalURL(QStringLiteral("http://127.0.0.1:81/"));
+    GetConfiguration().Project = project;
+    GetConfiguration().Cgi = TestEnv::findProgram(QStringLiteral("perl"));
+    GetConfiguration().SyntaxChecking = 2;
+    // The settings hand their port to the server when the run commands are installed.
+    GetConfiguration().SetPort(int(20000 + QRandomGenerator::global()->bounded(20000)));
+
+    m_form = std::make_unique<TCustomMainForm>();
+    m_commands = TRunCommands::Install(*m_form);
+    QVERIFY(m_commands);
+    m_form->resize(1000, 760);
+    m_form->show();
+    QVERIFY(GetHttpModule()->IsRunning());
+    QCOMPARE(GetActiveProject().ProjectGuid(), project);
+    QCOMPARE(GetActiveProject().GetDocumentRoot(), QDir(m_root).absolutePath() + QLatin1Char('/'));
+}
+
+void tst_runPreview::cleanupTestCase()
+{
+    if (m_form) {
+        for (TEditorForm *document : m_form->Documents())
+            document->Editor->setModified(false);
+        m_form.reset();
+    }
+    DestroyConfiguration();
+    SetMessageBoxHandler({});
+}
+
+TEditorForm *tst_runPreview::open(const QString &path)
+{
+    for (TEditorForm *document : m_form->Documents())
+        if (document->FileName() == path) {
+            m_form->ActivateDocument(document);
+            return document;
+        }
+    return m_form->OpenDocument(path, false, 0);
+}
+
+bool tst_runPreview::previewAndWait(QString *text)
+{
+    QSignalSpy complete(m_commands->BrowserFrame(), &TBrowserFrame::DocumentComplete);
+    m_commands->ExecInternalPreview();
+    if (!complete.wait(20000) || !complete.first().first().toBool())
+        return false;
+    *text = pageText();
+    return true;
+}
+
+QString tst_runPreview::pageText()
+{
+    QString text;
+    bool done = false;
+    m_commands->BrowserFrame()->Browser()->page()->runJavaScript(QStringLiteral("document.body.innerText"),
+                                                                  [&](const QVariant &value) {
+                                                                      text = value.toString();
+                                                                      done = true;
+                                                                  });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QString();
+    return text;
+}
+
+void tst_runPreview::preview_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<QString>("urlEnd");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("get") << 0 << QStringList{"a=1", "b=x y"} << "/cgi/echo.pl?a=1&b=x+y"
+                         << QStringList{"METHOD=GET", "QUERY=a=1&b=x+y", "BODY="};
+    QTest::newRow("post") << 1 << QStringList{"a=1", "b=2"} << "/cgi/echo.pl"
+                          << QStringList{"METHOD=POST", "QUERY=", "BODY=a=1&b=2"};
+    // The address carries %2D; the browser sends the unreserved "-" as it is.
+    QTest::newRow("get-encoded") << 0 << QStringList{"first-name=50%"} << "/cgi/echo.pl?first%2Dname=50%25"
+                                 << QStringList{"METHOD=GET", "QUERY=first-name=50%25"};
+    QTest::newRow("no-parameters") << 0 << QStringList{} << "/cgi/echo.pl" << QStringList{"METHOD=GET", "QUERY="};
+}
+
+void tst_runPreview::preview()
+{
+    QFETCH(int, method);
+    QFETCH(QStringList, parameters);
+    QFETCH(QString, urlEnd);
+    QFETCH(QStringList, expected);
+    TEditorForm *document = open(m_root + QStringLiteral("cgi/echo.pl"));
+    QVERIFY(document);
+    document->SetRequestMethod(method);
+    document->Parameters() = parameters;
+
+    // The project's host and base path, the server's real port (not the 81 of the local URL).
+    const QString url = m_commands->GetPreviewUrl();
+    QCOMPARE(url, QStringLiteral("http://127.0.0.1:%1%2").arg(GetHttpModule()->DefaultPort()).arg(urlEnd));
+
+    QString text;
+    QVERIFY(previewAndWait(&text));
+    QVERIFY(m_form->PreviewMode());
+    QVERIFY(m_commands->BrowserFrame()->isVisible());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : expected)
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in:\n") + text));
+    QVERIFY2(lines.contains(QStringLiteral("SCRIPT=/cgi/echo.pl")), qPrintable(text));
+    // The Source tab holds the loaded page's HTML.
+    QVERIFY(m_commands->BrowserFrame()->Editor()->toPlainText().contains(QLatin1String("METHOD=")));
+    m_commands->ClosePreview();
+}
+
+void tst_runPreview::modifiedDocumentPreviewsRunCopy()
+{
+    TEditorForm *document = open(m_root + QStringLiteral("cgi/echo.pl"));
+    QVERIFY(document);
+    document->SetRequestMethod(0);
+    document->Parameters() = QStringList{QStringLiteral("a=1")};
+    document->Editor->append(QStringLiteral("print \"CHANGED\\n\";\n"));
+    QVERIFY(document->IsModified());
+
+    QString text;
+    QVERIFY(previewAndWait(&text));
+    const QString copy = m_root + QStringLiteral("cgi/echo~tmp~.pl");
+    QVERIFY(QFile::exists(copy));
+    QVERIFY2(text.contains(QLatin1String("SCRIPT=/cgi/echo~tmp~.pl")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("CHANGED")), qPrintable(text));
+    QVERIFY(text.contains(QLatin1String("QUERY=a=1")));
+    // The file on disk is untouched; the copy goes when the program ends.
+    QFile original(m_root + QStringLiteral("cgi/echo.pl"));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), cEchoScript);
+    QVERIFY(GetConfiguration().TemporaryFiles().contains(copy));
+    m_commands->ClosePreview();
+    document->Editor->undo();
+    document->Editor->setModified(false);
+}
+
+void tst_runPreview::syntaxCheck_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("lineClass");
+    QTest::addColumn<int>("line"); // the line the double click marks; 0 = none
+    QTest::newRow("error") << QByteArray("use strict;\nmy $x = 1;\n\nmy $y = ;\nprint $x;\n") << int(olcError) << 4;
+    QTest::newRow("clean") << QByteArray("use strict;\nprint \"ok\\n\";\n") << int(olcSuccess) << 0;
+}
+
+void tst_runPreview::syntaxCheck()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, lineClass);
+    QFETCH(int, line);
+    const QString path = write(QStringLiteral("check/%1.pl").arg(QString::fromLatin1(QTest::currentDataTag())), script);
+    TEditorForm *document = open(path);
+    QVERIFY(document);
+    QSignalSpy shown(m_commands, &TRunCommands::SyntaxCheckShown);
+    m_commands->ExecSyntaxCheck();
+    // A second request while the check runs is dropped.
+    m_commands->ExecSyntaxCheck();
+    QVERIFY(shown.wait(20000));
+    QTest::qWait(200);
+    QCOMPARE(shown.size(), 1);
+
+    TDockableForm *dock = m_form->ToolWindows()->Find(QStringLiteral("Output"));
+    QVERIFY(dock->isVisible());
+    QListWidget *list = m_commands->OutputForm()->MessageListBox();
+    QListWidgetItem *found = nullptr;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        QVERIFY(!item->text().isEmpty());
+        if (item->data(Qt::UserRole).toInt() != lineClass)
+            continue;
+        if (line && !item->text().contains(QStringLiteral(" line %1").arg(line)))
+            continue;
+        found = item;
+    }
+    QVERIFY2(found, qPrintable(shown.first().first().toStringList().join(QLatin1Char('\n'))));
+    QCOMPARE(found->icon().cacheKey(), m_commands->OutputForm()->ClassIcon(lineClass).cacheKey());
+    if (lineClass == olcSuccess)
+        QVERIFY(found->text().endsWith(QLatin1String("syntax OK")));
+
+    // A double click on the line moves to it in the active document, or does nothing.
+    document->ClearMarkedLine();
+    list->scrollToItem(found);
+    const QRect rect = list->visualItemRect(found);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(document->MarkedLine(), line);
+    if (line) {
+        int caretLine = -1, column = -1;
+        document->Editor->getCursorPosition(&caretLine, &column);
+        QCOMPARE(caretLine, line - 1);
+    }
+}
+
+void tst_runPreview::closePreviewLeavesPreviewMode()
+{
+    TEditorForm *document = open(m_root + QStringLiteral("cgi/echo.pl"));
+    QVERIFY(document);
+    QString text;
+    QVERIFY(previewAndWait(&text));
+    QVERIFY(m_form->PreviewMode());
+    m_commands->BrowserFrame()->Action(QStringLiteral("acCloseBrowser"))->trigger();
+    QVERIFY(!m_form->PreviewMode());
+    QVERIFY(!m_commands->BrowserFrame()->isVisible());
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Ambrix"));
+    QTRY_COMPARE(m_commands->BrowserFrame()->Browser()->url().toString(), QStringLiteral("about:blank"));
+}
+
+void tst_runPreview::screenshots()
+{
+    // The preview at a phone size with rulers, and the Output window after a failed check.
+    write(QStringLiteral("page.html"),
+          "<html><head><title>Ruler page</title></head><body style='margin:0;background:#e8f0ff'>"
+          "<h1 style='font-family:sans-serif'>Preview 320 x 480</h1><p>The rulers mark every 50 pixels.</p>"
+          "<div style='width:300px;height:100px;background:#3060c0'></div></body></html>");
+    TEditorForm *page = open(m_root + QStringLiteral("page.html"));
+    QVERIFY(page);
+    page->Parameters().clear();
+    QString text;
+    QVERIFY(previewAndWait(&text));
+    TBrowserFrame *frame = m_commands->BrowserFrame();
+    frame->SetResolution(320, 480);
+    QCOMPARE(frame->BrowserPanel()->size(), QSize(320 + TPixelRuler::cThickness, 480 + TPixelRuler::cThickness));
+    QTest::qWait(500);
+    QCOMPARE(frame->Browser()->size(), QSize(320, 480));
+    QVERIFY(frame->grab().save(QStringLiteral("/tmp/ambrix-preview.png")));
+    frame->FitToScreen();
+    QTRY_VERIFY(frame->Browser()->width() > 320);
+    m_commands->ClosePreview();
+
+    open(m_root + QStringLiteral("check/error.pl"));
+    QSignalSpy shown(m_commands, &TRunCommands::SyntaxCheckShown);
+    m_commands->ExecSyntaxCheck();
+    QVERIFY(shown.wait(20000));
+    TDockableForm *dock = m_form->ToolWindows()->Find(QStringLiteral("Output"));
+    dock->setFloating(true);
+    dock->resize(760, 150);
+    QTest::qWait(200);
+    QVERIFY(m_commands->OutputForm()->MessageListBox()->count() > 0);
+    QVERIFY(dock->grab().save(QStringLiteral("/tmp/ambrix-output.png")));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    tst_runPreview test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_runPreview.moc"
