@@ -7,6 +7,7 @@ void RegisterFileCommands(TCustomMainForm &form);
 void RegisterEditCommands(TCustomMainForm &form);
 void RegisterWindowCommands(TCustomMainForm &form);
 void RegisterHelpCommands(TCustomMainForm &form);
+void RegisterEditorServiceCommands(TCustomMainForm &form);
 
 class QString;
 // The page the keyword search opens for a word (empty: the documentation's index page).

@@ -1,6 +1,8 @@
 #include "tvCustomMainForm.h"
 
 #include "Documents/tvEditorForm.h"
+#include "Editing/tvEditorModule.h"
+#include "Editing/tvEditorSettingsApply.h"
 #include "tvActionTable.h"
 #include "tvCommandHandlers.h"
 #include "tvMdiTabControl.h"
@@ -8,6 +10,7 @@
 #include "tvStatusPanels.h"
 #include "tvToolWindows.h"
 #include "editor/tvEditorConfiguration.h"
+#include "editor/tvHighlighterTable.h"
 #include "ftp/tvAccountManager.h"
 #include "ftp/tvRemoteDocumentStore.h"
 #include "projects/tvProjectManager.h"
@@ -60,6 +63,8 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     m_editorConfiguration = std::make_unique<TEditorConfiguration>(
         UserFolder(), [](const QString &family) { return QFontDatabase::hasFamily(family); });
     m_editorConfiguration->LoadEditorSettings();
+    // The editor services follow the active document; highlighters take the editor font.
+    GetEditorModule().SetHighlighterFont(FontFromSpec(m_editorConfiguration->EditorFont()));
     Action(QStringLiteral("acWordWrap"))->setChecked(m_editorConfiguration->State(eoWordWrap));
     GetConfiguration().SetRecentFilesItem(m_recentMenu);
     // The two stores live as long as the program; documents reach the server through the service.
@@ -80,6 +85,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterEditCommands(*this);
     RegisterWindowCommands(*this);
     RegisterHelpCommands(*this);
+    RegisterEditorServiceCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,
@@ -197,6 +203,7 @@ void TCustomMainForm::AddDocumentWindow(TEditorForm *document)
     window->setAttribute(Qt::WA_DeleteOnClose);
     UpdateDocumentActions(1, document);
     m_tabControl->AddTab(document);
+    ApplyToEditor(*m_editorConfiguration, document->Editor);
     window->showMaximized();
     m_mdiArea->setActiveSubWindow(window);
     RefreshDocumentState(document);
@@ -408,7 +415,7 @@ QStringList TCustomMainForm::AskOpenFileNames()
         lastFolder = ProjectFolder();
     QStringList names = m_openFileNamesProvider
                             ? m_openFileNamesProvider(lastFolder)
-                            : QFileDialog::getOpenFileNames(this, QString(), lastFolder, QStringLiteral("All Files (*)"),
+                            : QFileDialog::getOpenFileNames(this, QString(), lastFolder, DialogFileFilter(),
                                                             nullptr, QFileDialog::DontResolveSymlinks);
     if (!names.isEmpty())
         lastFolder = QFileInfo(names.first()).absolutePath();
@@ -433,6 +440,8 @@ void TCustomMainForm::DocumentClosing(TEditorForm *document)
     if (document->IsLocal() && QFileInfo(document->FileName()).isFile())
         GetConfiguration().UpdateRecentFile(document->FileName(), false);
     m_tabControl->RemoveTab(document);
+    if (EditorModuleExists() && GetEditorModule().Editor() == document->Editor)
+        GetEditorModule().SetEditor(nullptr);
 }
 
 void TCustomMainForm::ActivateDocument(TEditorForm *document)
@@ -459,14 +468,19 @@ QString TCustomMainForm::AskSaveFileName(const QString &folder, const QString &f
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("php"));
-    dialog.setNameFilter(QStringLiteral("All Files (*)"));
+    dialog.setNameFilters(FileFilterToNameFilters(GetEditorModule().FileFilter()));
     dialog.selectFile(start);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
-QsciLexer *TCustomMainForm::CreateHighlighter(const QString &, QObject *)
+QsciLexer *TCustomMainForm::CreateHighlighter(const QString &fileName, QObject *parent)
 {
-    return nullptr; // plain text until the editor services choose highlighters
+    return GetEditorModule().CreateHighlighterFor(fileName, parent);
+}
+
+QString TCustomMainForm::DialogFileFilter()
+{
+    return FileFilterToNameFilters(GetEditorModule().FileFilter()).join(QStringLiteral(";;"));
 }
 
 // ---- events ----
@@ -495,6 +509,8 @@ void TCustomMainForm::closeEvent(QCloseEvent *event)
     m_toolWindows->SaveDockingLayout();
     emit shuttingDown();
     m_editorConfiguration->SaveEditorSettings(); // the Word Wrap command changes eoWordWrap
+    // The editor services read settings while they go: they end before the settings object.
+    DestroyEditorModule();
     // Deletes the temporary run files and writes every setting back; the next use reads afresh.
     DestroyConfiguration();
     event->accept();
@@ -528,8 +544,12 @@ bool TCustomMainForm::eventFilter(QObject *watched, QEvent *event)
 void TCustomMainForm::OnSubWindowActivated(QMdiSubWindow *window)
 {
     auto *document = window ? qobject_cast<TEditorForm *>(window->widget()) : nullptr;
-    if (!document)
+    if (!document) {
+        if (!m_mdiArea->currentSubWindow() && EditorModuleExists())
+            GetEditorModule().SetEditor(nullptr);
         return;
+    }
+    GetEditorModule().SetEditor(document->Editor);
     m_tabControl->SelectTab(document);
     RefreshDocumentState(document);
 }

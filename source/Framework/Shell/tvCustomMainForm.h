@@ -125,6 +125,8 @@ public:
     void AddTemporaryFile(const QString &path) override;
     QString AskSaveFileName(const QString &folder, const QString &fileName) override;
     QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent) override;
+    // The open dialogs' filter list, from the highlighters' file masks.
+    static QString DialogFileFilter();
     QMenu *EditorContextMenu() override { return m_editorMenu; }
     IRemoteDocumentStore *RemoteStore() override;
     TRemoteFileService &RemoteFileService() const { return *m_remoteFileService; }
