@@ -1,0 +1,106 @@
+#include "TestEnv.h"
+#include "Documents/tvEditorForm.h"
+#include "Editing/tvEditorModule.h"
+#include "Shell/tvCustomMainForm.h"
+#include "Shell/tvMessages.h"
+#include "settings/tvConfiguration.h"
+#include "util/tvPaths.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <memory>
+
+// The editor services as a user meets them through the main window: a document opened there gets
+// the highlighter of its file type, and typing in the active document goes through the services.
+class TestEditorServicesInMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TCustomMainForm> m_form;
+
+    TEditorForm *openFile(const QString &name, const QByteArray &text)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write(text);
+        file.close();
+        return m_form->OpenDocument(path, false, 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestEnv::isolateUserConfig();
+        QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
+        SetMessageBoxHandler([](TMessageKind, const QString &, const QString &, bool) { return TMessageAnswer::No; });
+    }
+    void init()
+    {
+        m_form = std::make_unique<TCustomMainForm>();
+        m_form->show();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        DestroyEditorModule();
+        DestroyConfiguration();
+    }
+    void cleanupTestCase() { SetMessageBoxHandler({}); }
+
+    void highlighterByFileType_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("syntax");
+        QTest::newRow("perl script") << "run.pl" << "Perl";
+        QTest::newRow("perl module, upper case") << "Lib.PM" << "Perl";
+        QTest::newRow("style sheet") << "site.css" << "CSS";
+        QTest::newRow("plain text") << "notes.txt" << "--";
+    }
+    void highlighterByFileType()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, syntax);
+        TEditorForm *document = openFile(name, "text\n");
+        QVERIFY(document);
+        QCOMPARE(document->SyntaxName(), syntax);
+        QCOMPARE(document->Editor->lexer() != nullptr, syntax != QLatin1String("--"));
+    }
+
+    void activeDocumentFollowsTheServices()
+    {
+        TEditorForm *first = openFile(QStringLiteral("a.html"), "");
+        TEditorForm *second = openFile(QStringLiteral("b.pl"), "");
+        QVERIFY(first && second);
+        QCOMPARE(GetEditorModule().Editor(), second->Editor);
+        m_form->ActivateDocument(first);
+        QCOMPARE(GetEditorModule().Editor(), first->Editor);
+        // Typing a start tag in the active HTML document writes its end tag after the caret.
+        first->Editor->setFocus();
+        QTest::keyClicks(first->Editor, QStringLiteral("<div>"));
+        QCOMPARE(first->Editor->text(), QStringLiteral("<div></div>"));
+        // Closing the last documents detaches the services.
+        m_form->Action(QStringLiteral("acCloseAll"))->trigger();
+        QTRY_VERIFY(m_form->ActiveDocument() == nullptr);
+        QCOMPARE(GetEditorModule().Editor(), nullptr);
+    }
+
+    void openDialogOffersTheFileTypes()
+    {
+        const QString filter = TCustomMainForm::DialogFileFilter();
+        QVERIFY2(filter.contains(QStringLiteral("*.pl")), qPrintable(filter));
+        QVERIFY2(filter.contains(QStringLiteral(";;")), qPrintable(filter));
+    }
+};
+
+QTEST_MAIN(TestEditorServicesInMainWindow)
+#include "tst_editorServicesInMainWindow.moc"
