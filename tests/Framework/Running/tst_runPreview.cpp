@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScrollArea>
+#include <QSpinBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -43,6 +45,10 @@ private slots:
     void syntaxCheck_data();
     void syntaxCheck();
     void closePreviewLeavesPreviewMode();
+    void resolutionFromSpinEdits();
+    void historyEnablesBackAndForward();
+    void runConsoleInScriptFolder();
+    void missingInterpreterAsksForOne();
     void screenshots();
 
 private:
@@ -53,6 +59,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_root;
+    QStringList m_messages;
     std::unique_ptr<TCustomMainForm> m_form;
     TRunCommands *m_commands = nullptr;
 };
@@ -80,8 +87,8 @@ void tst_runPreview::initTestCase()
 {
     TestEnv::isolateUserConfig();
     QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
-    SetMessageBoxHandler([](TMessageKind, const QString &text, const QString &, bool) {
-        qWarning("message box: %s", qPrintable(text));
+    SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
+        m_messages << text;
         return TMessageAnswer::Ok;
     });
     QVERIFY(m_dir.isValid());
@@ -121,6 +128,8 @@ void tst_runPreview::cleanupTestCase()
     }
     DestroyConfiguration();
     SetMessageBoxHandler({});
+    // Run copies go when the program ends.
+    QVERIFY(!QFile::exists(m_root + QStringLiteral("cgi/echo~tmp~.pl")));
 }
 
 TEditorForm *tst_runPreview::open(const QString &path)
@@ -296,6 +305,108 @@ void tst_runPreview::closePreviewLeavesPreviewMode()
     QVERIFY(!m_commands->BrowserFrame()->isVisible());
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Ambrix"));
     QTRY_COMPARE(m_commands->BrowserFrame()->Browser()->url().toString(), QStringLiteral("about:blank"));
+}
+
+void tst_runPreview::resolutionFromSpinEdits()
+{
+    TEditorForm *document = open(m_root + QStringLiteral("cgi/echo.pl"));
+    QVERIFY(document);
+    QString text;
+    QVERIFY(previewAndWait(&text));
+    TBrowserFrame *frame = m_commands->BrowserFrame();
+    QVERIFY(frame->FitsScreen());
+    frame->UpdateSpinEdits(); // what the menu does when it drops down
+    QCOMPARE(frame->WidthSpin()->value(), frame->Browser()->width());
+    frame->WidthSpin()->setValue(800);
+    frame->HeightSpin()->setValue(600);
+    emit frame->HeightSpin()->editingFinished();
+    QVERIFY(!frame->FitsScreen());
+    QCOMPARE(frame->BrowserPanel()->size(), QSize(800 + TPixelRuler::cThickness, 600 + TPixelRuler::cThickness));
+    QTRY_COMPARE(frame->Browser()->size(), QSize(800, 600));
+    frame->FitToScreen();
+    QVERIFY(frame->FitsScreen());
+    m_commands->ClosePreview();
+}
+
+void tst_runPreview::historyEnablesBackAndForward()
+{
+    write(QStringLiteral("one.html"), "<html><body>one</body></html>");
+    write(QStringLiteral("two.html"), "<html><body>two</body></html>");
+    TEditorForm *document = open(m_root + QStringLiteral("one.html"));
+    QVERIFY(document);
+    QString text;
+    QVERIFY(previewAndWait(&text));
+    QCOMPARE(text.trimmed(), QStringLiteral("one"));
+    TBrowserFrame *frame = m_commands->BrowserFrame();
+    QAction *back = frame->Action(QStringLiteral("acGoBack"));
+    QAction *forward = frame->Action(QStringLiteral("acGoForward"));
+    QAction *stop = frame->Action(QStringLiteral("acStop"));
+    // Enter in the address navigates to what it holds.
+    QSignalSpy complete(frame, &TBrowserFrame::DocumentComplete);
+    QString address = frame->UrlEdit()->text();
+    address.replace(QLatin1String("one.html"), QLatin1String("two.html"));
+    frame->UrlEdit()->setText(address);
+    QTest::keyClick(frame->UrlEdit(), Qt::Key_Return);
+    QVERIFY(complete.wait(20000));
+    QCOMPARE(pageText().trimmed(), QStringLiteral("two"));
+    QVERIFY(back->isEnabled());
+    QVERIFY(!forward->isEnabled());
+    QVERIFY(!stop->isEnabled());
+    back->trigger();
+    QVERIFY(complete.wait(20000));
+    QTRY_VERIFY(forward->isEnabled()); // earlier previews of this pane stay behind, so Back stays on
+    QVERIFY(frame->UrlEdit()->text().endsWith(QLatin1String("/one.html")));
+    m_commands->ClosePreview();
+}
+
+void tst_runPreview::runConsoleInScriptFolder()
+{
+    // No terminal is installed here: a stand-in with xterm's "-e" convention answers the prompt.
+    const QString bin = m_dir.path() + QStringLiteral("/bin");
+    QVERIFY(QDir().mkpath(bin));
+    const QString terminal = bin + QStringLiteral("/xterm");
+    {
+        QFile file(terminal);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n[ \"$1\" = -e ] && shift\necho | \"$@\"\n");
+        file.close();
+        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    }
+    m_commands->SetTerminalLookup([bin] { return TConsoleRun::FindTerminal(bin); });
+    const QString result = m_dir.path() + QStringLiteral("/console.txt");
+    const QString path = write(QStringLiteral("cgi/console.pl"),
+                               "use Cwd; open(my $f, '>', $ARGV[0]) or die; print $f join('|', getcwd(), @ARGV[1..$#ARGV]);\n");
+    TEditorForm *document = open(path);
+    QVERIFY(document);
+    document->SetScriptArguments(QStringLiteral("\"%1\" 'two words' three").arg(result));
+    QSignalSpy ended(&m_commands->ConsoleRunner(), &TConsoleRunner::Ended);
+    m_messages.clear();
+    m_commands->ExecRunConsole();
+    QVERIFY(m_commands->ConsoleRunner().IsRunning());
+    m_commands->ExecRunConsole(); // one console at a time
+    QCOMPARE(m_messages, QStringList{QString::fromLatin1(cProcessRunningText)});
+    QVERIFY(ended.wait(20000));
+    QFile file(result);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(file.readAll()),
+             QStringLiteral("%1|two words|three").arg(QDir(m_root + QStringLiteral("cgi")).canonicalPath()));
+}
+
+void tst_runPreview::missingInterpreterAsksForOne()
+{
+    TEditorForm *document = open(m_root + QStringLiteral("cgi/echo.pl"));
+    QVERIFY(document);
+    const QString saved = GetConfiguration().Cgi;
+    GetConfiguration().Cgi = m_dir.path() + QStringLiteral("/no-such-perl");
+    int asked = 0;
+    m_commands->SetNoInterpreterHandler([&] { ++asked; });
+    QSignalSpy shown(m_commands, &TRunCommands::SyntaxCheckShown);
+    m_commands->ExecSyntaxCheck();
+    m_commands->ExecRunConsole();
+    GetConfiguration().Cgi = saved;
+    QCOMPARE(asked, 2);
+    QVERIFY(!m_commands->SyntaxChecker().IsRunning());
+    QVERIFY(!m_commands->ConsoleRunner().IsRunning());
 }
 
 void tst_runPreview::screenshots()
