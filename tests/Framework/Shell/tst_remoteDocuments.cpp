@@ -1,0 +1,385 @@
+// Remote documents through the main window, against a real FTP server on 127.0.0.1: open from a
+// downloaded copy, save, automatic save, a server that vanishes, and reloading from the server.
+#include "FtpTestServer.h"
+#include "TestEnv.h"
+#include "Documents/tvEditorForm.h"
+#include "Shell/tvCustomMainForm.h"
+#include "Shell/tvMdiTabControl.h"
+#include "Shell/tvMessages.h"
+#include "ftp/TRemoteFileService.h"
+#include "ftp/tvAccountManager.h"
+#include "settings/tvConfiguration.h"
+#include "util/tvPaths.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <memory>
+
+namespace {
+
+const QString cRemotePath = QStringLiteral("/cgi/page.pl");
+const QByteArray cServerText = "print 1;\nprint 2;\n";
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void setModificationTime(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// Every message box, with its kind; questions are answered by a rule.
+struct TMessages
+{
+    QStringList questions;
+    QStringList errors; // errors and warnings
+    std::function<TMessageAnswer(const QString &)> rule = [](const QString &) { return TMessageAnswer::No; };
+    TMessages()
+    {
+        SetMessageBoxHandler([this](TMessageKind kind, const QString &text, const QString &, bool) {
+            if (kind == TMessageKind::Question) {
+                questions << text;
+                return rule(text);
+            }
+            errors << text;
+            return TMessageAnswer::Ok;
+        });
+    }
+    ~TMessages() { SetMessageBoxHandler({}); }
+};
+
+} // namespace
+
+class TestRemoteDocuments : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<FtpTestServer> m_server;
+    std::unique_ptr<TCustomMainForm> m_form;
+    QUuid m_account;
+
+    QString serverFile(const QString &remotePath) const { return m_server->Root() + remotePath; }
+
+    // Downloads the file into a local copy as the FTP explorer does, opens the copy as the remote
+    // document and deletes the copy: from then on the document has only the server behind it.
+    TEditorForm *openRemote(const QString &remotePath)
+    {
+        const QString copy = m_dir.filePath(QFileInfo(remotePath).fileName());
+        bool done = false, ok = false;
+        QString error;
+        m_form->RemoteFileService().DownloadRemoteFileTo(m_account, remotePath, copy, false,
+                                                         [&](bool k, const QString &e) { done = true, ok = k, error = e; });
+        // Waits for the transfer to end completely too (its QUIT), so later checks of the
+        // service's activity see only what the test itself starts.
+        if (!QTest::qWaitFor([&] { return done && !m_form->RemoteFileService().IsBusy(); }, 10000) || !ok) {
+            qWarning("download of %s failed: %s", qPrintable(remotePath), qPrintable(error));
+            return nullptr;
+        }
+        TEditorForm *document = m_form->OpenRemoteDocument(copy, remotePath, m_account);
+        QFile::remove(copy);
+        return document;
+    }
+    static void modify(TEditorForm *document, const QString &text)
+    {
+        document->Editor->selectAll();
+        document->Editor->replaceSelectedText(text);
+        QVERIFY(document->IsModified());
+    }
+    bool enabled(const char *name) const { return m_form->Action(QLatin1String(name))->isEnabled(); }
+    QString tabText(TEditorForm *document) const
+    {
+        return m_form->TabControl()->tabText(int(m_form->Documents().indexOf(document)));
+    }
+    // Emits the automatic-save timer's tick as the timer itself would.
+    void tick()
+    {
+        auto *timer = const_cast<QTimer *>(&m_form->AutoSaveTimer());
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestEnv::isolateUserConfig();
+        QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
+        QVERIFY(m_dir.isValid());
+    }
+    void init()
+    {
+        m_server = std::make_unique<FtpTestServer>();
+        QVERIFY2(m_server->Start(), qPrintable(m_server->Error()));
+        QVERIFY(QDir(m_server->Root()).mkpath(QStringLiteral("cgi")));
+        writeFile(serverFile(cRemotePath), cServerText);
+
+        // The account goes into the program's own accounts.dat, in the isolated user folder.
+        TFtpAccount account;
+        account.Guid = m_account = QUuid::createUuid();
+        account.Name = QStringLiteral("local test server");
+        account.Host = QStringLiteral("127.0.0.1");
+        account.Port = m_server->Port();
+        account.User = FtpTestServer::User();
+        account.Pass = FtpTestServer::Password();
+        QVERIFY2(GetFtpAccountManager().WriteAccount(account), qPrintable(GetFtpAccountManager().LastError()));
+        QCOMPARE(QFileInfo(GetFtpAccountManager().IniFile().FileName()).absolutePath(),
+                 QFileInfo(UserFolder() + QStringLiteral("accounts.dat")).absolutePath());
+
+        m_form = std::make_unique<TCustomMainForm>();
+        m_form->show();
+    }
+    void cleanup()
+    {
+        SetMessageBoxHandler({});
+        // Let transfers still running report before their documents go.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->RemoteFileService().IsBusy(), 15000);
+        for (TEditorForm *document : m_form->Documents())
+            document->Editor->setModified(false); // no close questions
+        m_form.reset();
+        m_server.reset();
+        DestroyConfiguration();
+        for (const char *name : {"settings.dat", "keymapping.dat", "docking.dat"})
+            QFile::remove(UserFolder() + QLatin1String(name));
+    }
+
+    void openEditAndSave_data()
+    {
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QByteArray>("onServer");
+        QTest::newRow("LF breaks") << "print 3;\nprint 4;\n" << QByteArray("print 3;\nprint 4;\n");
+        QTest::newRow("CR LF breaks become LF") << "a\r\nb\r\n" << QByteArray("a\nb\n");
+        QTest::newRow("lone CR becomes LF") << "a\rb" << QByteArray("a\nb");
+        QTest::newRow("emptied") << "" << QByteArray();
+    }
+    void openEditAndSave()
+    {
+        QFETCH(QString, edited);
+        QFETCH(QByteArray, onServer);
+        TEditorForm *document = openRemote(cRemotePath);
+        QVERIFY(document);
+        QVERIFY(!document->IsLocal());
+        QCOMPARE(document->AccountGuid(), m_account);
+        QCOMPARE(document->RemoteName(), cRemotePath);
+        QCOMPARE(document->Caption(), QStringLiteral("{127.0.0.1}/cgi/page.pl"));
+        QCOMPARE(tabText(document), QStringLiteral("page.pl"));
+        QCOMPARE(document->Editor->text(), QString::fromLatin1(cServerText));
+        QVERIFY(!document->IsModified());
+        QVERIFY(!enabled("acSave"));
+
+        modify(document, edited);
+        QTRY_VERIFY(enabled("acSave"));
+        QVERIFY(tabText(document).endsWith(QLatin1Char('*')));
+        TMessages messages;
+        m_form->Action(QStringLiteral("acSave"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!document->IsModified(), 10000);
+        QCOMPARE(readFile(serverFile(cRemotePath)), onServer);
+        QCOMPARE(messages.errors, QStringList());
+        // No temporary upload file is left beside the page.
+        QCOMPARE(QDir(m_server->Root() + QStringLiteral("/cgi")).entryList(QDir::Files), QStringList{"page.pl"});
+        // The window follows: no "*", Save off, the text as edited.
+        QCOMPARE(document->Caption(), QStringLiteral("{127.0.0.1}/cgi/page.pl"));
+        QCOMPARE(tabText(document), QStringLiteral("page.pl"));
+        QTRY_VERIFY(!enabled("acSave"));
+        QCOMPARE(document->Editor->text(), edited);
+        QVERIFY(!document->IsLocal());
+    }
+
+    void editsDuringTheUploadStayModified()
+    {
+        TEditorForm *document = openRemote(cRemotePath);
+        QVERIFY(document);
+        modify(document, QStringLiteral("first\n"));
+        m_form->Action(QStringLiteral("acSave"))->trigger();
+        // Typed before the upload could finish: the server gets the text of the moment of saving.
+        document->Editor->append(QStringLiteral("second\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->RemoteFileService().IsBusy(), 10000);
+        QCOMPARE(readFile(serverFile(cRemotePath)), QByteArray("first\n"));
+        QVERIFY(document->IsModified());
+        QVERIFY(enabled("acSave"));
+        QCOMPARE(document->Editor->text(), QStringLiteral("first\nsecond\n"));
+    }
+
+    void closeQueryUploadsBeforeClosing()
+    {
+        TEditorForm *document = openRemote(cRemotePath);
+        QVERIFY(document);
+        modify(document, QStringLiteral("closing text\n"));
+        TMessages messages;
+        messages.rule = [](const QString &) { return TMessageAnswer::Yes; };
+        QPointer<QMdiSubWindow> window = m_form->SubWindowOf(document);
+        window->close();
+        QCOMPARE(messages.questions, QStringList{QStringLiteral("Save changes to /cgi/page.pl ?")});
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+        QCOMPARE(readFile(serverFile(cRemotePath)), QByteArray("closing text\n"));
+        QCOMPARE(m_form->DocumentCount(), 0);
+        QCOMPARE(messages.errors, QStringList());
+    }
+
+    void automaticSave_data()
+    {
+        QTest::addColumn<bool>("skipFtpFiles");
+        QTest::newRow("remote files skipped") << true;
+        QTest::newRow("remote files uploaded") << false;
+    }
+    void automaticSave()
+    {
+        QFETCH(bool, skipFtpFiles);
+        const QString cleanPath = QStringLiteral("/clean.pl");
+        writeFile(serverFile(cleanPath), "clean\n");
+        TEditorForm *changed = openRemote(cRemotePath);
+        TEditorForm *clean = openRemote(cleanPath);
+        QVERIFY(changed && clean);
+        modify(changed, QStringLiteral("edited remotely\n"));
+        const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-3600);
+        setModificationTime(serverFile(cleanPath), longAgo);
+        const QDateTime cleanTime = QFileInfo(serverFile(cleanPath)).lastModified();
+
+        GetConfiguration().SetBackupOption(boAutoSave, true);
+        GetConfiguration().SetBackupOption(boDoNotAutoSaveFtpFiles, skipFtpFiles);
+        GetConfiguration().WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 1);
+        m_form->ApplyAutoSaveOptions();
+        QVERIFY(m_form->AutoSaveTimer().isActive());
+        QCOMPARE(m_form->AutoSaveTimer().interval(), 60000);
+
+        TMessages messages;
+        tick();
+        if (skipFtpFiles) {
+            QVERIFY(!m_form->RemoteFileService().IsBusy()); // nothing was even started
+            QTest::qWait(300);
+            QCOMPARE(readFile(serverFile(cRemotePath)), cServerText);
+            QVERIFY(changed->IsModified());
+            QCOMPARE(QFileInfo(serverFile(cleanPath)).lastModified(), cleanTime);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!changed->IsModified(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_form->RemoteFileService().IsBusy(), 10000);
+            QCOMPARE(readFile(serverFile(cRemotePath)), QByteArray("edited remotely\n"));
+            // Remote documents go up at every tick, changed or not.
+            QVERIFY(QFileInfo(serverFile(cleanPath)).lastModified() > cleanTime.addSecs(60));
+            QCOMPARE(readFile(serverFile(cleanPath)), QByteArray("clean\n"));
+            QVERIFY(!clean->IsModified());
+        }
+        QCOMPARE(messages.errors, QStringList());
+        QCOMPARE(changed->Editor->text(), QStringLiteral("edited remotely\n"));
+    }
+
+    void serverGone_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("errorStart");
+        QTest::newRow("save command") << "save" << "Cannot upload /cgi/page.pl";
+        QTest::newRow("close query, yes") << "close" << "Cannot upload /cgi/page.pl";
+        QTest::newRow("automatic save") << "tick" << "Cannot upload /cgi/page.pl";
+        QTest::newRow("reload command, yes") << "reload" << "Cannot download /cgi/page.pl";
+    }
+    void serverGone()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, errorStart);
+        TEditorForm *document = openRemote(cRemotePath);
+        QVERIFY(document);
+        const QString local = QStringLiteral("kept locally\nsecond line\n");
+        modify(document, local);
+        m_server->Kill();
+
+        TMessages messages;
+        messages.rule = [](const QString &) { return TMessageAnswer::Yes; };
+        if (how == QLatin1String("save")) {
+            m_form->Action(QStringLiteral("acSave"))->trigger();
+        } else if (how == QLatin1String("close")) {
+            m_form->SubWindowOf(document)->close();
+        } else if (how == QLatin1String("tick")) {
+            GetConfiguration().SetBackupOption(boAutoSave, true);
+            GetConfiguration().SetBackupOption(boDoNotAutoSaveFtpFiles, false);
+            GetConfiguration().WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 5);
+            m_form->ApplyAutoSaveOptions();
+            tick();
+        } else {
+            m_form->Action(QStringLiteral("acReload"))->trigger();
+            QCOMPARE(messages.questions, QStringList{QStringLiteral("Reload the file and lose changes ?")});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.errors.isEmpty(), 15000);
+        QCOMPARE(messages.errors.size(), 1);
+        QVERIFY2(messages.errors.first().startsWith(errorStart), qPrintable(messages.errors.first()));
+        QTest::qWait(100); // a close that should not happen would have run by now
+        QVERIFY(m_form->Documents().contains(document));
+        QVERIFY(document->IsModified());
+        QCOMPARE(document->Editor->text(), local);
+        QVERIFY(document->Caption().endsWith(QLatin1Char('*')));
+        QVERIFY(tabText(document).endsWith(QLatin1Char('*')));
+        QVERIFY(enabled("acSave"));
+        QCOMPARE(readFile(serverFile(cRemotePath)), cServerText);
+    }
+
+    void reloadFromServer_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<TMessageAnswer>("answer");
+        QTest::addColumn<QByteArray>("serverBytes");
+        QTest::addColumn<QString>("text");
+        const QByteArray changed = "print 'changed on the server';\n";
+        QTest::newRow("unmodified") << false << TMessageAnswer::Yes << changed << QString::fromLatin1(changed);
+        QTest::newRow("modified, yes") << true << TMessageAnswer::Yes << changed << QString::fromLatin1(changed);
+        QTest::newRow("modified, no") << true << TMessageAnswer::No << changed << QStringLiteral("mine\n");
+        QTest::newRow("UTF-8 byte-order mark") << false << TMessageAnswer::Yes << QByteArray("\xEF\xBB\xBFgr\xC3\xBC\xC3\x9F\n")
+                                               << QStringLiteral("gr\u00FC\u00DF\n");
+    }
+    void reloadFromServer()
+    {
+        QFETCH(bool, modified);
+        QFETCH(TMessageAnswer, answer);
+        QFETCH(QByteArray, serverBytes);
+        QFETCH(QString, text);
+        TEditorForm *document = openRemote(cRemotePath);
+        QVERIFY(document);
+        if (modified)
+            modify(document, QStringLiteral("mine\n"));
+        writeFile(serverFile(cRemotePath), serverBytes);
+
+        TMessages messages;
+        messages.rule = [&](const QString &) { return answer; };
+        if (modified) {
+            QVERIFY(enabled("acReload"));
+            m_form->Action(QStringLiteral("acReload"))->trigger();
+            QCOMPARE(messages.questions, QStringList{QStringLiteral("Reload the file and lose changes ?")});
+        } else {
+            document->ReloadRemote();
+        }
+        const bool reloads = answer == TMessageAnswer::Yes;
+        if (!reloads)
+            QVERIFY(!m_form->RemoteFileService().IsBusy());
+        QTRY_COMPARE_WITH_TIMEOUT(document->Editor->text(), text, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->RemoteFileService().IsBusy(), 10000);
+        QCOMPARE(messages.errors, QStringList());
+        QCOMPARE(document->IsModified(), !reloads);
+        QCOMPARE(tabText(document).endsWith(QLatin1Char('*')), !reloads);
+        QTRY_COMPARE(enabled("acSave"), !reloads);
+        QCOMPARE(document->RemoteName(), cRemotePath);
+        QCOMPARE(readFile(serverFile(cRemotePath)), serverBytes); // reloading never writes
+    }
+};
+
+QTEST_MAIN(TestRemoteDocuments)
+#include "tst_remoteDocuments.moc"
