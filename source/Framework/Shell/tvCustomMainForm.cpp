@@ -46,7 +46,6 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Corvenna"));
     setFont(QFont(QStringLiteral("Verdana"), 8));
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
 
     m_mdiArea->setObjectName(QStringLiteral("MdiClient"));
