@@ -74,16 +74,23 @@ TRunCommands::TRunCommands(TCustomMainForm &form)
     m_centre = new QStackedWidget;
     m_centre->setObjectName(QStringLiteral("CentreStack"));
     QWidget *documents = m_form.takeCentralWidget();
-    m_browserFrame = new TBrowserFrame;
     m_centre->addWidget(documents);
-    m_centre->addWidget(m_browserFrame);
     m_form.setCentralWidget(m_centre);
+    connect(&m_form, &TCustomMainForm::previewCloseRequested, this, &TRunCommands::ClosePreview);
+}
+
+TBrowserFrame *TRunCommands::BrowserFrame()
+{
+    if (m_browserFrame)
+        return m_browserFrame;
+    m_browserFrame = new TBrowserFrame;
+    m_centre->addWidget(m_browserFrame);
     connect(m_browserFrame, &TBrowserFrame::CloseRequested, this, &TRunCommands::leavePreview);
     connect(m_browserFrame, &TBrowserFrame::TitleChanged, this, [this](const QString &title) {
         if (m_form.PreviewMode() && !title.isEmpty())
             m_form.setWindowTitle(title);
     });
-    connect(&m_form, &TCustomMainForm::previewCloseRequested, this, &TRunCommands::ClosePreview);
+    return m_browserFrame;
 }
 
 TRunCommands::~TRunCommands()
@@ -98,6 +105,7 @@ TRunCommands *TRunCommands::Install(TCustomMainForm &form)
         return existing;
     auto *commands = new TRunCommands(form);
     TActiveProject &project = GetActiveProject();
+    AttachActiveProjectToSettings(); // the settings object may be a new one since the last window
     form.SetDocumentRootProvider([] { return GetActiveProject().GetDocumentRoot(); });
     project.ShowProject(GetConfiguration().Project);
     commands->UpdateBrowserActions();
@@ -108,6 +116,8 @@ TRunCommands *TRunCommands::Of(const TCustomMainForm &form)
 {
     return form.findChild<TRunCommands *>(QStringLiteral("RunCommands"), Qt::FindDirectChildrenOnly);
 }
+
+void TRunCommands::Register(TCustomMainForm &form) { Install(form)->WireActions(); }
 
 void TRunCommands::WireActions()
 {
@@ -267,14 +277,15 @@ void TRunCommands::ExecInternalPreview()
         postData = document->BuildPostData();
         headers = QLatin1String(cPostHeader);
     }
+    TBrowserFrame *frame = BrowserFrame();
     m_form.SetPreviewMode(true);
-    m_centre->setCurrentWidget(m_browserFrame);
-    m_browserFrame->ShowPreview(url, postData, headers);
+    m_centre->setCurrentWidget(frame);
+    frame->ShowPreview(url, postData, headers);
 }
 
 void TRunCommands::ClosePreview()
 {
-    if (m_browserFrame->isEnabled())
+    if (m_browserFrame && m_browserFrame->isEnabled())
         m_browserFrame->ClosePreview();
     leavePreview();
 }

@@ -34,6 +34,8 @@ public:
     static TRunCommands *Of(const TCustomMainForm &form);
     // Connects the commands to their actions through TCustomMainForm::Wire.
     void WireActions();
+    // Install and WireActions: what the main window calls once while it is being made.
+    static void Register(TCustomMainForm &form);
 
     void ExecSyntaxCheck();
     void ExecRunConsole();
@@ -50,7 +52,8 @@ public:
 
     TOutputForm *OutputForm() const { return m_outputForm; }
     TLogForm *LogForm() const { return m_logForm; }
-    TBrowserFrame *BrowserFrame() const { return m_browserFrame; }
+    // Made on first use: the embedded browser starts its engine only when a preview is asked for.
+    TBrowserFrame *BrowserFrame();
     TSyntaxChecker &SyntaxChecker() { return m_checker; }
     TConsoleRunner &ConsoleRunner() { return m_console; }
 

@@ -120,12 +120,17 @@ TActiveProject &GetActiveProject()
 {
     auto &project = activeProject();
     if (!project) {
-        TConfiguration &settings = GetConfiguration();
         project = std::make_unique<TActiveProject>(GetProjectManager(), GetHttpModule());
-        settings.SetHttpServerControl(GetHttpModule());
-        settings.SetProjectProvider([] { return ActiveProjectExists() ? GetActiveProject().ProjectGuid() : QUuid(); });
+        AttachActiveProjectToSettings();
     }
     return *project;
+}
+
+void AttachActiveProjectToSettings()
+{
+    TConfiguration &settings = GetConfiguration();
+    settings.SetHttpServerControl(GetHttpModule());
+    settings.SetProjectProvider([] { return ActiveProjectExists() ? GetActiveProject().ProjectGuid() : QUuid(); });
 }
 
 bool ActiveProjectExists() { return activeProject() != nullptr; }

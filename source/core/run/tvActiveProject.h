@@ -54,3 +54,6 @@ private:
 // makes the HTTP module the settings' server control and the active project the one saved at exit.
 TActiveProject &GetActiveProject();
 bool ActiveProjectExists();
+// Registers the HTTP module and the active project with the current settings object again (after
+// the settings object was destroyed and made anew).
+void AttachActiveProjectToSettings();

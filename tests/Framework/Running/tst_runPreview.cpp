@@ -422,6 +422,7 @@ void tst_runPreview::screenshots()
     QString text;
     QVERIFY(previewAndWait(&text));
     TBrowserFrame *frame = m_commands->BrowserFrame();
+    QTRY_COMPARE(m_form->windowTitle(), QStringLiteral("Ruler page")); // the page's title while shown
     frame->SetResolution(320, 480);
     QCOMPARE(frame->BrowserPanel()->size(), QSize(320 + TPixelRuler::cThickness, 480 + TPixelRuler::cThickness));
     QTest::qWait(500);
