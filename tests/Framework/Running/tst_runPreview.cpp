@@ -49,6 +49,8 @@ private slots:
     void historyEnablesBackAndForward();
     void runConsoleInScriptFolder();
     void missingInterpreterAsksForOne();
+    void externalBrowsers_data();
+    void externalBrowsers();
     void screenshots();
 
 private:
@@ -407,6 +409,61 @@ void tst_runPreview::missingInterpreterAsksForOne()
     QCOMPARE(asked, 2);
     QVERIFY(!m_commands->SyntaxChecker().IsRunning());
     QVERIFY(!m_commands->ConsoleRunner().IsRunning());
+}
+
+void tst_runPreview::externalBrowsers_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("urlEnd");
+    QTest::newRow("get") << 0 << "/cgi/echo.pl?a=1";
+    QTest::newRow("post-without-parameters") << 1 << "/cgi/echo.pl"; // external browsers get no body
+}
+
+void tst_runPreview::externalBrowsers()
+{
+    QFETCH(int, method);
+    QFETCH(QString, urlEnd);
+    const QString expectedUrl = QStringLiteral("http://127.0.0.1:%1%2").arg(GetHttpModule()->DefaultPort()).arg(urlEnd);
+    TEditorForm *document = open(m_root + QStringLiteral("cgi/echo.pl"));
+    QVERIFY(document);
+    document->SetRequestMethod(method);
+    document->Parameters() = QStringList{QStringLiteral("a=1")};
+
+    // Only browsers whose program exists are offered.
+    const QString program = m_dir.path() + QStringLiteral("/bin/firefox");
+    QDir().mkpath(QFileInfo(program).absolutePath());
+    QFile file(program);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    for (int slot = 0; slot < 5; ++slot)
+        GetConfiguration().SetWebBrowser(slot, QString());
+    GetConfiguration().SetWebBrowser(1, program);
+    m_commands->UpdateBrowserActions();
+    for (int slot = 0; slot < 5; ++slot)
+        QCOMPARE(m_form->Action(TRunCommands::BrowserActionNames().at(slot))->isVisible(), slot == 1);
+
+    QStringList started;
+    m_commands->SetProcessStarter([&](const QString &name, const QStringList &arguments) {
+        started << name << arguments;
+        return true;
+    });
+    m_commands->PreviewInBrowser(1);
+    QCOMPARE(started, (QStringList{program, expectedUrl}));
+    started.clear();
+    m_commands->PreviewInBrowser(0); // not configured: nothing starts
+    QVERIFY(started.isEmpty());
+
+    // The desktop's default browser gets the same address.
+    QList<QUrl> opened;
+    m_form->SetUrlOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    m_commands->ExecExternalPreview();
+    m_form->SetUrlOpener({});
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().toString(QUrl::FullyEncoded), expectedUrl);
 }
 
 void tst_runPreview::screenshots()
