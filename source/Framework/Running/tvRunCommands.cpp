@@ -69,6 +69,7 @@ TRunCommands::TRunCommands(TCustomMainForm &form)
         m_logForm->setParent(&m_form, Qt::Window);
     connect(m_outputForm, &TOutputForm::LineActivated, this, [this](const QString &, int line) { gotoLine(line); });
     connect(&m_checker, &TSyntaxChecker::Finished, this, &TRunCommands::showOutput);
+    connect(&m_console, &TConsoleRunner::StartFailed, this, [](const QString &error) { ShowError(error); });
 
     // The preview pane shares the centre with the documents and covers them while it is shown.
     m_centre = new QStackedWidget;

@@ -177,9 +177,12 @@ TConsoleRunner::TConsoleRunner(QObject *parent)
 
 TConsoleRunner::~TConsoleRunner()
 {
-    // A console the user still has open stays open; only our watch on it ends.
-    if (m_process)
+    // A console the user still has open stays open: deleting its QProcess would kill it, so the
+    // object is let go (the program is ending or the window is going) and only our watch ends.
+    if (m_process) {
         m_process->disconnect(this);
+        m_process->setParent(nullptr);
+    }
 }
 
 bool TConsoleRunner::Run(const TTerminal &terminal, const QStringList &command, const QString &workingDirectory,
@@ -194,13 +197,6 @@ bool TConsoleRunner::Run(const TTerminal &terminal, const QStringList &command, 
     auto *process = new QProcess(this);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setWorkingDirectory(workingDirectory);
-    process->start(full.first(), full.mid(1));
-    if (!process->waitForStarted(5000)) {
-        if (errorText)
-            *errorText = process->errorString();
-        delete process;
-        return false;
-    }
     m_process = process;
     connect(process, &QProcess::finished, this, [this, process](int exitCode) {
         if (m_process == process)
@@ -208,5 +204,14 @@ bool TConsoleRunner::Run(const TTerminal &terminal, const QStringList &command, 
         process->deleteLater();
         emit Ended(exitCode);
     });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        if (m_process == process)
+            m_process = nullptr;
+        process->deleteLater();
+        emit StartFailed(process->errorString());
+    });
+    process->start(full.first(), full.mid(1));
     return true;
 }

@@ -64,12 +64,14 @@ public:
     ~TConsoleRunner() override;
 
     bool IsRunning() const { return m_process != nullptr; }
-    // False with *errorText (cProcessRunningText while a console is open, or why it could not start).
+    // False with *errorText (cProcessRunningText) while a console is open. The terminal starts in
+    // the background; when it cannot, StartFailed follows and the runner is free again.
     bool Run(const TTerminal &terminal, const QStringList &command, const QString &workingDirectory,
              QString *errorText);
 
 signals:
     void Ended(int exitCode);
+    void StartFailed(const QString &errorText);
 
 private:
     QPointer<QProcess> m_process;

@@ -31,6 +31,7 @@ private slots:
     void runScriptInTerminal();
     void secondRunIsRefusedWhileOpen();
     void unbalancedQuoteIsReported();
+    void terminalThatCannotStart();
 
 private:
     QString makeExecutable(const QString &folder, const QString &name, const QByteArray &text);
@@ -195,6 +196,17 @@ void tst_tvConsoleRun::unbalancedQuoteIsReported()
                                         QStringLiteral("a \"b"), &error));
     QVERIFY(error.contains(QLatin1String("Unmatched")));
     QVERIFY(!TConsoleRun::SplitShellWords(QStringLiteral("'open")).Ok);
+}
+
+void tst_tvConsoleRun::terminalThatCannotStart()
+{
+    TConsoleRunner runner;
+    QSignalSpy failed(&runner, &TConsoleRunner::StartFailed);
+    QString error;
+    QVERIFY(runner.Run(TTerminal{m_dir.filePath(QStringLiteral("gone/xterm")), {QStringLiteral("-e")}},
+                       {m_perl, QStringLiteral("-v")}, m_dir.path(), &error));
+    QVERIFY(failed.wait(10000));
+    QVERIFY(!runner.IsRunning());
 }
 
 QTEST_GUILESS_MAIN(tst_tvConsoleRun)
