@@ -2,6 +2,7 @@
 #include "Documents/tvEditorForm.h"
 
 #include "Shell/tvMessages.h"
+#include "text/TAnsiCodec.h"
 #include "text/TQueryString.h"
 #include "text/TSafeFileWriter.h"
 #include "util/TStringUtils.h"
@@ -147,7 +148,18 @@ void TEditorForm::SaveRemote()
         ShowError(QStringLiteral("No FTP service is available; %1 was not uploaded.").arg(m_remoteName));
         return;
     }
-    const QByteArray bytes = TTextFileCodec::RemoteBytes(Editor->text());
+    const QString text = Editor->text();
+    const QByteArray bytes = TTextFileCodec::RemoteBytes(text);
+    // Characters the code page has no room for would reach the server as "?" while the document
+    // called itself saved: keep the text here and say so instead.
+    QByteArray utf8 = text.toUtf8();
+    TTextFileCodec::NormalizeLineBreaks(utf8);
+    if (bytes != utf8 && TAnsiCodec::ToUnicode(bytes).toUtf8() != utf8) {
+        m_closeAfterUpload = false;
+        ShowError(QStringLiteral("%1 was not uploaded: the code page %2 cannot hold some of its characters.")
+                      .arg(m_remoteName, TAnsiCodec::CodePage()));
+        return;
+    }
     const quint64 generation = m_editGeneration;
     QPointer<TEditorForm> self(this);
     store->UploadRemoteFile(m_accountGuid, m_remoteName, bytes,

@@ -238,6 +238,39 @@ private slots:
         QCOMPARE(messages.errors, QStringList());
     }
 
+    void charactersOfTheCodePage_data()
+    {
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<bool>("uploaded");
+        QTest::addColumn<QByteArray>("onServer");
+        QTest::newRow("all in windows-1252") << QStringLiteral("caf\u00E9 \u20AC\n") << true << QByteArray("caf\xE9 \x80\n");
+        // Uploading these would put "?" on the server in place of the user's text.
+        QTest::newRow("Cyrillic refused") << QStringLiteral("\u043F\u0440\u0438\u0432\u0435\u0442\n") << false << cServerText;
+        QTest::newRow("one sign too many refused") << QStringLiteral("caf\u00E9 \u2603\n") << false << cServerText;
+    }
+    void charactersOfTheCodePage()
+    {
+        QFETCH(QString, edited);
+        QFETCH(bool, uploaded);
+        QFETCH(QByteArray, onServer);
+        TEditorForm *document = openRemote(cRemotePath);
+        QVERIFY(document);
+        modify(document, edited);
+        TMessages messages;
+        m_form->Action(QStringLiteral("acSave"))->trigger();
+        if (uploaded) {
+            QTRY_VERIFY_WITH_TIMEOUT(!document->IsModified(), 10000);
+            QCOMPARE(messages.errors, QStringList());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(messages.errors.size(), 1, 10000);
+            QVERIFY2(messages.errors.first().contains(QLatin1String("/cgi/page.pl")), qPrintable(messages.errors.first()));
+            QVERIFY(document->IsModified());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->RemoteFileService().IsBusy(), 10000);
+        QCOMPARE(readFile(serverFile(cRemotePath)), onServer);
+        QCOMPARE(document->Editor->text(), edited);
+    }
+
     void automaticSave_data()
     {
         QTest::addColumn<bool>("skipFtpFiles");
