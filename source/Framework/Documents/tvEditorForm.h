@@ -199,6 +199,10 @@ private:
     // document without touching the text.
     bool m_forcedModified = false;
     bool m_closeAfterUpload = false; // close once the pending upload has succeeded
+    // One upload at a time: a later one could finish first and then be overwritten by the older
+    // text. A save asked for meanwhile runs, with the text of that moment, once the upload ends.
+    bool m_uploadRunning = false;
+    bool m_uploadAgain = false;
     bool m_closing = false;
     long m_savedEventMask = 0;
 };

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 bool TEditorForm::SaveToFile(const QString &name, QString *errorText) const
 {
     const QByteArray bytes = TTextFileCodec::Encode(EditorUtf8(), m_encoding, m_withBom && m_encoding != teAnsi,
@@ -148,6 +150,10 @@ void TEditorForm::SaveRemote()
         ShowError(QStringLiteral("No FTP service is available; %1 was not uploaded.").arg(m_remoteName));
         return;
     }
+    if (m_uploadRunning) {
+        m_uploadAgain = true;
+        return;
+    }
     const QString text = Editor->text();
     const QByteArray bytes = TTextFileCodec::RemoteBytes(text);
     // Characters the code page has no room for would reach the server as "?" while the document
@@ -162,10 +168,13 @@ void TEditorForm::SaveRemote()
     }
     const quint64 generation = m_editGeneration;
     QPointer<TEditorForm> self(this);
+    m_uploadRunning = true;
     store->UploadRemoteFile(m_accountGuid, m_remoteName, bytes,
                             [self, generation](bool ok, const QString &errorText) {
                                 if (!self)
                                     return;
+                                self->m_uploadRunning = false;
+                                const bool again = std::exchange(self->m_uploadAgain, false);
                                 if (!ok) {
                                     self->m_closeAfterUpload = false;
                                     ShowError(errorText);
@@ -174,6 +183,10 @@ void TEditorForm::SaveRemote()
                                 // Edits made while the upload ran are not on the server.
                                 if (self->m_editGeneration == generation)
                                     self->MarkSaved();
+                                if (again && self->IsModified()) {
+                                    self->SaveRemote(); // closes afterwards when it was asked to
+                                    return;
+                                }
                                 if (self->m_closeAfterUpload && !self->IsModified()) {
                                     self->m_closeAfterUpload = false;
                                     QWidget *window = self->parentWidget() ? self->parentWidget() : self.data();

@@ -122,6 +122,27 @@ class TestRemoteDocuments : public QObject
         QVERIFY(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
     }
 
+    // A fresh server with the page on it, and the test's account pointing at it.
+    void startServer(int throttleBytesPerSecond)
+    {
+        m_server = std::make_unique<FtpTestServer>();
+        QVERIFY2(m_server->Start(throttleBytesPerSecond), qPrintable(m_server->Error()));
+        QVERIFY(QDir(m_server->Root()).mkpath(QStringLiteral("cgi")));
+        writeFile(serverFile(cRemotePath), cServerText);
+
+        // The account goes into the program's own accounts.dat, in the isolated user folder.
+        TFtpAccount account;
+        account.Guid = m_account;
+        account.Name = QStringLiteral("local test server");
+        account.Host = QStringLiteral("127.0.0.1");
+        account.Port = m_server->Port();
+        account.User = FtpTestServer::User();
+        account.Pass = FtpTestServer::Password();
+        QVERIFY2(GetFtpAccountManager().WriteAccount(account), qPrintable(GetFtpAccountManager().LastError()));
+        QCOMPARE(QFileInfo(GetFtpAccountManager().IniFile().FileName()).absolutePath(),
+                 QFileInfo(UserFolder() + QStringLiteral("accounts.dat")).absolutePath());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -131,34 +152,23 @@ private slots:
     }
     void init()
     {
-        m_server = std::make_unique<FtpTestServer>();
-        QVERIFY2(m_server->Start(), qPrintable(m_server->Error()));
-        QVERIFY(QDir(m_server->Root()).mkpath(QStringLiteral("cgi")));
-        writeFile(serverFile(cRemotePath), cServerText);
-
-        // The account goes into the program's own accounts.dat, in the isolated user folder.
-        TFtpAccount account;
-        account.Guid = m_account = QUuid::createUuid();
-        account.Name = QStringLiteral("local test server");
-        account.Host = QStringLiteral("127.0.0.1");
-        account.Port = m_server->Port();
-        account.User = FtpTestServer::User();
-        account.Pass = FtpTestServer::Password();
-        QVERIFY2(GetFtpAccountManager().WriteAccount(account), qPrintable(GetFtpAccountManager().LastError()));
-        QCOMPARE(QFileInfo(GetFtpAccountManager().IniFile().FileName()).absolutePath(),
-                 QFileInfo(UserFolder() + QStringLiteral("accounts.dat")).absolutePath());
-
+        m_account = QUuid::createUuid();
+        startServer(0);
+        if (QTest::currentTestFailed())
+            return;
         m_form = std::make_unique<TCustomMainForm>();
         m_form->show();
     }
     void cleanup()
     {
         SetMessageBoxHandler({});
-        // Let transfers still running report before their documents go.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_form->RemoteFileService().IsBusy(), 15000);
-        for (TEditorForm *document : m_form->Documents())
-            document->Editor->setModified(false); // no close questions
-        m_form.reset();
+        if (m_form) {
+            // Let transfers still running report before their documents go.
+            QTRY_VERIFY_WITH_TIMEOUT(!m_form->RemoteFileService().IsBusy(), 15000);
+            for (TEditorForm *document : m_form->Documents())
+                document->Editor->setModified(false); // no close questions
+            m_form.reset();
+        }
         m_server.reset();
         DestroyConfiguration();
         for (const char *name : {"settings.dat", "keymapping.dat", "docking.dat"})
@@ -220,6 +230,26 @@ private slots:
         QVERIFY(document->IsModified());
         QVERIFY(enabled("acSave"));
         QCOMPARE(document->Editor->text(), QStringLiteral("first\nsecond\n"));
+    }
+
+    void anOlderUploadNeverOverwritesANewerOne()
+    {
+        // A slow server: the first, large upload is still running when the second, small one starts.
+        startServer(64 * 1024);
+        if (QTest::currentTestFailed())
+            return;
+        TEditorForm *document = openRemote(cRemotePath);
+        QVERIFY(document);
+        QString large;
+        for (int i = 0; i < 4000; ++i)
+            large += QStringLiteral("# line %1 of a large first version\n").arg(i, 5);
+        modify(document, large);
+        m_form->Action(QStringLiteral("acSave"))->trigger();
+        modify(document, QStringLiteral("small second version\n"));
+        m_form->Action(QStringLiteral("acSave"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->RemoteFileService().IsBusy(), 20000);
+        QCOMPARE(readFile(serverFile(cRemotePath)), QByteArray("small second version\n"));
+        QVERIFY(!document->IsModified());
     }
 
     void closeQueryUploadsBeforeClosing()
