@@ -1,6 +1,7 @@
 #include "tvCustomMainForm.h"
 
 #include "Documents/tvEditorForm.h"
+#include "Running/tvRunCommands.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
 #include "tvActionTable.h"
@@ -92,6 +93,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
 
     UpdateDocumentActions(0, nullptr);
     m_toolWindows->CreateToolWindows();
+    TRunCommands::Register(*this); // fills the Output and Server Logs windows
 
     m_autoSaveTimer.setObjectName(QStringLiteral("AutoSaveTimer"));
     connect(&m_autoSaveTimer, &QTimer::timeout, this, &TCustomMainForm::DoScheduledBackup);

@@ -147,7 +147,11 @@ TEditorForm *tst_runPreview::open(const QString &path)
 bool tst_runPreview::previewAndWait(QString *text)
 {
     QSignalSpy complete(m_commands->BrowserFrame(), &TBrowserFrame::DocumentComplete);
-    m_commands->ExecInternalPreview();
+    // The command as the main window offers it (F9).
+    QAction *command = m_form->Action(QStringLiteral("acInternalPreview"));
+    if (command->shortcut() != QKeySequence(Qt::Key_F9) || !command->isEnabled())
+        return false;
+    command->trigger();
     if (!complete.wait(20000) || !complete.first().first().toBool())
         return false;
     *text = pageText();
@@ -256,9 +260,11 @@ void tst_runPreview::syntaxCheck()
     TEditorForm *document = open(path);
     QVERIFY(document);
     QSignalSpy shown(m_commands, &TRunCommands::SyntaxCheckShown);
-    m_commands->ExecSyntaxCheck();
+    QAction *command = m_form->Action(QStringLiteral("acSyntaxCheck"));
+    QVERIFY(command->isEnabled());
+    command->trigger();
     // A second request while the check runs is dropped.
-    m_commands->ExecSyntaxCheck();
+    command->trigger();
     QVERIFY(shown.wait(20000));
     QTest::qWait(200);
     QCOMPARE(shown.size(), 1);
@@ -383,9 +389,11 @@ void tst_runPreview::runConsoleInScriptFolder()
     document->SetScriptArguments(QStringLiteral("\"%1\" 'two words' three").arg(result));
     QSignalSpy ended(&m_commands->ConsoleRunner(), &TConsoleRunner::Ended);
     m_messages.clear();
-    m_commands->ExecRunConsole();
+    QAction *command = m_form->Action(QStringLiteral("acRunConsole"));
+    QCOMPARE(command->shortcut(), QKeySequence(Qt::Key_F8));
+    command->trigger();
     QVERIFY(m_commands->ConsoleRunner().IsRunning());
-    m_commands->ExecRunConsole(); // one console at a time
+    command->trigger(); // one console at a time
     QCOMPARE(m_messages, QStringList{QString::fromLatin1(cProcessRunningText)});
     QVERIFY(ended.wait(20000));
     QFile file(result);

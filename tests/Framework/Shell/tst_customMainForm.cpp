@@ -145,7 +145,7 @@ private slots:
             QCOMPARE(m_form->TabControl()->parentWidget()->isVisible(), on);
             // Commands of features still to come never switch on.
             QVERIFY(!enabled("acFind"));
-            QVERIFY(!enabled("acInternalPreview"));
+            QVERIFY(!enabled("acProjectOptions"));
         };
         check(false);
         QVERIFY(!enabled("acSave") && !enabled("acUndo") && !enabled("acCopy"));
