@@ -3,6 +3,7 @@
 #include "Running/tvOutputForm.h"
 #include "Running/tvPixelRuler.h"
 #include "Running/tvRunCommands.h"
+#include "Running/tvScriptParametersForm.h"
 #include "Shell/tvCustomMainForm.h"
 #include "Shell/tvDockableForm.h"
 #include "Shell/tvMessages.h"
@@ -23,6 +24,9 @@
 #include <QRandomGenerator>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QComboBox>
+#include <QTableWidget>
+#include <QTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,6 +53,8 @@ private slots:
     void historyEnablesBackAndForward();
     void runConsoleInScriptFolder();
     void missingInterpreterAsksForOne();
+    void scriptParametersCommand_data();
+    void scriptParametersCommand();
     void externalBrowsers_data();
     void externalBrowsers();
     void screenshots();
@@ -417,6 +423,53 @@ void tst_runPreview::missingInterpreterAsksForOne()
     QCOMPARE(asked, 2);
     QVERIFY(!m_commands->SyntaxChecker().IsRunning());
     QVERIFY(!m_commands->ConsoleRunner().IsRunning());
+}
+
+void tst_runPreview::scriptParametersCommand_data()
+{
+    QTest::addColumn<bool>("apply");
+    QTest::newRow("apply") << true;
+    QTest::newRow("cancel-keeps-settings") << false;
+}
+
+void tst_runPreview::scriptParametersCommand()
+{
+    QFETCH(bool, apply);
+    TEditorForm *document = open(m_root + QStringLiteral("cgi/echo.pl"));
+    QVERIFY(document);
+    document->SetSwitches(QStringLiteral("-w "));
+    document->SetScriptArguments(QString());
+    document->SetRequestMethod(0);
+    document->Parameters() = QStringList{QStringLiteral("a=1")};
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<TScriptParametersForm *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = dialog->windowTitle() == QLatin1String("Script Parameters")
+               && dialog->Parameters().Parameters == QStringList{QStringLiteral("a=1")};
+        dialog->AddSwitch(QStringLiteral("-T"));
+        dialog->ScriptArgumentsEdit()->setText(QStringLiteral("x y"));
+        dialog->RequestTypeBox()->setCurrentIndex(1);
+        dialog->AddParameter();
+        dialog->ParameterGrid()->item(1, 0)->setText(QStringLiteral("b"));
+        dialog->ParameterGrid()->item(1, 1)->setText(QStringLiteral("2"));
+        apply ? dialog->accept() : dialog->reject();
+    });
+    m_form->Action(QStringLiteral("acScriptParameters"))->trigger();
+    QVERIFY(seen);
+    if (apply) {
+        QCOMPARE(document->Switches(), QStringLiteral("-w -T "));
+        QCOMPARE(document->ScriptArguments(), QStringLiteral("x y"));
+        QCOMPARE(document->RequestMethod(), 1);
+        QCOMPARE(document->Parameters(), (QStringList{"a=1", "b=2"}));
+        QCOMPARE(document->BuildPostData(), QByteArray("a=1&b=2"));
+    } else {
+        QCOMPARE(document->Switches(), QStringLiteral("-w "));
+        QCOMPARE(document->ScriptArguments(), QString());
+        QCOMPARE(document->RequestMethod(), 0);
+        QCOMPARE(document->Parameters(), QStringList{"a=1"});
+    }
 }
 
 void tst_runPreview::externalBrowsers_data()
