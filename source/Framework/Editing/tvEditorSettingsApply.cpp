@@ -46,7 +46,7 @@ void setFlag(QsciScintilla *editor, TEditorState state, bool on)
 
 } // namespace
 
-QFont FontFromSpec(const TFontSpec &spec)
+QFont FontFromInfo(const TFontInfo &spec)
 {
     QFont font(spec.Name);
     font.setPointSize(qMax(1, spec.Size));
@@ -127,7 +127,7 @@ void ApplyToEditor(const TEditorConfiguration &config, QsciScintilla *editor)
     editor->setMatchedBraceForegroundColor(ToQColor(config.Color(ecMatchedLineFG)));
 
     // The font: on the control and on every style of its lexer, keeping each style's emphasis.
-    const QFont font = FontFromSpec(config.EditorFont());
+    const QFont font = FontFromInfo(config.EditorFont());
     editor->setFont(font);
     editor->setMarginsFont(font);
     if (QsciLexer *lexer = editor->lexer())

@@ -10,7 +10,7 @@
 class QsciLexer;
 class QsciScintilla;
 class TEditorConfiguration;
-struct TFontSpec;
+struct TFontInfo;
 
 // Applies the editor settings to a QScintilla control, following the mapping table beside the
 // switches: the option set, line numbers, word wrap, the numbers, the colours, the font and the key
@@ -25,6 +25,6 @@ void ApplyKeystrokes(QsciScintilla *editor, const std::optional<QVector<TKeystro
 // The control's default bindings in the stored form.
 QVector<TKeystroke> DefaultKeystrokes();
 
-QFont FontFromSpec(const TFontSpec &spec);
+QFont FontFromInfo(const TFontInfo &spec);
 // The font on every style the lexer describes, each style keeping its bold, italic and underline.
 void ApplyFontToLexer(QsciLexer *lexer, const QFont &font);

@@ -64,7 +64,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
         UserFolder(), [](const QString &family) { return QFontDatabase::hasFamily(family); });
     m_editorConfiguration->LoadEditorSettings();
     // The editor services follow the active document; highlighters take the editor font.
-    GetEditorModule().SetHighlighterFont(FontFromSpec(m_editorConfiguration->EditorFont()));
+    GetEditorModule().SetHighlighterFont(FontFromInfo(m_editorConfiguration->EditorFont()));
     Action(QStringLiteral("acWordWrap"))->setChecked(m_editorConfiguration->State(eoWordWrap));
     GetConfiguration().SetRecentFilesItem(m_recentMenu);
     // The two stores live as long as the program; documents reach the server through the service.

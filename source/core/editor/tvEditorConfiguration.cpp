@@ -60,9 +60,9 @@ QString TEditorConfiguration::ColorName(TEditorColor color) { return QString::fr
 int TEditorConfiguration::DefaultOption(TEditorOption option) { return kOptionDefaults[option]; }
 TColor TEditorConfiguration::DefaultColor(TEditorColor color) { return kColorDefaults[color]; }
 
-TFontSpec TEditorConfiguration::DefaultFont(const TFontInstalled &fontInstalled)
+TFontInfo TEditorConfiguration::DefaultFont(const TFontInstalled &fontInstalled)
 {
-    TFontSpec font;
+    TFontInfo font;
     const QString preferred = QStringLiteral("Consolas");
     font.Name = fontInstalled && fontInstalled(preferred) ? preferred : QStringLiteral("Courier New");
     font.Size = 11;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/tvKeystrokes.h"
-#include "settings/TFontSpec.h"
+#include "settings/TFontInfo.h"
 #include "util/TColor.h"
 
 #include <QObject>
@@ -96,8 +96,8 @@ public:
     void SetOption(TEditorOption option, int value) { m_options[option] = value; }
     TColor Color(TEditorColor color) const { return m_colors[color]; }
     void SetColor(TEditorColor color, TColor value) { m_colors[color] = value; }
-    const TFontSpec &EditorFont() const { return m_font; }
-    void SetEditorFont(const TFontSpec &font) { m_font = font; }
+    const TFontInfo &EditorFont() const { return m_font; }
+    void SetEditorFont(const TFontInfo &font) { m_font = font; }
 
     void LoadEditorSettings();
     bool SaveEditorSettings();
@@ -117,7 +117,7 @@ public:
     static bool DefaultState(TEditorState state) { return (cDefaultEditorStates >> state) & 1u; }
     static int DefaultOption(TEditorOption option);
     static TColor DefaultColor(TEditorColor color);
-    static TFontSpec DefaultFont(const TFontInstalled &fontInstalled);
+    static TFontInfo DefaultFont(const TFontInstalled &fontInstalled);
 
 signals:
     void KeystrokesChanged();
@@ -128,6 +128,6 @@ private:
     std::array<bool, cEditorStateCount> m_states{};
     std::array<int, cEditorOptionCount> m_options{};
     std::array<TColor, cEditorColorCount> m_colors{};
-    TFontSpec m_font;
+    TFontInfo m_font;
     std::optional<QVector<TKeystroke>> m_keystrokes;
 };

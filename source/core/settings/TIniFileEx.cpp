@@ -349,22 +349,22 @@ QString TIniFileEx::LastError() const
     return d->lastError;
 }
 
-void TIniFileEx::ReadFont(const QString &section, const QString &key, TFontSpec &font) const
+void TIniFileEx::ReadFont(const QString &section, const QString &key, TFontInfo &font) const
 {
     const QString value = ReadString(section, key, FontToString(font));
-    TFontSpec parsed = font;
+    TFontInfo parsed = font;
     if (StringToFont(value, parsed))
         font = parsed;
 }
 
-bool TIniFileEx::WriteFont(const QString &section, const QString &key, const TFontSpec &font)
+bool TIniFileEx::WriteFont(const QString &section, const QString &key, const TFontInfo &font)
 {
     return WriteString(section, key, FontToString(font));
 }
 
-QString TIniFileEx::FontToString(const TFontSpec &font) { return IniValues::FontToString(font); }
+QString TIniFileEx::FontToString(const TFontInfo &font) { return IniValues::FontToString(font); }
 
-bool TIniFileEx::StringToFont(const QString &text, TFontSpec &font, QString *error)
+bool TIniFileEx::StringToFont(const QString &text, TFontInfo &font, QString *error)
 {
     return IniValues::StringToFont(text, font, error);
 }

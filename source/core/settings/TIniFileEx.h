@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/TFontSpec.h"
+#include "settings/TFontInfo.h"
 #include "util/TColor.h"
 
 #include <QString>
@@ -54,12 +54,12 @@ public:
     QStringList ReadSectionValues(const QString &section) const;
 
     // Font "%s,%d,%d,%d%d%d%d,%.8X". ReadFont leaves the font unchanged when the value is missing or malformed.
-    void ReadFont(const QString &section, const QString &key, TFontSpec &font) const;
-    bool WriteFont(const QString &section, const QString &key, const TFontSpec &font);
-    static QString FontToString(const TFontSpec &font);
+    void ReadFont(const QString &section, const QString &key, TFontInfo &font) const;
+    bool WriteFont(const QString &section, const QString &key, const TFontInfo &font);
+    static QString FontToString(const TFontInfo &font);
     // Strict parse; on failure returns false with "Invalid string to font conversion" (or the number
     // conversion message) in *error and leaves font unchanged.
-    static bool StringToFont(const QString &text, TFontSpec &font, QString *error = nullptr);
+    static bool StringToFont(const QString &text, TFontInfo &font, QString *error = nullptr);
 
     TColor ReadColor(const QString &section, const QString &key, TColor defaultValue) const;
     bool WriteColor(const QString &section, const QString &key, TColor color);

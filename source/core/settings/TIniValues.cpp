@@ -83,7 +83,7 @@ QString FormatFloat(double value)
     return mantissa + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
 }
 
-QString FontToString(const TFontSpec &font)
+QString FontToString(const TFontInfo &font)
 {
     auto digit = [](bool on) { return on ? QLatin1Char('1') : QLatin1Char('0'); };
     QString styles;
@@ -93,7 +93,7 @@ QString FontToString(const TFontSpec &font)
            + QStringLiteral("%1").arg(quint32(font.Color), 8, 16, QLatin1Char('0')).toUpper();
 }
 
-bool StringToFont(const QString &text, TFontSpec &font, QString *error)
+bool StringToFont(const QString &text, TFontInfo &font, QString *error)
 {
     auto fail = [error](const QString &message) {
         if (error)
@@ -101,7 +101,7 @@ bool StringToFont(const QString &text, TFontSpec &font, QString *error)
         return false;
     };
     const QString invalid = QString::fromLatin1(cInvalidFontText);
-    TFontSpec parsed = font;
+    TFontInfo parsed = font;
 
     qsizetype comma = text.indexOf(QLatin1Char(','));
     if (comma < 0)

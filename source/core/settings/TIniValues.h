@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/TFontSpec.h"
+#include "settings/TFontInfo.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,8 +23,8 @@ std::optional<double> ParseFloat(const QString &text);
 QString FormatFloat(double value);
 
 // "name,size,charset,BIUS,RRGGBBAA": see TIniFileEx::StringToFont.
-QString FontToString(const TFontSpec &font);
-bool StringToFont(const QString &text, TFontSpec &font, QString *error = nullptr);
+QString FontToString(const TFontInfo &font);
+bool StringToFont(const QString &text, TFontInfo &font, QString *error = nullptr);
 inline constexpr const char *cInvalidFontText = "Invalid string to font conversion";
 
 // Comma text of a list: items separated by ","; an item that holds a blank (or any control

@@ -104,7 +104,7 @@ private slots:
         config.SetOption(eoRightEdge, 100);
         config.SetOption(eoExtraLineSpacing, 3);
         config.SetColor(ecActiveLineBG, RGBColor(0xEE, 0xEE, 0xFF));
-        TFontSpec font;
+        TFontInfo font;
         font.Name = QStringLiteral("DejaVu Sans Mono");
         font.Size = 13;
         config.SetEditorFont(font);

@@ -99,7 +99,7 @@ private slots:
             config.SetOption(eoRightEdge, 120);
             config.SetColor(ecActiveLineBG, RGBColor(1, 2, 3));
             config.SetColor(ecSelectionBG, SystemColor(scBtnFace));
-            TFontSpec font = config.EditorFont();
+            TFontInfo font = config.EditorFont();
             font.Name = QStringLiteral("DejaVu Sans Mono");
             font.Size = 13;
             font.Bold = true;

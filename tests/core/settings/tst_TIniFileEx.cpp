@@ -376,13 +376,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(QString, message);
-        TFontSpec original;
+        TFontInfo original;
         original.Name = QStringLiteral("Original");
         original.Size = 33;
         original.Italic = true;
         original.Color = 0x123456;
 
-        TFontSpec parsed = original;
+        TFontInfo parsed = original;
         QString error;
         QCOMPARE(TIniFileEx::StringToFont(text, parsed, &error), ok);
         if (!ok) {
@@ -407,14 +407,14 @@ private slots:
         // ReadFont: the stored text either replaces the font or leaves it exactly as it was.
         TIniFileEx ini(path());
         QVERIFY(ini.WriteString(QStringLiteral("Editor"), QStringLiteral("Font"), text));
-        TFontSpec viaFile = original;
+        TFontInfo viaFile = original;
         ini.ReadFont(QStringLiteral("Editor"), QStringLiteral("Font"), viaFile);
         QCOMPARE(viaFile == original, !ok);
     }
 
     void fontRoundTrip()
     {
-        TFontSpec font;
+        TFontInfo font;
         font.Name = QStringLiteral("DejaVu Sans Mono %1");
         font.Size = 11;
         font.Charset = 204;
@@ -423,12 +423,12 @@ private slots:
         QCOMPARE(TIniFileEx::FontToString(font), QStringLiteral("DejaVu Sans Mono %1,11,204,0010,00ABCDEF"));
         TIniFileEx ini(path());
         QVERIFY(ini.WriteFont(QStringLiteral("Editor"), QStringLiteral("Font"), font));
-        TFontSpec back;
+        TFontInfo back;
         ini.ReadFont(QStringLiteral("Editor"), QStringLiteral("Font"), back);
         QCOMPARE(back, font);
-        TFontSpec untouched;
+        TFontInfo untouched;
         ini.ReadFont(QStringLiteral("Editor"), QStringLiteral("Missing"), untouched);
-        QCOMPARE(untouched, TFontSpec());
+        QCOMPARE(untouched, TFontInfo());
     }
 
     void colorValues_data()

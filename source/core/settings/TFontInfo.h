@@ -5,7 +5,7 @@
 #include <QString>
 
 // A font as the settings files store it; the window layer converts it to and from QFont.
-struct TFontSpec
+struct TFontInfo
 {
     QString Name = QStringLiteral("Courier New");
     int Size = 10;     // points
@@ -16,5 +16,5 @@ struct TFontSpec
     bool StrikeOut = false;
     TColor Color = SystemColor(scWindowText);
 
-    bool operator==(const TFontSpec &) const = default;
+    bool operator==(const TFontInfo &) const = default;
 };
