@@ -5,6 +5,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <utility>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
@@ -222,28 +224,36 @@ void TEditorForm::CopyAppend()
     clipboard->setText(held + Editor->selectedText());
 }
 
-void TEditorForm::Indent()
+namespace {
+
+// The lines a block command works on: the selected ones, or the caret's line. A selection ending
+// at the start of a line does not take that line.
+std::pair<int, int> blockLines(QsciScintilla *editor)
 {
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
-    Editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    if (lineFrom < 0)
-        Editor->getCursorPosition(&lineFrom, &indexFrom), lineTo = lineFrom, indexTo = indexFrom;
-    // A selection ending at the start of a line does not take that line.
-    const int last = (indexTo == 0 && lineTo > lineFrom) ? lineTo - 1 : lineTo;
+    editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineFrom < 0) {
+        editor->getCursorPosition(&lineFrom, &indexFrom);
+        return {lineFrom, lineFrom};
+    }
+    return {lineFrom, (indexTo == 0 && lineTo > lineFrom) ? lineTo - 1 : lineTo};
+}
+
+} // namespace
+
+void TEditorForm::Indent()
+{
+    const auto [first, last] = blockLines(Editor);
     TUndoStep step(Editor);
-    for (int line = lineFrom; line <= last; ++line)
+    for (int line = first; line <= last; ++line)
         Editor->indent(line);
 }
 
 void TEditorForm::Unindent()
 {
-    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
-    Editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    if (lineFrom < 0)
-        Editor->getCursorPosition(&lineFrom, &indexFrom), lineTo = lineFrom, indexTo = indexFrom;
-    const int last = (indexTo == 0 && lineTo > lineFrom) ? lineTo - 1 : lineTo;
+    const auto [first, last] = blockLines(Editor);
     TUndoStep step(Editor);
-    for (int line = lineFrom; line <= last; ++line)
+    for (int line = first; line <= last; ++line)
         Editor->unindent(line);
 }
 
