@@ -1,5 +1,8 @@
 #include "ProcessProbe.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <QDir>
 #include <QFile>
 
@@ -65,6 +68,24 @@ int countChildren(pid_t parent)
 int countOpenFds()
 {
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size());
+}
+
+int settledFdCount(int quietMs, int timeoutMs)
+{
+    QElapsedTimer total;
+    total.start();
+    int last = countOpenFds();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < quietMs && total.elapsed() < timeoutMs) {
+        QThread::msleep(20);
+        const int now = countOpenFds();
+        if (now != last) {
+            last = now;
+            quiet.restart();
+        }
+    }
+    return last;
 }
 
 bool isAlive(pid_t pid)

@@ -14,6 +14,9 @@ int countWithMarker(const QByteArray &marker);
 int countChildren(pid_t parent);
 // Open descriptors of this process.
 int countOpenFds();
+// Open descriptors once the count has stayed the same for quietMs (sockets of an earlier
+// request may still be closing on a server thread when a test takes its baseline).
+int settledFdCount(int quietMs = 300, int timeoutMs = 5000);
 // True while the process exists and is not a zombie.
 bool isAlive(pid_t pid);
 

@@ -71,7 +71,7 @@ private slots:
         // One request first, so that lazily created resources do not count as leaks.
         QCOMPARE(HttpTestClient::Request(port, "GET", cgi ? "/hello.pl?warm" : "/page.html").status, 200);
         QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countChildren(::getpid()), 0, 5000);
-        const int fdsBefore = ProcessProbe::countOpenFds();
+        const int fdsBefore = ProcessProbe::settledFdCount();
 
         std::atomic<int> good{0};
         std::atomic<int> bad{0};
@@ -102,7 +102,7 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countChildren(::getpid()), 0, 10000);
         QCOMPARE(m_module->CGIRunner().RunningCount(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countOpenFds(), fdsBefore, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(ProcessProbe::countOpenFds() <= fdsBefore, "descriptors were left open", 10000);
     }
 
     // Stopping while requests of every kind are under way (error pages, scripts, files) must

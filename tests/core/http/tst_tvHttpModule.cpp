@@ -431,7 +431,7 @@ private slots:
         const QByteArray marker = "ambrix-timeout-" + QByteArray::number(QRandomGenerator::global()->generate());
         write(QStringLiteral("sleepy.pl"), "$0 = '" + marker + "'; fork(); sleep 60;\n");
         m_module->SetCgiTimeOutMs(1500);
-        const int fdsBefore = ProcessProbe::countOpenFds();
+        const int fdsBefore = ProcessProbe::settledFdCount();
         QElapsedTimer timer;
         timer.start();
         const Reply reply = HttpTestClient::Request(port(), "POST", "/sleepy.pl", {}, body, 30000);
@@ -441,7 +441,7 @@ private slots:
         QVERIFY2(timer.elapsed() < 10000, "the run was not bounded by its time-out");
         QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countWithMarker(marker), 0, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countChildren(::getpid()), 0, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countOpenFds(), fdsBefore, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(ProcessProbe::countOpenFds() <= fdsBefore, "descriptors were left open", 5000);
     }
 
     void bodyIsStreamedOnceHeadersAreComplete()
