@@ -172,6 +172,7 @@ private:
     void OnSelectionChanged();
     void CheckInsertMode();
     void GotoBookmarkLine(int line);
+    void GotoBookmarkFromCaret(int step);
 
     IDocumentHost *m_host; // not owned; outlives every document
 

@@ -125,22 +125,17 @@ void TEditorForm::GotoBookmarkLine(int line)
 
 void TEditorForm::NextBookmark()
 {
-    const int n = Editor->lines();
-    if (n < 2)
-        return;
-    int caret = 0;
-    int index = 0;
-    Editor->getCursorPosition(&caret, &index);
-    for (int i = 1; i < n; ++i) {
-        const int line = (caret + i) % n;
-        if (Editor->markersAtLine(line) & (1u << cBookmarkMarker)) {
-            GotoBookmarkLine(line);
-            return;
-        }
-    }
+    GotoBookmarkFromCaret(1);
 }
 
 void TEditorForm::PreviousBookmark()
+{
+    GotoBookmarkFromCaret(-1);
+}
+
+// Walks the lines from the caret in the given direction, wrapping at either end, to the first
+// line holding a bookmark.
+void TEditorForm::GotoBookmarkFromCaret(int step)
 {
     const int n = Editor->lines();
     if (n < 2)
@@ -149,7 +144,7 @@ void TEditorForm::PreviousBookmark()
     int index = 0;
     Editor->getCursorPosition(&caret, &index);
     for (int i = 1; i < n; ++i) {
-        const int line = (caret - i + n) % n;
+        const int line = ((caret + step * i) % n + n) % n;
         if (Editor->markersAtLine(line) & (1u << cBookmarkMarker)) {
             GotoBookmarkLine(line);
             return;
