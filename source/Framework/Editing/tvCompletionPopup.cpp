@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,9 +67,20 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QFontMetrics fm(option.font);
-        return QSize(fm.horizontalAdvance(PlainTextOfFormatted(index.data(cDisplayRole).toString())) + 3 * cImageSize,
-                     qMax(fm.height(), cImageSize) + 2);
+        // The same walk as paint, so that the width holds columns, pictures and bold text.
+        const int columnWidth = QFontMetrics(option.font).horizontalAdvance(QStringLiteral("superglobal ")) + cImageSize;
+        int x = 2;
+        for (const TFormattedSegment &s : ParseFormattedItem(index.data(cDisplayRole).toString())) {
+            x = qMax(x, 2 + s.Column * columnWidth);
+            if (s.Image >= 0) {
+                x += cImageSize;
+                continue;
+            }
+            QFont font = option.font;
+            font.setBold(s.Bold);
+            x += QFontMetrics(font).horizontalAdvance(s.Text);
+        }
+        return QSize(x + 4, qMax(QFontMetrics(option.font).height(), cImageSize) + 2);
     }
 };
 
@@ -228,8 +240,13 @@ int TCompletionPopup::Filter(const QString &prefix)
         item->setData(cInsertRole, m_insert.at(i));
         item->setData(Qt::AccessibleTextRole, PlainTextOfFormatted(m_display.value(i)));
     }
-    if (m_list->count() > 0)
+    if (m_list->count() > 0) {
         m_list->setCurrentRow(0);
+        // Wide enough for the longest visible entry (within reason), so that parameter lists
+        // are not cut off behind a horizontal scroll bar.
+        const int wanted = m_list->sizeHintForColumn(0) + m_list->verticalScrollBar()->sizeHint().width() + 2 * frameWidth() + 8;
+        resize(qBound(300, wanted, 640), height());
+    }
     return m_list->count();
 }
 

@@ -8,10 +8,13 @@
 #include "settings/TIniFileEx.h"
 #include "settings/tvConfiguration.h"
 
+#include <QListWidget>
+#include <QScrollBar>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -260,6 +263,25 @@ private slots:
         QTest::keyClick(f.editor.get(), Qt::Key_Return);
         QVERIFY(!GetEditorModule().IsCompletionVisible());
         QCOMPARE(f.editor->text(), QStringLiteral("<body>\n<div"));
+    }
+
+    // A long entry (a function with its parameter list) fits the list without a horizontal
+    // scroll bar; a short list keeps the usual width.
+    void completionListIsWideEnoughForItsEntries()
+    {
+        TCompletionPopup popup;
+        const QString longEntry = QStringLiteral("\\image{0} \\color{clBlue}\\style{+B} substr\\style{-B}\\color{0} "
+                                                 "(EXPR, OFFSET, LENGTH, REPLACEMENT, AND A GOOD DEAL MORE)");
+        popup.SetItems({longEntry, QStringLiteral("\\style{+B} sort")}, {QStringLiteral("substr"), QStringLiteral("sort")},
+                       false);
+        QCOMPARE(popup.Filter(QStringLiteral("s")), 2);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QCOMPARE(popup.List()->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(popup.width() <= 640);
+
+        QCOMPARE(popup.Filter(QStringLiteral("so")), 1);
+        QCOMPARE(popup.width(), 300);
     }
 
     void attributeCompletionPutsCaretBetweenQuotes()
