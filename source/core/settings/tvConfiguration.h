@@ -16,8 +16,17 @@
 #include <functional>
 #include <memory>
 
-// The editor's search options (kept in memory only).
-enum TEditorSearchOption { ssoMatchCase, ssoWholeWord, ssoEntireScope, ssoSelectedOnly };
+// The editor's search options (kept in memory only), in bit order.
+enum TEditorSearchOption {
+    ssoMatchCase,
+    ssoWholeWord,
+    ssoBackwards,
+    ssoEntireScope,
+    ssoSelectedOnly,
+    ssoReplace,
+    ssoReplaceAll,
+    ssoPrompt
+};
 using TEditorSearchOptions = TEnumSet<TEditorSearchOption>;
 
 // One main-window action and its shortcut in the stored encoding (see TShortcutCodes.h).
