@@ -57,13 +57,13 @@ const TActionInfo cActions[] = {
     {"acConvertTagCase", "02-Edit", "Convert &Tag Case", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, P},
     {"acWordWrap", "02-Edit", "Word Wrap", nullptr, nullptr, -1, "format-justify-fill", NoPix, 0, true, D, W},
 
-    {"acFind", "03-Search", "&Find", nullptr, "Ctrl+F", 19, "edit-find", NoPix, 0, false, D, P},
-    {"acFindNext", "03-Search", "Find &Next", nullptr, "F3", 21, "go-down-search", NoPix, 0, false, D, P},
-    {"acFindPrevious", "03-Search", "Find &Previous", nullptr, "Ctrl+F3", 22, "go-up-search", NoPix, 0, false, D, P},
-    {"acReplace", "03-Search", "&Replace", nullptr, "Ctrl+R", 20, "edit-find-replace", NoPix, 0, false, D, P},
+    {"acFind", "03-Search", "&Find", nullptr, "Ctrl+F", 19, "edit-find", NoPix, 0, false, D, W},
+    {"acFindNext", "03-Search", "Find &Next", nullptr, "F3", 21, "go-down-search", NoPix, 0, false, D, W},
+    {"acFindPrevious", "03-Search", "Find &Previous", nullptr, "Ctrl+F3", 22, "go-up-search", NoPix, 0, false, D, W},
+    {"acReplace", "03-Search", "&Replace", nullptr, "Ctrl+R", 20, "edit-find-replace", NoPix, 0, false, D, W},
     {"acExFind", "03-Search", "Find in Files...", nullptr, nullptr, 48, "system-search", NoPix, 0, false, A, P},
 
-    {"acGoto", "04-Navigate", "&Goto Line/Column", nullptr, "Ctrl+G", 50, "go-jump", NoPix, 0, false, D, P},
+    {"acGoto", "04-Navigate", "&Goto Line/Column", nullptr, "Ctrl+G", 50, "go-jump", NoPix, 0, false, D, W},
     {"acToggleBookmark", "04-Navigate", "Toggle Bookmark", nullptr, "Ctrl+F2", -1, "bookmark-new", NoPix, 0, false, D, W},
     {"acNextBookmark", "04-Navigate", "Next Bookmark", nullptr, "F2", -1, nullptr, NoPix, 0, false, D, W},
     {"acPreviousBookmark", "04-Navigate", "Previous Bookmark", nullptr, "Alt+F2", -1, nullptr, NoPix, 0, false, D, W},

@@ -2,6 +2,7 @@
 
 #include "Documents/tvEditorForm.h"
 #include "Running/tvRunCommands.h"
+#include "Search/tvSearchCommands.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
 #include "tvActionTable.h"
@@ -86,6 +87,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterWindowCommands(*this);
     RegisterHelpCommands(*this);
     RegisterEditorServiceCommands(*this);
+    RegisterSearchCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,

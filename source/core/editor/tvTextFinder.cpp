@@ -166,7 +166,7 @@ QString TTextFinder::Replacement(const TTextMatch &match, const QString &replace
 
 namespace Utf8Offsets {
 
-qsizetype ToUtf8(const QString &text, qsizetype utf16Offset)
+qsizetype ToUtf8(QStringView text, qsizetype utf16Offset)
 {
     qsizetype bytes = 0;
     const qsizetype n = qMin(utf16Offset, text.size());
@@ -175,7 +175,7 @@ qsizetype ToUtf8(const QString &text, qsizetype utf16Offset)
     return bytes;
 }
 
-qsizetype ToUtf16(const QString &text, qsizetype utf8Offset)
+qsizetype ToUtf16(QStringView text, qsizetype utf8Offset)
 {
     qsizetype bytes = 0;
     qsizetype i = 0;

@@ -60,6 +60,6 @@ private:
 
 // Offsets between the UTF-16 text of the finder and the UTF-8 bytes of the editor control.
 namespace Utf8Offsets {
-qsizetype ToUtf8(const QString &text, qsizetype utf16Offset);
-qsizetype ToUtf16(const QString &text, qsizetype utf8Offset);
+qsizetype ToUtf8(QStringView text, qsizetype utf16Offset);
+qsizetype ToUtf16(QStringView text, qsizetype utf8Offset);
 } // namespace Utf8Offsets

@@ -132,7 +132,8 @@ private slots:
     void commandsFollowTheDocumentCount()
     {
         const QStringList documentCommands{"acClose", "acCloseAll", "acSaveAll", "acSaveAs", "acSelectAll",
-                                           "acWndCascade", "acWndTileVert", "acToggleBookmark", "acWordWrap"};
+                                           "acWndCascade", "acWndTileVert", "acToggleBookmark", "acWordWrap",
+                                           "acFind", "acReplace", "acGoto"};
         const QStringList alwaysOn{"acOpenFile", "acProjectExplorer", "acHelpTopics", "acFullScreen"};
         auto check = [&](bool on) {
             for (const QString &name : documentCommands)
@@ -144,7 +145,7 @@ private slots:
             QCOMPARE(m_form->TabControl()->IsShown(), on);
             QCOMPARE(m_form->TabControl()->parentWidget()->isVisible(), on);
             // Commands of features still to come never switch on.
-            QVERIFY(!enabled("acFind"));
+            QVERIFY(!enabled("acExFind"));
             QVERIFY(!enabled("acProjectOptions"));
         };
         check(false);
