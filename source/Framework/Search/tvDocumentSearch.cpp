@@ -217,6 +217,11 @@ bool TDocumentSearch::replaceAll(QsciScintilla *editor, const TTextFinder &finde
     }
     editor->endUndoAction();
     sendLong(editor, QsciScintillaBase::SCI_SCROLLCARET);
+    if (prompt) {
+        // Back to the document after the confirmations, so that its shortcuts work at once.
+        editor->window()->activateWindow();
+        editor->setFocus();
+    }
     return true;
 }
 

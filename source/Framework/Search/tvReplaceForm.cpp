@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QToolButton>
 
@@ -26,6 +28,10 @@ TReplaceForm::TReplaceForm(TConfiguration &config, QWidget *parent)
     Grid()->addWidget(label, 1, 0);
     Grid()->addWidget(m_replaceText, 1, 1);
     Grid()->addWidget(m_replaceInsert, 1, 2);
+    connect(m_replaceText->lineEdit(), &QLineEdit::returnPressed, FindButton(), &QPushButton::click);
+    // Tab goes from the search text straight to the replacement.
+    setTabOrder(SearchText(), m_replaceText);
+    setTabOrder(m_replaceText, InsertButton());
 }
 
 void TReplaceForm::Load(const QString &selectedTextOrWord)

@@ -130,6 +130,8 @@ void TSearchForm::build()
     // "Find" validates before closing, so it is not wired to accept().
     disconnect(buttons, &QDialogButtonBox::accepted, this, nullptr);
     connect(m_find, &QPushButton::clicked, this, &TSearchForm::findClicked);
+    // An editable combo box keeps Enter from the dialog's default button: run Find from it.
+    connect(m_searchText->lineEdit(), &QLineEdit::returnPressed, this, &TSearchForm::findClicked);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, &TSearchForm::helpRequested);
 }
@@ -160,6 +162,8 @@ void TSearchForm::Load(const QString &selectedTextOrWord)
 
 void TSearchForm::findClicked()
 {
+    if (result() == QDialog::Accepted)
+        return; // Enter reached both the box and the default button: Find runs once
     const QString text = m_searchText->currentText();
     if (text.isEmpty()) {
         QApplication::beep();

@@ -202,6 +202,26 @@ private slots:
         QCOMPARE(caretPos(f.get()), 4L);
     }
 
+    // Enter in either text box runs Find, once.
+    void enterInTextBoxesRunsFind()
+    {
+        auto f = newForm(QStringLiteral("one two two"));
+        m_confirmations = {TConfirmationForm::YesToAll};
+        int finds = 0;
+        m_onFindDialog = [&finds](QDialog &d) {
+            auto *form = qobject_cast<TReplaceForm *>(&d);
+            QObject::connect(form, &QDialog::accepted, [&finds] { ++finds; });
+            form->SearchText()->setEditText(QStringLiteral("two"));
+            form->ReplaceText()->setEditText(QStringLiteral("2"));
+            QTest::keyClick(form->ReplaceText()->lineEdit(), Qt::Key_Return);
+            QTest::keyClick(form->SearchText()->lineEdit(), Qt::Key_Return);
+            return form->result();
+        };
+        TDocumentSearch(GetConfiguration()).ShowReplace(f.get());
+        QCOMPARE(finds, 1);
+        QCOMPARE(f->Editor->text(), QStringLiteral("one 2 2"));
+    }
+
     void badRegularExpressionIsReported()
     {
         auto f = newForm(QStringLiteral("a(b"));
