@@ -61,7 +61,7 @@ const TActionInfo cActions[] = {
     {"acFindNext", "03-Search", "Find &Next", nullptr, "F3", 21, "go-down-search", NoPix, 0, false, D, W},
     {"acFindPrevious", "03-Search", "Find &Previous", nullptr, "Ctrl+F3", 22, "go-up-search", NoPix, 0, false, D, W},
     {"acReplace", "03-Search", "&Replace", nullptr, "Ctrl+R", 20, "edit-find-replace", NoPix, 0, false, D, W},
-    {"acExFind", "03-Search", "Find in Files...", nullptr, nullptr, 48, "system-search", NoPix, 0, false, A, P},
+    {"acExFind", "03-Search", "Find in Files...", nullptr, nullptr, 48, "system-search", NoPix, 0, false, A, W},
 
     {"acGoto", "04-Navigate", "&Goto Line/Column", nullptr, "Ctrl+G", 50, "go-jump", NoPix, 0, false, D, W},
     {"acToggleBookmark", "04-Navigate", "Toggle Bookmark", nullptr, "Ctrl+F2", -1, "bookmark-new", NoPix, 0, false, D, W},

@@ -271,10 +271,28 @@ bool TSearcher::SetFileName(const QString &name)
     return true;
 }
 
+void TSearcher::SetText(const QString &name, QByteArrayView content)
+{
+    m_fileName = name;
+    m_error.clear();
+    m_position = 0;
+    m_lineNo = 0;
+    m_eof = false;
+    const size_t size = size_t(content.size());
+    if (size > m_contentCapacity) {
+        m_content = std::make_unique_for_overwrite<unsigned char[]>(size);
+        m_contentCapacity = size;
+    }
+    if (size)
+        std::memcpy(m_content.get(), content.data(), size);
+    m_contentSize = size;
+}
+
 // Form files are searched as the bytes they hold; there is no resource conversion here.
 bool TSearcher::Execute()
 {
     m_error.clear();
+    m_binary = false;
     if (m_fileName.isEmpty())
         return true;
     m_chunkAllocated = true;
@@ -291,8 +309,10 @@ bool TSearcher::Execute()
         if (n == chunkSize) {
             // A full chunk ends after its last line feed; the rest is read again with the next one.
             const void *lf = ::memrchr(begin, '\n', n);
-            if (!lf)
+            if (!lf) {
+                m_binary = true;
                 return fail(QStringLiteral("Unable to search in binary files"));
+            }
             end = static_cast<const unsigned char *>(lf) + 1;
         }
         m_position = size_t(end - content);

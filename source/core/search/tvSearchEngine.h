@@ -54,12 +54,17 @@ public:
     // Loads the file whole and resets the reading position and the line count.
     bool SetFileName(const QString &name);
     QString FileName() const { return m_fileName; }
+    // Takes content as the text of name instead of reading a file (an editor's unsaved text);
+    // the reading state is reset as by SetFileName.
+    void SetText(const QString &name, QByteArrayView content);
 
     // Searches the loaded file from the reading position to its end.
     bool Execute();
 
     int LineNo() const { return m_lineNo; }
     QString ErrorText() const { return m_error; }
+    // The last Execute stopped at a chunk without a line feed.
+    bool BinaryFile() const { return m_binary; }
 
     // The letter test used by the letter class and the whole-word rule: ASCII letters and the
     // letters of the legacy 8-bit code page (windows-1252) for bytes from 0x80.
@@ -103,4 +108,5 @@ private:
 
     std::vector<unsigned char> m_line; // the assembled (folded) line, grown but never shrunk
     QString m_error;
+    bool m_binary = false;
 };

@@ -1,0 +1,6 @@
+#pragma once
+
+class TCustomMainForm;
+
+// "Find in Files...": the results window in the "Search Results" tool window and its new search.
+void RegisterFindInFilesCommands(TCustomMainForm &form);
