@@ -195,6 +195,7 @@ private slots:
 
     void directories_data()
     {
+        QTest::addColumn<int>("where");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<bool>("recurse");
         QTest::addColumn<bool>("caseSensitive");
@@ -203,27 +204,36 @@ private slots:
         QTest::addColumn<int>("binarySkipped");
 
         // One file with matches is shown expanded, the leading blanks of its lines dropped.
-        QTest::newRow("blank filter is php only") << QString() << false << false << false
+        QTest::newRow("blank filter is php only") << int(fwDirectories) << QString() << false << false << false
                                                   << QStringList{"b.php (1)", "  1: <?php echo 'needle'; ?>"} << 0;
         // The binary file is passed over; a subfolder comes before the folder's own files.
-        QTest::newRow("recursive, ignoring case") << QStringLiteral("*.pl") << true << false << false
+        QTest::newRow("recursive, ignoring case") << int(fwDirectories) << QStringLiteral("*.pl") << true << false << false
                                                   << QStringList{"sub/d.pl (1)", "a.pl (2)"} << 1;
-        QTest::newRow("case sensitive") << QStringLiteral("*.pl;*.txt") << true << true << false
+        QTest::newRow("case sensitive") << int(fwDirectories) << QStringLiteral("*.pl;*.txt") << true << true << false
                                         << QStringList{"a.pl (1)", "c.txt (1)"} << 1;
-        QTest::newRow("whole words") << QStringLiteral("*.pl, *.txt") << false << false << true
+        QTest::newRow("whole words") << int(fwDirectories) << QStringLiteral("*.pl, *.txt") << false << false << true
                                      << QStringList{"a.pl (2)", "  1: my $needle = 1;", "  2: print needle;"} << 1;
-        QTest::newRow("whole words, one file expanded") << QStringLiteral("*.txt; *.php") << false << false << true
-                                     << QStringList{"b.php (1)", "  1: <?php echo 'needle'; ?>"} << 0;
+        QTest::newRow("whole words, one file expanded")
+            << int(fwDirectories) << QStringLiteral("*.txt; *.php") << false << false << true << QStringList{"b.php (1)", "  1: <?php echo 'needle'; ?>"} << 0;
+        // The project's folder, whatever the Directory box says; a blank filter means every file.
+        QTest::newRow("project, blank filter") << int(fwActiveProject) << QString() << false << false << false
+                                               << QStringList{"a.pl (2)", "b.php (1)", "c.txt (1)"} << 1;
     }
 
     void directories()
     {
+        QFETCH(int, where);
         QFETCH(QString, filter);
         QFETCH(bool, recurse);
         QFETCH(bool, caseSensitive);
         QFETCH(bool, wholeWords);
         QFETCH(int, binarySkipped);
         m_answer.pattern = QStringLiteral("needle");
+        m_answer.where = TFindWhere(where);
+        if (m_answer.where == fwActiveProject) {
+            m_answer.directory = QDir::tempPath();
+            results()->SetProjectFolderProvider([this] { return m_dir.path(); });
+        }
         m_answer.filter = filter;
         m_answer.recurse = recurse;
         m_answer.caseSensitive = caseSensitive;
@@ -235,6 +245,35 @@ private slots:
         QVERIFY(m_messages.isEmpty());
         QVERIFY(results()->parentWidget()->isVisible()); // the dock was brought up
         QVERIFY(!results()->IsSearching());
+    }
+
+    // A match row shows the line without its leading blanks, the match in swapped colours.
+    void matchIsDrawnHighlighted()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("x.php")), "  ABC = 1\n");
+        m_answer.pattern = QStringLiteral("abc");
+        m_answer.directory = dir.path();
+        m_answer.filter = QStringLiteral("*.php");
+        QVERIFY(search());
+        TSearchResultList *list = results()->List();
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(1)->text(), QStringLiteral("abc = 1"));
+        list->resize(500, 200);
+        list->clearSelection();
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect row = list->visualItemRect(list->item(1));
+        const QFontMetrics fm(list->font());
+        const int matchLeft = row.left() + 60;
+        const int matchRight = matchLeft + fm.horizontalAdvance(QStringLiteral("abc"));
+        const QColor base = list->palette().base().color();
+        const QColor text = list->palette().text().color();
+        const int y = row.top(); // above the glyphs: only the fill shows
+        QCOMPARE(image.pixelColor(matchLeft + 1, y), text);
+        QCOMPARE(image.pixelColor(matchRight - 2, y), text);
+        QCOMPARE(image.pixelColor(matchLeft - 3, y), base);
+        QCOMPARE(image.pixelColor(matchRight + 3, y), base);
+        QCOMPARE(image.pixelColor(row.left() + 2, y), base);
     }
 
     // Open documents are searched as their editors hold them, unsaved text included; the match of
@@ -359,7 +398,6 @@ private slots:
         // A second start during the run does nothing.
         m_form->Action(QStringLiteral("acExFind"))->trigger();
         QCOMPARE(m_dialogs, 1);
-        QCoreApplication::processEvents(); // the window keeps handling events while the worker walks
         QVERIFY(finished.isEmpty());
         QElapsedTimer clock;
         clock.start();
