@@ -349,6 +349,9 @@ private slots:
         QCOMPARE(rows().size(), 5);
         results()->ContractAll();
         QCOMPARE(rows(), (QStringList{"sub/d.pl (1)", "a.pl (2)"}));
+        // A click on a file row toggles it when the button is released.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(rows().size(), 4);
     }
 
     // Refresh runs the accepted criteria again without asking; Cancel or an empty text runs nothing.
