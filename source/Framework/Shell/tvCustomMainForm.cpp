@@ -1,6 +1,7 @@
 #include "tvCustomMainForm.h"
 
 #include "Documents/tvEditorForm.h"
+#include "Help/tvAboutCommands.h"
 #include "Running/tvRunCommands.h"
 #include "Search/tvSearchCommands.h"
 #include "Editing/tvEditorModule.h"
@@ -88,6 +89,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterHelpCommands(*this);
     RegisterEditorServiceCommands(*this);
     RegisterSearchCommands(*this);
+    RegisterAboutCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,
