@@ -46,6 +46,13 @@ TReportRunner g_runner;
 TExceptionForm::TLogFileNameProvider g_logFileNameProvider;
 TExceptionForm::TUrlOpener g_urlOpener;
 
+// The report's texts are CR LF throughout; the text boxes want plain line feeds.
+QString forDisplay(const QString &text)
+{
+    QString display = text;
+    return display.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
 QString detailsCaption(bool shown)
 {
     return shown ? QStringLiteral("<< &Details") : QStringLiteral("&Details >>");
@@ -135,7 +142,7 @@ TExceptionForm::TExceptionForm(QWidget *parent)
 void TExceptionForm::Fill(const TReportedError &error)
 {
     m_error = error;
-    TExceptionReport::TDetails &d = m_details;
+    TExceptionReport::TDetails &d = m_facts;
     d.KnownSecrets = storedSecrets();
     d.Generated = QDateTime::currentDateTime();
     d.ApplicationTitle = QGuiApplication::applicationDisplayName();
@@ -152,8 +159,9 @@ void TExceptionForm::Fill(const TReportedError &error)
         d.FocusChain << QStringLiteral("%1 \"%2\"").arg(QLatin1String(w->metaObject()->className()), w->objectName());
 
     m_summary = TExceptionReport::Summary(error.Message, error.ClassName, error.HasMessage, d.KnownSecrets);
-    m_textMemo->setPlainText(m_summary);
-    m_detailsMemo->setPlainText(TExceptionReport::DetailsHead(d));
+    m_details = TExceptionReport::DetailsHead(d);
+    m_textMemo->setPlainText(forDisplay(m_summary));
+    m_detailsMemo->setPlainText(forDisplay(m_details));
     m_completed = false;
 }
 
@@ -163,7 +171,7 @@ void TExceptionForm::CompleteDetails()
         return;
     m_completed = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    TExceptionReport::TDetails &d = m_details;
+    TExceptionReport::TDetails &d = m_facts;
     d.MainStack = {QDateTime::currentDateTime(), TCallStack::Capture()};
     d.SystemLines = {TMachineFacts::CurrentSystemLine(), TMachineFacts::CurrentProcessorLine()};
     const QString memory = TMachineFacts::CurrentMemoryLine();
@@ -174,8 +182,8 @@ void TExceptionForm::CompleteDetails()
     d.ModuleLines = TMachineFacts::ModuleLines(TMachineFacts::CurrentModules());
 
     m_detailsMemo->setUpdatesEnabled(false);
-    m_detailsMemo->setPlainText(TExceptionReport::DetailsHead(d) + QStringLiteral("\r\n")
-                                + TExceptionReport::DetailsTail(d));
+    m_details = TExceptionReport::DetailsHead(d) + QStringLiteral("\r\n") + TExceptionReport::DetailsTail(d);
+    m_detailsMemo->setPlainText(forDisplay(m_details));
     m_detailsMemo->setUpdatesEnabled(true);
     m_detailsMemo->verticalScrollBar()->setValue(0);
     for (QPushButton *button : {m_okBtn, m_sendBtn, m_saveBtn, m_detailsBtn})
@@ -186,8 +194,7 @@ void TExceptionForm::CompleteDetails()
 
 QString TExceptionForm::ReportText() const
 {
-    // QPlainTextEdit keeps paragraphs apart with one LF; the report is CR LF throughout.
-    return TExceptionReport::FullReport(m_summary, TExceptionReport::ToCrLf(m_detailsMemo->toPlainText()));
+    return TExceptionReport::FullReport(m_summary, m_details);
 }
 
 void TExceptionForm::showEvent(QShowEvent *event)

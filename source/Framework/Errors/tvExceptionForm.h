@@ -36,6 +36,7 @@ public:
     void Fill(const TReportedError &error);
     void CompleteDetails();
     bool DetailsCompleted() const { return m_completed; }
+    const TReportedError &Error() const { return m_error; }
     QString ReportText() const;
 
     QPlainTextEdit *TextMemo() const { return m_textMemo; }
@@ -80,8 +81,9 @@ private:
     QPlainTextEdit *m_detailsMemo;
 
     TReportedError m_error;
-    TExceptionReport::TDetails m_details;
-    QString m_summary;
+    TExceptionReport::TDetails m_facts;
+    QString m_summary; // CR LF line breaks, as copied, saved and mailed
+    QString m_details;
     bool m_completed = false;
     bool m_completionPosted = false;
     bool m_detailsShown = false;
