@@ -1,10 +1,13 @@
 #include "TestEnv.h"
 #include "Errors/tvApplication.h"
 #include "Errors/tvExceptionForm.h"
+#include "Documents/tvEditorForm.h"
+#include "Shell/tvCustomMainForm.h"
 #include "Shell/tvMessages.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -164,6 +167,31 @@ private slots:
         QVERIFY(worker.wait(5000));
         QVERIFY(m_reports.first().details.contains(QStringLiteral("Thread: upload worker")));
         QVERIFY(!m_reports.first().details.contains(QStringLiteral("Exception address")));
+    }
+
+    // A command that meets a file error does not handle it itself: it ends in the report, not in a
+    // message box, and the document stays as it was.
+    void fileErrorOfACommandReachesTheReport()
+    {
+        QTemporaryDir dir;
+        recordReports();
+        const QString path = dir.filePath(QStringLiteral("a.pl"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("print 1;\n");
+        file.close();
+        TCustomMainForm window;
+        const QString target = dir.filePath(QStringLiteral("missing/b.pl"));
+        window.SetSaveFileNameProvider([&](const QString &, const QString &) { return target; });
+        TEditorForm *document = window.OpenDocument(path, false, 0);
+        QVERIFY(document);
+        window.Action(QStringLiteral("acSaveAs"))->trigger();
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(document->FileName(), path);
+        QCOMPARE(m_reports.size(), 1);
+        QVERIFY(m_errorBoxes.isEmpty());
+        QVERIFY2(m_reports.first().summary.contains(QStringLiteral("b.pl")), qPrintable(m_reports.first().summary));
+        QVERIFY(m_reports.first().details.contains(QStringLiteral("Exception class: TFileError")));
     }
 
     void noLogInDataInTheReport()
