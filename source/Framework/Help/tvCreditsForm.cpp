@@ -58,7 +58,12 @@ TCreditsForm::TCreditsForm(const QString &productName, const QString &version, Q
     , m_infoLabel(whiteLabel(QString(), this, 8))
     , m_button1(new QPushButton(QStringLiteral("&Continue"), this))
 {
-    Q_INIT_RESOURCE(credits); // the page lives in a static library
+    // The page lives in a static library, whose resources register only when asked to (once).
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(credits);
+        return true;
+    }();
+    Q_UNUSED(registered);
     setWindowTitle(productName);
     const QPixmap picture = artwork();
     m_bgImage->setPixmap(picture);
