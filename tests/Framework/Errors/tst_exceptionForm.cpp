@@ -129,8 +129,13 @@ private slots:
         QCOMPARE(r.details.contains(QStringLiteral("Exception message: ")), hasMessageLine);
         // The throw site was recorded and is named, not only where the error was caught.
         QVERIFY(r.details.contains(QStringLiteral("Exception address: ")));
-        QVERIFY(r.details.contains(QStringLiteral("Exception stack\nStack list, generated ")));
-        QVERIFY(r.details.contains(QStringLiteral("{tst_exceptionForm}")));
+        const QStringList lines = r.details.split(QLatin1Char('\n'));
+        const qsizetype stack = lines.indexOf(QStringLiteral("Exception stack"));
+        QVERIFY(stack > 0);
+        QVERIFY(lines.value(stack + 1).startsWith(QStringLiteral("Stack list, generated ")));
+        // Its innermost frame is the throw in this program, not the report or the event loop.
+        QVERIFY2(lines.value(stack + 2).contains(QStringLiteral("{tst_exceptionForm}")), qPrintable(lines.value(stack + 2)));
+        QVERIFY(!lines.value(stack + 2).contains(QStringLiteral("__cxa_throw")));
         for (const char *part : {"Main thread ID = ", "Call stack for main thread", "System   : ", "Processor: ",
                                  "Memory: ", "Display  : ", "List of loaded modules:"})
             QVERIFY2(r.details.contains(QLatin1String(part)), part);

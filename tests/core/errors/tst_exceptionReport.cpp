@@ -323,6 +323,7 @@ private slots:
         QVERIFY(recorded.Address != 0);
         QVERIFY(!recorded.Lines.isEmpty());
         QVERIFY2(recorded.Lines.first().contains(QStringLiteral("{tst_exceptionReport}")), qPrintable(recorded.Lines.first()));
+        QVERIFY(!recorded.Lines.first().contains(QStringLiteral("__cxa_throw"))); // the hook is not the throw site
         QVERIFY(recorded.Taken.isValid());
         QVERIFY(TCallStack::TakeLastThrow().Lines.isEmpty()); // taking clears it
     }
