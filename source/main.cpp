@@ -1,3 +1,4 @@
+#include "Errors/tvApplication.h"
 #include "Shell/tvMessages.h"
 #include "gui/PaletteColors.h"
 #include "tvMainForm.h"
@@ -23,7 +24,7 @@ void openExisting(TCustomMainForm &window, const QStringList &names)
 int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the embedded browser needs it
-    QApplication app(argc, argv);
+    TApplication app(argc, argv); // unhandled errors go to the error report
     QApplication::setApplicationName(QStringLiteral("Ambrix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ambrix"));
 

@@ -1,5 +1,6 @@
 #include "Documents/tvEditorForm.h"
 
+#include "Errors/tvExceptionForm.h"
 #include "Shell/tvMessages.h"
 #include "text/TSafeFileWriter.h"
 #include "text/TTextFileReader.h"
@@ -435,7 +436,7 @@ bool TEditorForm::ReloadWithPrompt()
         return false;
     QString error;
     if (!Reload(&error)) {
-        ShowError(error);
+        ReportError(error);
         return false;
     }
     return true;
@@ -480,7 +481,7 @@ bool TEditorForm::IsSameDocument(const QString &name, const QString &remote, con
     if (IsModified() && AskYesNo(cReloadQuestion)) {
         QString error;
         if (IsLocal() && !Reload(&error))
-            ShowError(error);
+            ReportError(error);
         else if (!IsLocal())
             ReloadRemote();
     }

@@ -1,6 +1,7 @@
 // Saving, backups and run copies of a document window.
 #include "Documents/tvEditorForm.h"
 
+#include "Errors/tvExceptionForm.h"
 #include "Shell/tvMessages.h"
 #include "text/TAnsiCodec.h"
 #include "text/TQueryString.h"
@@ -89,11 +90,11 @@ bool TEditorForm::Save(bool forceBackup)
         return SaveAs();
     QString error;
     if ((forceBackup || m_host->DocumentSettings().BackupLocalFiles) && !MakeBackup(&error)) {
-        ShowError(error);
+        ReportError(error);
         return false;
     }
     if (!SaveToFile(m_fileName, &error)) {
-        ShowError(error);
+        ReportError(error);
         return false;
     }
     MarkSaved();
@@ -109,7 +110,7 @@ bool TEditorForm::SaveAs()
         return false;
     QString error;
     if (!SaveToFile(chosen, &error)) {
-        ShowError(error);
+        ReportError(error);
         return false;
     }
     // A remote document saved locally becomes a plain local document.
@@ -136,7 +137,7 @@ bool TEditorForm::SaveCopy()
         return false;
     QString error;
     if (!SaveToFile(chosen, &error)) {
-        ShowError(error);
+        ReportError(error);
         return false;
     }
     return true;
@@ -209,7 +210,7 @@ QString TEditorForm::PrepareRunFile(const QString &folder)
                                    .absoluteFilePath());
     QString error;
     if (!SaveToFile(path, &error)) {
-        ShowError(error);
+        ReportError(error);
         return QString();
     }
     m_host->AddTemporaryFile(path);

@@ -1,5 +1,6 @@
 #include "tvLogForm.h"
 
+#include "Errors/tvExceptionForm.h"
 #include "Shell/tvMessages.h"
 #include "run/tvLogTail.h"
 #include "settings/tvConfiguration.h"
@@ -51,5 +52,5 @@ void TLogForm::ShowLogFile(const QString &fileName, const QString &title)
         (new QListWidgetItem(line, m_list))->setSizeHint(QSize(0, cItemHeight));
     m_list->setUpdatesEnabled(true);
     if (!ok)
-        ShowError(error);
+        ReportError(error);
 }

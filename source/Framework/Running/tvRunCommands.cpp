@@ -1,6 +1,7 @@
 #include "tvRunCommands.h"
 
 #include "Documents/tvEditorForm.h"
+#include "Errors/tvExceptionForm.h"
 #include "Shell/tvCustomMainForm.h"
 #include "Shell/tvDockableForm.h"
 #include "Shell/tvMessages.h"
@@ -186,7 +187,7 @@ void TRunCommands::ExecRunConsole()
         return;
     }
     if (m_console.IsRunning()) {
-        ShowError(QLatin1String(cProcessRunningText));
+        ReportError(QLatin1String(cProcessRunningText), QStringLiteral("TProcessError"));
         return;
     }
     const QString script = m_form.PrepareRunFile();

@@ -119,7 +119,7 @@ const TActionInfo cActions[] = {
     {"acKeywordSearch", "11-Help", "Keyword Search", nullptr, "F1", 28, "help-contextual", NoPix, 0, false, A, W},
     {"acHomePage", "11-Help", "&Tolvane Software", nullptr, nullptr, 30, "go-home", NoPix, 0, false, A, W},
     {"acCustomerSupport", "11-Help", "Technical &Support", nullptr, nullptr, -1, "mail-send", NoPix, 0, false, A, W},
-    {"acCredits", "11-Help", "&About %s...", nullptr, nullptr, 35, "help-about", QStyle::SP_MessageBoxInformation, 0, false, A, P},
+    {"acCredits", "11-Help", "&About %s...", nullptr, nullptr, 35, "help-about", QStyle::SP_MessageBoxInformation, 0, false, A,W},
 };
 
 const char *const cFileMenu[] = {

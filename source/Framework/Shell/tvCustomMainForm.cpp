@@ -1,6 +1,8 @@
 #include "tvCustomMainForm.h"
 
 #include "Documents/tvEditorForm.h"
+#include "Errors/tvExceptionForm.h"
+#include "Help/tvAboutCommands.h"
 #include "Running/tvRunCommands.h"
 #include "Search/tvSearchCommands.h"
 #include "FindInFiles/tvFindInFilesCommands.h"
@@ -90,6 +92,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterEditorServiceCommands(*this);
     RegisterSearchCommands(*this);
     RegisterFindInFilesCommands(*this);
+    RegisterAboutCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,
@@ -162,7 +165,7 @@ TEditorForm *TCustomMainForm::OpenDocument(const QString &fileName, bool isNew, 
     QString errorText;
     TEditorForm *document = TEditorForm::CreateFromFile(this, fileName, line, &errorText);
     if (!document) {
-        ShowError(errorText.isEmpty() ? QStringLiteral("Cannot open %1").arg(fileName) : errorText);
+        ReportError(errorText.isEmpty() ? QStringLiteral("Cannot open %1").arg(fileName) : errorText);
         return nullptr;
     }
     if (isNew) {
@@ -192,7 +195,7 @@ TEditorForm *TCustomMainForm::OpenRemoteDocument(const QString &localFile, const
     QString errorText;
     TEditorForm *document = TEditorForm::CreateFromFile(this, localFile, 0, &errorText);
     if (!document) {
-        ShowError(errorText.isEmpty() ? QStringLiteral("Cannot open %1").arg(localFile) : errorText);
+        ReportError(errorText.isEmpty() ? QStringLiteral("Cannot open %1").arg(localFile) : errorText);
         return nullptr;
     }
     document->SetAccount(account);
@@ -309,7 +312,7 @@ void TCustomMainForm::CheckFilesChangedOnDisk()
                                              "Do you want to reload this file ?").arg(document->FileName()));
         QString errorText;
         if (reload && !document->Reload(&errorText))
-            ShowError(errorText);
+            ReportError(errorText);
     }
     m_checkingDisk = false;
 }

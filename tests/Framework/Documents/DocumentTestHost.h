@@ -6,6 +6,7 @@
 
 #include "Documents/IDocumentHost.h"
 #include "Documents/tvEditorForm.h"
+#include "Errors/tvExceptionForm.h"
 #include "Shell/tvMessages.h"
 
 #include <Qsci/qscilexerperl.h>
@@ -89,8 +90,17 @@ struct TMessageRecorder
             texts.append(text);
             return answers.isEmpty() ? TMessageAnswer::Ok : answers.takeFirst();
         });
+        // Errors that end in the error report are recorded the same way.
+        SetReportRunner([this](TExceptionForm &form) {
+            texts.append(form.Error().Message);
+            return int(QDialog::Accepted);
+        });
     }
-    ~TMessageRecorder() { SetMessageBoxHandler({}); }
+    ~TMessageRecorder()
+    {
+        SetMessageBoxHandler({});
+        SetReportRunner({});
+    }
 };
 
 inline QByteArray ReadFileBytes(const QString &path)

@@ -1,3 +1,4 @@
+#include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
 #include "Running/tvBrowserFrame.h"
 #include "Running/tvOutputForm.h"
@@ -99,6 +100,10 @@ void tst_runPreview::initTestCase()
         m_messages << text;
         return TMessageAnswer::Ok;
     });
+    SetReportRunner([this](TExceptionForm &form) {
+        m_messages << form.Error().Message;
+        return int(QDialog::Accepted);
+    });
     QVERIFY(m_dir.isValid());
     m_root = m_dir.path() + QStringLiteral("/site/");
     QVERIFY(!write(QStringLiteral("cgi/echo.pl"), cEchoScript).isEmpty());
@@ -136,6 +141,7 @@ void tst_runPreview::cleanupTestCase()
     }
     DestroyConfiguration();
     SetMessageBoxHandler({});
+    SetReportRunner({});
     // Run copies go when the program ends.
     QVERIFY(!QFile::exists(m_root + QStringLiteral("cgi/echo~tmp~.pl")));
 }

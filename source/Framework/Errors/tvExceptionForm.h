@@ -1,0 +1,104 @@
+#pragma once
+
+#include "errors/tvExceptionReport.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QFrame;
+class QPlainTextEdit;
+class QPushButton;
+class QUrl;
+
+// One error that reaches the report.
+struct TReportedError
+{
+    QString ClassName;
+    QString Message;
+    bool HasMessage = true;     // false for errors that are not of the error base class
+    QString ThreadDescription;  // set for errors raised on a worker thread
+    qint64 ThreadId = 0;        // the failing thread; 0 for the user-interface thread
+    TExceptionReport::TStack ExceptionStack; // where it was raised, when known
+    quintptr Address = 0;
+};
+
+// The report of an error nobody handled: a short summary, and on request the technical details,
+// which can be copied (Ctrl+C), appended to a log file or handed to the user's mail program.
+class TExceptionForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TExceptionForm(QWidget *parent = nullptr);
+
+    // The summary and the part of the details known at once; the rest follows once the dialog is
+    // visible (or when CompleteDetails is called), so that the window appears without delay.
+    void Fill(const TReportedError &error);
+    void CompleteDetails();
+    bool DetailsCompleted() const { return m_completed; }
+    const TReportedError &Error() const { return m_error; }
+    QString ReportText() const;
+
+    QPlainTextEdit *TextMemo() const { return m_textMemo; }
+    QPlainTextEdit *DetailsMemo() const { return m_detailsMemo; }
+    QPushButton *OkBtn() const { return m_okBtn; }
+    QPushButton *SendBtn() const { return m_sendBtn; }
+    QPushButton *SaveBtn() const { return m_saveBtn; }
+    QPushButton *DetailsBtn() const { return m_detailsBtn; }
+    bool DetailsShown() const { return m_detailsShown; }
+
+    void DetailsBtnClick();
+    void SaveBtnClick();
+    void SendBtnClick();
+
+    // The address a report is mailed to: "ErrorReport"/"MailAddress" of "settings.dat".
+    static QString MailAddress();
+    static const QString cDefaultMailAddress;
+
+    // Seams for the save dialog and the desktop (tests answer them instead of a person).
+    // The provider gets the proposed path and returns the chosen one (empty: cancelled).
+    using TLogFileNameProvider = std::function<QString(QWidget *parent, const QString &proposedPath)>;
+    using TUrlOpener = std::function<bool(const QUrl &url)>;
+    static void SetLogFileNameProvider(TLogFileNameProvider provider);
+    static void SetUrlOpener(TUrlOpener opener);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void setDetailsShown(bool shown);
+    void layOut();
+
+    QPlainTextEdit *m_textMemo;
+    QPushButton *m_okBtn;
+    QPushButton *m_sendBtn;
+    QPushButton *m_saveBtn;
+    QPushButton *m_detailsBtn;
+    QFrame *m_bevelDetails;
+    QPlainTextEdit *m_detailsMemo;
+
+    TReportedError m_error;
+    TExceptionReport::TDetails m_facts;
+    QString m_summary; // CR LF line breaks, as copied, saved and mailed
+    QString m_details;
+    bool m_completed = false;
+    bool m_completionPosted = false;
+    bool m_detailsShown = false;
+    int m_hiddenHeight = 0;
+    int m_detailsHeight = 0; // client height with details, kept between toggles
+};
+
+// Shows the report for an error and waits until the user closes it. An error that arrives while a
+// report is open goes to a plain error box instead, so that a fault in the report cannot loop.
+void ShowExceptionReport(const TReportedError &error);
+// For errors that a command hands over as a value (a file that cannot be written, ...).
+void ReportError(const QString &message, const QString &className = QStringLiteral("TFileError"));
+bool ReportInProgress();
+
+// The seam for the report itself: while set, the filled dialog goes to the runner instead of being
+// shown modally; the runner's result counts as the dialog's. Pass an empty function to restore.
+using TReportRunner = std::function<int(TExceptionForm &form)>;
+void SetReportRunner(TReportRunner runner);
