@@ -741,11 +741,17 @@ void TCompareMainForm::ExecCopyBlock(int fromSide)
     source->SelectRows(block.First, block.Last);
     QApplication::clipboard()->setText(texts.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 
-    // The rows are replaced in place, so both panes keep the same number of rows.
+    // Each row's text is replaced inside its own line, as one undo step: the lines themselves
+    // stay, so both panes keep the same rows and an undo leaves the rows' colours and numbers.
     target->SelectRows(block.First, block.Last);
     QTextCursor cursor = target->textCursor();
     cursor.beginEditBlock();
-    cursor.insertText(texts.join(QLatin1Char('\n')));
+    for (int k = 0; k <= block.Last - block.First; ++k) {
+        const QTextBlock line = target->document()->findBlockByNumber(block.First + k);
+        cursor.setPosition(line.position());
+        cursor.setPosition(line.position() + line.length() - 1, QTextCursor::KeepAnchor);
+        cursor.insertText(texts.at(k));
+    }
     cursor.endEditBlock();
     for (int k = 0; k <= block.Last - block.First; ++k) {
         TLineObj *obj = target->GetLineObj(block.First + k);

@@ -2,6 +2,7 @@
 
 #include "CodeEditor.h"
 #include "Shell/tvMessages.h"
+#include "settings/tvConfiguration.h"
 #include "TestEnv.h"
 
 #include <QAction>
@@ -252,6 +253,23 @@ private slots:
         QCOMPARE(m_form->CaptionText(target), QStringLiteral("  ") + QFileInfo(path).absoluteFilePath());
     }
 
+    // A block copy is one undo step, and undoing it leaves the row's colour and number.
+    void copyIsOneUndoStep()
+    {
+        QVERIFY(openCompared());
+        focusPane(1, 3);
+        m_form->ExecCopyBlock(1);
+        QCOMPARE(m_form->Pane(0)->LineText(3), QStringLiteral("new1"));
+        QCOMPARE(m_form->Pane(0)->LineText(4), QStringLiteral("new2"));
+        focusPane(0, 3);
+        m_form->ActionNamed("acUndo")->trigger();
+        QCOMPARE(rowsOf(0).mid(3, 2), (QStringList{"+ 0", "+ 0"}));
+        QVERIFY(!m_form->Pane(0)->document()->isUndoAvailable());
+        m_form->ActionNamed("acRedo")->trigger();
+        QCOMPARE(m_form->Pane(0)->LineText(4), QStringLiteral("new2"));
+        QCOMPARE(m_form->Pane(0)->LineCount(), m_form->Pane(1)->LineCount());
+    }
+
     void report()
     {
         QVERIFY(openCompared());
@@ -332,6 +350,53 @@ private slots:
         QVERIFY(right->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Alt+Right"))));
     }
 
+    // Large files with a few differences are laid out in full, every row aligned.
+    void largeComparisonCompletes()
+    {
+        const int lines = 100000;
+        QByteArray one, two;
+        for (int i = 0; i < lines; ++i) {
+            one += "line " + QByteArray::number(i) + "\n";
+            if (i % 20000 == 7)
+                two += "inserted\n";
+            if (i % 25000 != 3)
+                two += (i % 30000 == 11 ? "changed " : "line ") + QByteArray::number(i) + "\n";
+        }
+        m_form = new TCompareMainForm;
+        QVERIFY(m_form->LoadSide(0, write("l1.txt", one)));
+        QVERIFY(m_form->LoadSide(1, write("l2.txt", two)));
+        QSignalSpy finished(m_form.data(), &TCompareMainForm::CompareFinished);
+        m_form->ExecCompare();
+        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.first().first().toBool());
+        QCOMPARE(m_form->ChangeCount(), 5 + 4 + 4);
+        QCOMPARE(m_form->Pane(0)->LineCount(), lines + 5);
+        QCOMPARE(m_form->Pane(1)->LineCount(), lines + 5);
+        QCOMPARE(m_form->Pane(0)->GetLineObj(lines + 4)->LineNumber, lines);
+        QCOMPARE(m_form->Pane(1)->LineText(lines + 4), QStringLiteral("line %1").arg(lines - 1));
+    }
+
+    // The window's options come from the settings and go back there when it closes.
+    void settingsRoundTrip()
+    {
+        TIniFileEx &ini = GetConfiguration().SettingsFile();
+        ini.WriteBool("Compare", "Horizontal", true);
+        ini.WriteColor("Compare", "AddColor", 0x00FF00);
+        m_form = new TCompareMainForm;
+        QCOMPARE(m_form->AddColor(), TColor(0x00FF00));
+        QCOMPARE(m_form->ModColor(), TColor(7338890));
+        QVERIFY(m_form->ActionNamed("acSplitHorizontally")->isChecked());
+        QCOMPARE(m_form->ActionNamed("acCopyBlockRight")->text(), QStringLiteral("Copy Block &Down"));
+        QVERIFY(m_form->LoadSide(0, write("s1.txt", "a\n")));
+        m_form->ActionNamed("acSplitHorizontally")->trigger();
+        QVERIFY(m_form->close()); // frees itself
+        QTRY_VERIFY(m_form.isNull());
+        QCOMPARE(ini.ReadBool("Compare", "Horizontal", true), false);
+        QCOMPARE(ini.ReadString("Compare", "File1", QString()), QFileInfo(m_dir.filePath("s1.txt")).absoluteFilePath());
+        QCOMPARE(ini.ReadColor("Compare", "DelColor", 0), TColor(12285951));
+        ini.WriteBool("Compare", "Horizontal", false);
+    }
+
     // Two large texts that share no line: the search would run for a very long time, so the
     // window must stay responsive and stop when asked, keeping the panes as they were.
     void cancelLargeComparison()
@@ -356,6 +421,9 @@ private slots:
         responsive.start();
         QTest::qWait(300); // the event loop runs while the comparison does
         QVERIFY(responsive.elapsed() < 2000);
+        // Progress reaches the status panel from the comparing thread.
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->StatusText().startsWith(QStringLiteral("Approx. ")), 5000);
+        QVERIFY(m_form->StatusText().endsWith(QStringLiteral("% complete")));
         QVERIFY(finished.isEmpty());
         m_form->ActionNamed("acCancelCompare")->trigger();
         QVERIFY(finished.wait(5000));
