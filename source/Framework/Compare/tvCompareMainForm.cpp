@@ -1,10 +1,10 @@
 #include "Compare/tvCompareMainForm.h"
 
 #include "Compare/tvCompareOverview.h"
+#include "Compare/tvComparePanes.h"
 #include "Compare/tvCompareSelectForm.h"
 #include "Editing/tvEditorSettingsApply.h"
 #include "Shell/tvMessages.h"
-#include "diff/tvCompareBlocks.h"
 #include "diff/tvDiffReport.h"
 #include "settings/tvConfiguration.h"
 #include "text/TSafeFileWriter.h"
@@ -28,7 +28,6 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTextBlock>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -678,91 +677,24 @@ void TCompareMainForm::chooseFont()
         pane->SetEditorFont(font);
 }
 
-static TCompareBlocks blocksOf(TCodeEdit *pane, TColor plain)
-{
-    return TCompareBlocks(pane->LineCount(), [pane, plain](int row) {
-        const TLineObj *obj = pane->GetLineObj(row);
-        return obj ? obj->LineColor : plain;
-    }, plain);
-}
-
 void TCompareMainForm::ExecNextDifference()
 {
-    TCodeEdit *pane = m_pane[focusedSide()];
-    const TCompareBlocks blocks = blocksOf(pane, m_plain);
-    const int row = blocks.NextDifference(pane->CaretY());
-    if (row < 0) {
+    if (!GotoNextDifference(m_pane[focusedSide()], m_plain))
         QApplication::beep();
-        return;
-    }
-    const TRowSpan block = blocks.BlockAt(row);
-    if (block.Last >= pane->TopLine() + pane->VisibleLineCount())
-        pane->SetTopLine(row);
-    pane->SetCaretXY(0, row);
 }
 
 void TCompareMainForm::ExecPreviousDifference()
 {
-    TCodeEdit *pane = m_pane[focusedSide()];
-    const int row = blocksOf(pane, m_plain).PreviousDifference(pane->CaretY());
-    if (row < 0) {
+    if (!GotoPreviousDifference(m_pane[focusedSide()], m_plain))
         QApplication::beep();
-        return;
-    }
-    pane->SetCaretXY(0, row);
 }
 
 void TCompareMainForm::ExecCopyBlock(int fromSide)
 {
     if (!m_compared || focusedSide() != fromSide)
         return;
-    TCodeEdit *source = m_pane[fromSide];
-    TCodeEdit *target = m_pane[1 - fromSide];
-    const int row = source->CaretY();
-    const TRowSpan block = blocksOf(source, m_plain).BlockAt(row);
-    if (!block.IsValid())
-        return;
-    const TColor color = source->GetLineObj(row)->LineColor;
-    if (!TCompareBlocks::CanCopyBlock(block, color, target->LineCount(), [target, this](int r) {
-            const TLineObj *obj = target->GetLineObj(r);
-            return obj ? obj->LineColor : m_plain;
-        }))
-        return;
-
-    QStringList texts;
-    std::vector<bool> fillers;
-    std::vector<int> targetNumbers;
-    for (int r = block.First; r <= block.Last; ++r) {
-        texts << source->LineText(r);
-        const TLineObj *obj = source->GetLineObj(r);
-        fillers.push_back(obj->LineNumber == 0 && !obj->Modified);
-        targetNumbers.push_back(target->GetLineObj(r)->LineNumber);
-    }
-    source->SelectRows(block.First, block.Last);
-    QApplication::clipboard()->setText(texts.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-
-    // Each row's text is replaced inside its own line, as one undo step: the lines themselves
-    // stay, so both panes keep the same rows and an undo leaves the rows' colours and numbers.
-    target->SelectRows(block.First, block.Last);
-    QTextCursor cursor = target->textCursor();
-    cursor.beginEditBlock();
-    for (int k = 0; k <= block.Last - block.First; ++k) {
-        const QTextBlock line = target->document()->findBlockByNumber(block.First + k);
-        cursor.setPosition(line.position());
-        cursor.setPosition(line.position() + line.length() - 1, QTextCursor::KeepAnchor);
-        cursor.insertText(texts.at(k));
-    }
-    cursor.endEditBlock();
-    for (int k = 0; k <= block.Last - block.First; ++k) {
-        TLineObj *obj = target->GetLineObj(block.First + k);
-        obj->LineColor = color;
-        // Copying a filler over a line copies the line's absence: the row is dropped on save,
-        // rather than written back as an empty line.
-        obj->LineNumber = fillers[size_t(k)] ? 0 : targetNumbers[size_t(k)];
-        obj->Modified = !fillers[size_t(k)];
-    }
-    target->viewport()->update();
-    m_overview->RebuildMap();
+    if (CopyBlock(m_pane[fromSide], m_pane[1 - fromSide], m_plain))
+        m_overview->RebuildMap();
 }
 
 void TCompareMainForm::ExecSaveFile(int side)

@@ -112,6 +112,8 @@ private slots:
         TCompareMainForm::SetSelectFilesHandler({});
         TCompareMainForm::SetFileDialogHandler({});
         SetMessageBoxHandler({});
+        // Written back now, not from a static destructor after the settings table is gone.
+        DestroyConfiguration();
     }
 
     void cleanup()
