@@ -1,6 +1,7 @@
 #include "Compare/tvCompareMainForm.h"
 
 #include "CodeEditor.h"
+#include "Compare/tvCompareOverview.h"
 #include "Shell/tvMessages.h"
 #include "settings/tvConfiguration.h"
 #include "TestEnv.h"
@@ -8,7 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -132,6 +135,7 @@ private slots:
         QCOMPARE(rowsOf(1), (QStringList{"= 1 alpha", "~ 2 BRAVO", "= 3 charlie", "+ 4 new1", "+ 5 new2", "= 6 delta",
                                          "- 0", "= 7 foxtrot", "= 8 golf", QStringLiteral("= 9 ünicode")}));
         QCOMPARE(m_form->StatusText(), QStringLiteral("  Changes: 3 "));
+        QVERIFY(m_form->findChild<TCompareOverview *>()->isVisible());
         QVERIFY(m_form->ActionNamed("acSaveReport")->isEnabled());
         QVERIFY(!m_form->ActionNamed("acCancelCompare")->isEnabled());
 
@@ -294,6 +298,29 @@ private slots:
         QCOMPARE(lines.mid(8), (QStringList{rule, "Lines modified at 2", rule, "- bravo", "+ BRAVO",
                                             rule, "Lines added at 4", rule, "+ new1", "+ new2",
                                             rule, "Lines deleted at 5", rule, "- echo", ""}));
+    }
+
+    // A file dropped on a pane is loaded into that side and ends the comparison.
+    void droppedFileLoadsSide()
+    {
+        QVERIFY(openCompared());
+        const QString other = write("dropped.txt", "dropped line\n");
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(other)});
+        QWidget *viewport = m_form->Pane(1)->viewport();
+        const QPoint at = viewport->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        QVERIFY(!m_form->IsCompared());
+        QVERIFY(!m_form->findChild<TCompareOverview *>()->isVisible());
+        QCOMPARE(m_form->CaptionText(1), QStringLiteral("  ") + QFileInfo(other).absoluteFilePath());
+        QCOMPARE(rowsOf(1), QStringList{"= 1 dropped line"});
+        QVERIFY(m_form->Pane(1)->AutoLineNum());
+        QVERIFY(!m_form->ActionNamed("acNextDifference")->isEnabled());
+        QVERIFY(m_form->ActionNamed("acCompare")->isEnabled());
     }
 
     void options_data()
