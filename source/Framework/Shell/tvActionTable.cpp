@@ -105,7 +105,7 @@ const TActionInfo cActions[] = {
     {"acEnvironmentOptions", "09-Tools", "&Environment Options...", nullptr, nullptr, 25, "preferences-desktop", NoPix, 0, false, A, P},
     {"acApplicationOptions", "09-Tools", "&Application Options...", nullptr, nullptr, 26, "preferences-system", NoPix, 0, false, A, P},
     {"acFtpAccounts", "09-Tools", "FTP &Accounts...", nullptr, nullptr, 44, nullptr, NoPix, 0, false, A, P},
-    {"acCompareFile", "09-Tools", "Compare Files...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, P},
+    {"acCompareFile", "09-Tools", "Compare Files...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
 
     {"acWndNext", "10-Window", "&Next Window", nullptr, nullptr, 43, "go-next", QStyle::SP_ArrowRight, 0, false, D, W},
     {"acWndPrevious", "10-Window", "&Previous Window", nullptr, nullptr, 42, "go-previous", QStyle::SP_ArrowLeft, 0, false, D, W},

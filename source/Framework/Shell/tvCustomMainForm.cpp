@@ -4,6 +4,7 @@
 #include "Errors/tvExceptionForm.h"
 #include "Help/tvAboutCommands.h"
 #include "Running/tvRunCommands.h"
+#include "Compare/tvCompareCommands.h"
 #include "Search/tvSearchCommands.h"
 #include "FindInFiles/tvFindInFilesCommands.h"
 #include "Editing/tvEditorModule.h"
@@ -93,6 +94,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterSearchCommands(*this);
     RegisterFindInFilesCommands(*this);
     RegisterAboutCommands(*this);
+    RegisterCompareCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,

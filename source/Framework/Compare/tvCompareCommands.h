@@ -1,0 +1,6 @@
+#pragma once
+
+class TCustomMainForm;
+
+// Compare Files: a new, independent compare window each time.
+void RegisterCompareCommands(TCustomMainForm &form);
