@@ -293,7 +293,7 @@ private slots:
         std::atomic<bool> started{false};
         diff.SetProgressInterval(std::chrono::milliseconds(1));
         diff.SetOnDiffProgress([&](int) { started.store(true); });
-        std::thread canceller([&] {
+        std::jthread canceller([&] {
             while (!started.load())
                 std::this_thread::yield();
             diff.Cancel();

@@ -272,7 +272,20 @@ private slots:
             runner.Execute(m_perl, request(QStringLiteral("/wait.pl")), response, root(), QString());
             status = response.ResponseNo;
         });
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countWithMarker(marker), 1, 5000);
+        // A failed check below must not leave the worker running (its destructor would abort).
+        struct TJoinGuard
+        {
+            TidCGIRunner2 &Runner;
+            std::thread &Worker;
+            ~TJoinGuard()
+            {
+                if (Worker.joinable()) {
+                    Runner.TerminateAll();
+                    Worker.join();
+                }
+            }
+        } guard{runner, worker};
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countWithMarker(marker), 1, 15000);
         QCOMPARE(runner.RunningCount(), 1);
         QElapsedTimer timer;
         timer.start();

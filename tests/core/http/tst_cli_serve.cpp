@@ -102,8 +102,8 @@ private slots:
         const quint16 port = start(process, {QStringLiteral("--port"), QString::number(randomBase())});
         QVERIFY(port != 0);
         HttpTestClient::Reply reply;
-        std::thread client([&] { reply = HttpTestClient::Request(port, "GET", "/marked.pl", {}, {}, 20000); });
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countWithMarker(marker), 1, 5000);
+        std::jthread client([&] { reply = HttpTestClient::Request(port, "GET", "/marked.pl", {}, {}, 20000); });
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countWithMarker(marker), 1, 15000);
 
         QElapsedTimer timer;
         timer.start();

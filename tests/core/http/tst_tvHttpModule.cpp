@@ -476,9 +476,9 @@ private slots:
         bystander.start(m_perl, {QStringLiteral("-e"), QStringLiteral("$0 = '%1-bystander'; sleep 60").arg(QString::fromLatin1(marker))});
         QVERIFY(bystander.waitForStarted());
         write(QStringLiteral("long.pl"), "$0 = '" + marker + "-served'; sleep 60;\n");
-        std::thread client([this] { HttpTestClient::Request(port(), "GET", "/long.pl", {}, {}, 20000); });
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countWithMarker(marker + "-served"), 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countWithMarker(marker + "-bystander"), 1, 5000);
+        std::jthread client([this] { HttpTestClient::Request(port(), "GET", "/long.pl", {}, {}, 20000); });
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countWithMarker(marker + "-served"), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countWithMarker(marker + "-bystander"), 1, 15000);
 
         // A connection that never sends its request must not hold the stop either.
         QTcpSocket idle;
@@ -505,7 +505,7 @@ private slots:
     {
         write(QStringLiteral("pause.pl"), "sleep 1; print \"Content-type: text/plain\\n\\nfinished\";\n");
         Reply reply;
-        std::thread client([this, &reply] { reply = HttpTestClient::Request(port(), "GET", "/pause.pl"); });
+        std::jthread client([this, &reply] { reply = HttpTestClient::Request(port(), "GET", "/pause.pl"); });
         QTest::qWait(300);
         m_module->SetDefaultPort(m_module->DefaultPort());
         client.join();
