@@ -81,7 +81,8 @@ int runFind(const QStringList &args)
         std::fwrite(out.data(), 1, out.size(), stdout);
         out.clear();
     };
-    searcher.SetOnFound([&](TSearcher &, int lineNo, QByteArrayView line, int sPos, int ePos) {
+    searcher.SetOnFound([&](TSearcher &sender, int lineNo, QByteArrayView, int sPos, int ePos) {
+        const QByteArrayView line = sender.RawLine(); // as written, not folded
         found = true;
         char numbers[64];
         const int n = std::snprintf(numbers, sizeof numbers, ":%d:%d-%d:", lineNo, sPos, ePos);

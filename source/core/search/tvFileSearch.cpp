@@ -60,8 +60,9 @@ bool TFileSearch::searchOne(TSearcher &searcher, const QString &fileName, const 
     TSearchResults group;
     group.FileName = fileName;
     group.Source = source;
-    searcher.SetOnFound([&group](TSearcher &, int lineNo, QByteArrayView line, int sPos, int ePos) {
-        group.Items.append(TSearchResult{line.toByteArray(), lineNo, sPos, ePos});
+    // The list shows the line as the user wrote it, not the folded copy the matcher worked on.
+    searcher.SetOnFound([&group](TSearcher &sender, int lineNo, QByteArrayView, int sPos, int ePos) {
+        group.Items.append(TSearchResult{sender.RawLine().toByteArray(), lineNo, sPos, ePos});
     });
     bool ok = true;
     if (text)

@@ -409,6 +409,7 @@ void TSearcher::scanChunkLiteral(const unsigned char *begin, const unsigned char
             line = QByteArrayView(m_line.data(), qsizetype(m_line.size()));
         }
         const int sPos = int(c - lineStart) + 1;
+        m_rawLine = QByteArrayView(lineStart, lineEnd - lineStart);
         m_onFound(*this, lines + 1, line, sPos, sPos + int(m) - 1);
     }
     m_lineNo = lines + int(ByteScan::Count(counted, end, '\n'));
@@ -448,8 +449,10 @@ void TSearcher::matchLine(const unsigned char *text, size_t length)
             continue;
         if ((m_options & soWholeWord) && ((s >= 1 && IsLetter(line[s - 1])) || (p <= length && IsLetter(line[p]))))
             continue;
-        if (m_onFound)
+        if (m_onFound) {
+            m_rawLine = QByteArrayView(text, qsizetype(length));
             m_onFound(*this, m_lineNo, QByteArrayView(line, qsizetype(length)), int(s) + 1, int(p));
+        }
     }
 }
 

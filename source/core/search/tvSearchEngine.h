@@ -62,6 +62,9 @@ public:
     bool Execute();
 
     int LineNo() const { return m_lineNo; }
+    // During OnFound: the matched line as it stands in the file, never folded, so that results
+    // can show the user's own text; the columns are the same as in Line.
+    QByteArrayView RawLine() const { return m_rawLine; }
     QString ErrorText() const { return m_error; }
     // The last Execute stopped at a chunk without a line feed.
     bool BinaryFile() const { return m_binary; }
@@ -105,6 +108,7 @@ private:
     size_t m_position = 0; // next unread byte of the content
     bool m_eof = false;
     int m_lineNo = 0;
+    QByteArrayView m_rawLine;
 
     std::vector<unsigned char> m_line; // the assembled (folded) line, grown but never shrunk
     QString m_error;

@@ -212,7 +212,7 @@ private slots:
         QTest::newRow("case sensitive") << int(fwDirectories) << QStringLiteral("*.pl;*.txt") << true << true << false
                                         << QStringList{"a.pl (1)", "c.txt (1)"} << 1;
         QTest::newRow("whole words") << int(fwDirectories) << QStringLiteral("*.pl, *.txt") << false << false << true
-                                     << QStringList{"a.pl (2)", "  1: my $needle = 1;", "  2: print needle;"} << 1;
+                                     << QStringList{"a.pl (2)", "  1: my $Needle = 1;", "  2: print needle;"} << 1;
         QTest::newRow("whole words, one file expanded")
             << int(fwDirectories) << QStringLiteral("*.txt; *.php") << false << false << true << QStringList{"b.php (1)", "  1: <?php echo 'needle'; ?>"} << 0;
         // The project's folder, whatever the Directory box says; a blank filter means every file.
@@ -247,7 +247,8 @@ private slots:
         QVERIFY(!results()->IsSearching());
     }
 
-    // A match row shows the line without its leading blanks, the match in swapped colours.
+    // A match row shows the line as written (capitals kept although case was ignored) without its
+    // leading blanks, the match in swapped colours.
     void matchIsDrawnHighlighted()
     {
         QTemporaryDir dir;
@@ -258,7 +259,7 @@ private slots:
         QVERIFY(search());
         TSearchResultList *list = results()->List();
         QCOMPARE(list->count(), 2);
-        QCOMPARE(list->item(1)->text(), QStringLiteral("abc = 1"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("ABC = 1"));
         list->resize(500, 200);
         list->clearSelection();
         const QImage image = list->viewport()->grab().toImage();
@@ -321,7 +322,7 @@ private slots:
         TSearchResultList *list = results()->List();
         QCOMPARE(list->count(), 2); // two files: both collapsed
         results()->ExpandAll();
-        QCOMPARE(rows(), (QStringList{"sub/d.pl (1)", "  2: needle here", "a.pl (2)", "  1: my $needle = 1;",
+        QCOMPARE(rows(), (QStringList{"sub/d.pl (1)", "  2: NEEDLE here", "a.pl (2)", "  1: my $Needle = 1;",
                                       "  2: print needle;"}));
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(4)).center());
         TEditorForm *document = m_form->ActiveDocument();

@@ -45,7 +45,7 @@ private slots:
         QTest::addColumn<QByteArray>("out");
         QTest::addColumn<QString>("err");
         QTest::newRow("find, default filter and no recursion") << QStringList{"find", "foo", "tree"} << 0
-            << QByteArray("tree/a.php:2:2-4:$foo = 1;\ntree/a.php:3:7-9:echo $food;\n") << QString();
+            << QByteArray("tree/a.php:2:2-4:$Foo = 1;\ntree/a.php:3:7-9:echo $food;\n") << QString();
         QTest::newRow("find, recursion lists the subfolder first")
             << QStringList{"find", "--recurse", "--words", "--case", "foo", "tree"} << 0
             << QByteArray("tree/sub/b.php:2:1-3:foo foo\ntree/sub/b.php:2:5-7:foo foo\n") << QString();

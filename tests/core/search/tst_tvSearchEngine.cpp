@@ -435,6 +435,35 @@ private slots:
             QCOMPARE(fx.search(content, pattern, options | soRegEx, bufSize).matches, run.matches);
         }
     }
+    // Results show the user's own text: RawLine keeps the capitals the folded Line drops, for the
+    // literal scan and for compiled patterns alike, with the same columns.
+    void rawLineIsNeverFolded_data()
+    {
+        QTest::addColumn<QByteArray>("pattern");
+        QTest::addColumn<uint>("options");
+        QTest::newRow("literal, case ignored") << QByteArray("HELLO") << 0u;
+        QTest::newRow("pattern, case ignored") << QByteArray("h[a-z]llo") << uint(soRegEx);
+        QTest::newRow("literal, case kept") << QByteArray("HeLLo") << uint(soCaseSensitive);
+    }
+
+    void rawLineIsNeverFolded()
+    {
+        QFETCH(QByteArray, pattern);
+        QFETCH(uint, options);
+        Fixture fixture;
+        TSearcher s;
+        s.SetOptions(TSearchOptions(options));
+        QVERIFY(s.SetPattern(pattern));
+        QStringList raw;
+        s.SetOnFound([&](TSearcher &sender, int lineNo, QByteArrayView line, int sPos, int ePos) {
+            QCOMPARE(sender.RawLine().size(), line.size());
+            raw << hit(lineNo, sPos, ePos, sender.RawLine().toByteArray());
+        });
+        QVERIFY(s.SetFileName(fixture.write("x\r\nSay HeLLo World\r\n")));
+        QVERIFY(s.Execute());
+        QCOMPARE(raw, QStringList{hit(2, 5, 9, "Say HeLLo World")});
+    }
+
 };
 
 QTEST_GUILESS_MAIN(TestSearchEngine)
