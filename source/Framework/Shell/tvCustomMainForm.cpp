@@ -3,6 +3,7 @@
 #include "Documents/tvEditorForm.h"
 #include "Running/tvRunCommands.h"
 #include "Search/tvSearchCommands.h"
+#include "Templates/tvTemplateCommands.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
 #include "tvActionTable.h"
@@ -88,6 +89,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterHelpCommands(*this);
     RegisterEditorServiceCommands(*this);
     RegisterSearchCommands(*this);
+    RegisterTemplateCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,
