@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -158,6 +160,43 @@ private slots:
 
         TTemplateForm none(m_install.filePath(QStringLiteral("no-such-folder/")), {});
         QCOMPARE(none.List()->count(), 0);
+    }
+
+    void shippedTemplates()
+    {
+        const QString folder = TestEnv::sourceDir() + QStringLiteral("/template/");
+        TTemplateForm form(folder, {});
+        QStringList captions, perlFiles;
+        for (int i = 0; i < form.List()->count(); ++i) {
+            captions << form.List()->item(i)->text();
+            const QString path = form.List()->item(i)->data(TTemplateForm::cPathRole).toString();
+            if (path.endsWith(QLatin1String(".pl")) || path.endsWith(QLatin1String(".pm")))
+                perlFiles << path;
+        }
+        for (const char *kind : {"HTML Page", "PHP Page", "Perl CGI Script", "Style Sheet"})
+            QVERIFY2(captions.contains(QLatin1String(kind)), kind);
+
+        const QString perl = TestEnv::findProgram(QStringLiteral("perl"));
+        if (perl.isEmpty())
+            QSKIP("perl is not installed");
+        for (const QString &path : perlFiles) {
+            QProcess check;
+            check.start(perl, {QStringLiteral("-c"), path});
+            QVERIFY(check.waitForFinished(20000));
+            QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
+        }
+        // The CGI template answers a request with a header block and a page.
+        QProcess cgi;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("REQUEST_METHOD"), QStringLiteral("GET"));
+        env.insert(QStringLiteral("QUERY_STRING"), QStringLiteral("a=1+2&b=%41"));
+        cgi.setProcessEnvironment(env);
+        cgi.start(perl, {folder + QStringLiteral("Perl CGI Script.pl")});
+        QVERIFY(cgi.waitForFinished(20000));
+        const QByteArray out = cgi.readAllStandardOutput();
+        QVERIFY2(out.startsWith("Content-Type: text/html"), out.constData());
+        QVERIFY(out.contains("\n\n<!DOCTYPE html>"));
+        QVERIFY(out.trimmed().endsWith("</html>"));
     }
 
     void newFileOpensUntitledCopies_data()
