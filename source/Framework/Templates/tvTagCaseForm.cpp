@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QVector>
 
 TTagCaseForm::TTagCaseForm(QsciScintilla *editor, QWidget *parent)
     : TDialogForm(parent)
@@ -63,22 +64,49 @@ bool TTagCaseForm::ConvertEditor(QsciScintilla &editor, bool lower)
     if (after == before)
         return false;
 
-    // Replacing each changed run, never the whole text, keeps markers and the caret in place;
-    // the runs are only letters, so none of them spans a line break.
+    // Every change the control records costs it time in proportion to the whole text, when it
+    // is made and again when it is undone (it reports each one with a character offset), so one
+    // replacement per changed name made a large page take minutes. The changes are therefore
+    // made as few spans as possible. Deleting a line break merges the next line's markers into
+    // the line before, so a span never crosses the start of a line with a marker (a bookmark,
+    // the marked line): there is one span more than there are such lines among the changes.
+    qsizetype first = 0;
+    while (before.at(first) == after.at(first))
+        ++first;
+    qsizetype last = before.size() - 1;
+    while (before.at(last) == after.at(last))
+        --last;
+    QVector<qsizetype> cuts; // starts of marked lines strictly inside [first, last]
+    const long firstLine = editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(first));
+    const long lastLine = editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(last));
+    for (long line = editor.SendScintilla(QsciScintillaBase::SCI_MARKERNEXT, static_cast<unsigned long>(firstLine + 1), -1L);
+         line >= 0 && line <= lastLine;
+         line = editor.SendScintilla(QsciScintillaBase::SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), -1L))
+        cuts.append(editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    cuts.append(last + 1);
+
+    // The caret and the view stay where they were: the text keeps its length and its lines.
+    const long caret = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long anchor = editor.SendScintilla(QsciScintillaBase::SCI_GETANCHOR);
+    const long firstVisible = editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
     editor.beginUndoAction();
-    for (qsizetype i = 0; i < before.size();) {
-        if (before.at(i) == after.at(i)) {
-            ++i;
-            continue;
+    qsizetype start = first;
+    for (const qsizetype cut : cuts) {
+        qsizetype end = cut; // the span ends at its last change before the cut
+        while (end > start && before.at(end - 1) == after.at(end - 1))
+            --end;
+        if (end > start) {
+            editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
+                                 static_cast<long>(end));
+            editor.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(end - start),
+                                 after.constData() + start);
         }
-        qsizetype end = i;
-        while (end < before.size() && before.at(end) != after.at(end))
-            ++end;
-        editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(i), static_cast<long>(end));
-        editor.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(end - i),
-                             after.constData() + i);
-        i = end;
+        start = cut;
+        while (start <= last && before.at(start) == after.at(start))
+            ++start;
     }
     editor.endUndoAction();
+    editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstVisible));
     return true;
 }

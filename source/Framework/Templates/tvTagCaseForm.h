@@ -19,8 +19,8 @@ public:
     QPushButton *ApplyButton() const { return m_apply; }
     QPushButton *CancelButton() const { return m_cancel; }
 
-    // Converts the editor's text in place. Only the letters that change are replaced, as one undo
-    // step, so the caret, bookmarks and the document's line breaks and encoding stay as they
+    // Converts the editor's text in place as one undo step. Only the stretches that change are
+    // replaced, so the caret, bookmarks and the document's line breaks and encoding stay as they
     // were; an unchanged text leaves the document unmodified. Returns whether anything changed.
     static bool ConvertEditor(QsciScintilla &editor, bool lower);
 

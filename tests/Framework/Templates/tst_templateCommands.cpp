@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -480,6 +481,36 @@ private slots:
             QCOMPARE(document->Editor->text(), QString::fromUtf8(text));
             QVERIFY(!document->CanUndo());
         }
+    }
+
+    void convertTagCaseOfALargePage()
+    {
+        // Some 140,000 changed names (an unquoted value changes too), converted and undone in
+        // moments, with a bookmark in the middle of the changes kept on its line.
+        QByteArray page, upper;
+        for (int i = 0; i < 20000; ++i) {
+            page += "<tr class=\"Row\"><td align=left>Cell \xC3\xBC</td><td>x</td></tr>\n";
+            upper += "<TR CLASS=\"Row\"><TD ALIGN=LEFT>Cell \xC3\xBC</TD><TD>x</TD></TR>\n";
+        }
+        TEditorForm *document = m_form->OpenDocument(work(QStringLiteral("large.html"), page), false, 0);
+        QVERIFY(document);
+        document->Editor->setCursorPosition(12000, 3);
+        document->ToggleBookmark();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(TTagCaseForm::ConvertEditor(*document->Editor, false));
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        QVERIFY(document->IsModified());
+        QCOMPARE(document->Editor->text(), QString::fromUtf8(upper));
+        QCOMPARE(document->BookmarkLines(), QList<int>{12000});
+        int line = 0, index = 0;
+        document->Editor->getCursorPosition(&line, &index);
+        QCOMPARE(QPair(line, index), QPair(12000, 3));
+        timer.restart();
+        document->Editor->undo();
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QStringLiteral("undo %1 ms").arg(timer.elapsed())));
+        QCOMPARE(document->Editor->text(), QString::fromUtf8(page));
+        QVERIFY(!document->IsModified());
     }
 
     void convertTagCaseCancelled()
