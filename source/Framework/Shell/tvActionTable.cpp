@@ -15,13 +15,13 @@ constexpr auto NoPix = QStyle::SP_CustomBase;
 // clang-format off
 const TActionInfo cActions[] = {
     // Name, Category, Caption, Hint, Shortcut, Image, Icon, Fallback, Tag, Checkable, Rule, Availability
-    {"acNewFile", "01-File", "&New", nullptr, "Ctrl+N", 0, "document-new", QStyle::SP_FileIcon, 0, false, A, P},
+    {"acNewFile", "01-File", "&New", nullptr, "Ctrl+N", 0, "document-new", QStyle::SP_FileIcon, 0, false, A, W},
     {"acOpenFile", "01-File", "&Open", nullptr, "Ctrl+O", 1, "document-open", QStyle::SP_DialogOpenButton, 0, false, A, W},
     {"acReload", "01-File", "Reload", nullptr, nullptr, -1, "view-refresh", QStyle::SP_BrowserReload, 0, false, D, W},
     {"acSave", "01-File", "&Save", nullptr, "Ctrl+S", 3, "document-save", QStyle::SP_DialogSaveButton, 0, false, S, W},
     {"acSaveAs", "01-File", "Save &As", nullptr, nullptr, -1, "document-save-as", NoPix, 0, false, D, W},
     {"acSaveCopy", "01-File", "Save A Copy / Backup", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
-    {"acSaveAsTemplate", "01-File", "Save As Template", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, P},
+    {"acSaveAsTemplate", "01-File", "Save As Template", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
     {"acSaveAll", "01-File", "Save All", nullptr, "Ctrl+Shift+S", 4, "document-save-all", QStyle::SP_DriveFDIcon, 0, false, D, W},
     {"acOpenRemote", "01-File", "Open From F&TP...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, X},
     {"acSaveAsRemote", "01-File", "Save As To &FTP...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, X},
@@ -54,7 +54,7 @@ const TActionInfo cActions[] = {
     {"acIndent", "02-Edit", "&Indent", nullptr, "Ctrl+Shift+I", 23, "format-indent-more", NoPix, 0, false, S, W},
     {"acOutdent", "02-Edit", "U&nindent", nullptr, "Ctrl+Shift+U", 24, "format-indent-less", NoPix, 0, false, S, W},
     {"acToggleCommentLines", "02-Edit", "Comment / Uncomment Line(s)", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
-    {"acConvertTagCase", "02-Edit", "Convert &Tag Case", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, P},
+    {"acConvertTagCase", "02-Edit", "Convert &Tag Case", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
     {"acWordWrap", "02-Edit", "Word Wrap", nullptr, nullptr, -1, "format-justify-fill", NoPix, 0, true, D, W},
 
     {"acFind", "03-Search", "&Find", nullptr, "Ctrl+F", 19, "edit-find", NoPix, 0, false, D, W},
@@ -83,7 +83,7 @@ const TActionInfo cActions[] = {
     {"acInsertColor", "06-Insert", "&Color...", nullptr, "Ctrl+Alt+R", 40, "color-picker", NoPix, 0, false, D, W},
     {"acInsertDate", "06-Insert", "Date/Time", nullptr, nullptr, -1, "x-office-calendar", NoPix, 0, false, D, W},
     {"acInsertGraphics", "06-Insert", "Image...", nullptr, nullptr, -1, "insert-image", NoPix, 0, false, D, P},
-    {"acInsertEntity", "06-Insert", "&Special Character", nullptr, nullptr, 41, "insert-text", NoPix, 0, false, D, P},
+    {"acInsertEntity", "06-Insert", "&Special Character", nullptr, nullptr, 41, "insert-text", NoPix, 0, false, D, W},
     {"acInsertTable", "06-Insert", "Table", nullptr, nullptr, 46, "insert-table", NoPix, 0, false, D, P},
 
     {"acProjectOptions", "07-Project", "Project Options...", nullptr, "Ctrl+Shift+F11", 47, "document-properties", NoPix, 0, false, A, P},

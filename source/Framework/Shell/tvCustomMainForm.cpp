@@ -7,6 +7,7 @@
 #include "Compare/tvCompareCommands.h"
 #include "Search/tvSearchCommands.h"
 #include "FindInFiles/tvFindInFilesCommands.h"
+#include "Templates/tvTemplateCommands.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
 #include "tvActionTable.h"
@@ -95,6 +96,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterFindInFilesCommands(*this);
     RegisterAboutCommands(*this);
     RegisterCompareCommands(*this);
+    RegisterTemplateCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,

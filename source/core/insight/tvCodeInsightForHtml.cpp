@@ -1,9 +1,7 @@
 #include "insight/tvCodeInsightForHtml.h"
 
+#include "insight/tvHtmlEntityTable.h"
 #include "insight/tvXmlTree.h"
-
-#include <QFile>
-#include <QStringDecoder>
 
 namespace {
 
@@ -53,24 +51,13 @@ TCodeInsightForHtml::TCodeInsightForHtml(const QString &elementFileName, const Q
 
 void TCodeInsightForHtml::LoadEntities(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString content = decoder.decode(file.readAll());
-    for (QString line : content.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const qsizetype lastTab = line.lastIndexOf(QLatin1Char('\t'));
-        if (lastTab >= 0)
-            line.truncate(lastTab);
-        // The character takes the first position, the Tab the second, the reference follows.
-        const qsizetype semicolon = line.indexOf(QLatin1Char(';'), 2);
-        if (line.isEmpty() || semicolon < 0)
-            continue; // an entry without a reference would insert nothing
-        const QString character = line.left(1);
-        const QString reference = line.mid(2, semicolon - 1);
-        m_entityDisplay.append(QStringLiteral("\\color{clBlue}\\style{+B}") + character
+    for (const THtmlEntity &entity : THtmlEntityTable::Load(fileName)) {
+        // The reference ends at its ';'; an entry without one would insert nothing useful.
+        const qsizetype semicolon = entity.InsertText.indexOf(QLatin1Char(';'));
+        if (entity.Character.isEmpty() || semicolon < 0)
+            continue;
+        const QString reference = entity.InsertText.left(semicolon + 1);
+        m_entityDisplay.append(QStringLiteral("\\color{clBlue}\\style{+B}") + entity.Character
                                + QStringLiteral("\\style{-B}\\color{0}\\column{}") + reference);
         m_entityInsert.append(reference);
     }

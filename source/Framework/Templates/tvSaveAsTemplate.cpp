@@ -1,0 +1,79 @@
+#include "Templates/tvSaveAsTemplate.h"
+
+#include "Documents/tvEditorForm.h"
+#include "Shell/tvMessages.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QInputDialog>
+
+namespace {
+
+const QString cTitle = QStringLiteral("Save As Template");
+
+TSaveAsTemplate::TInputQuery &inputQuery()
+{
+    static TSaveAsTemplate::TInputQuery query;
+    return query;
+}
+
+} // namespace
+
+void TSaveAsTemplate::SetInputQuery(TInputQuery query) { inputQuery() = std::move(query); }
+
+bool TSaveAsTemplate::AskName(QString &name)
+{
+    const QString prompt = QStringLiteral("Enter a name for this new template:");
+    if (inputQuery())
+        return inputQuery()(cTitle, prompt, name);
+    bool ok = false;
+    name = QInputDialog::getText(QApplication::activeWindow(), cTitle, prompt, QLineEdit::Normal, name, &ok);
+    return ok;
+}
+
+bool TSaveAsTemplate::IsValidName(const QString &name)
+{
+    static const QString invalid = QStringLiteral("\\/:*?\"<>|");
+    for (const QChar c : name)
+        if (invalid.contains(c))
+            return false;
+    // Both would name a folder, never a template file.
+    return name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+QString TSaveAsTemplate::TemplatePath(const QString &folder, const QString &name)
+{
+    QString path = folder;
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    path += name;
+    if (!name.contains(QLatin1Char('.')))
+        path += QStringLiteral(".php");
+    return path;
+}
+
+TSaveAsTemplateResult TSaveAsTemplate::Execute(const TEditorForm &document, const QString &templateFolder)
+{
+    QString name;
+    do {
+        if (!AskName(name))
+            return TSaveAsTemplateResult::tsCancelled;
+    } while (name.isEmpty());
+    if (!IsValidName(name)) {
+        ShowError(QStringLiteral("%1 is not a valid filename").arg(name));
+        return TSaveAsTemplateResult::tsInvalidName;
+    }
+    const QString path = TemplatePath(templateFolder, name);
+    if (QFileInfo::exists(path)
+        && !AskYesNo(QStringLiteral("A template with this name already exists.\r\nDo you wish to overwrite it?"),
+                     cTitle))
+        return TSaveAsTemplateResult::tsNotReplaced;
+    // Written the way the document itself is saved, but under the template's name: the document's
+    // own name, file time and modified state are not touched.
+    QString error;
+    if (!document.SaveToFile(path, &error)) {
+        ShowError(error.isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : error);
+        return TSaveAsTemplateResult::tsFailed;
+    }
+    return TSaveAsTemplateResult::tsSaved;
+}

@@ -1,0 +1,59 @@
+#include "Templates/tvTemplateCommands.h"
+
+#include "Documents/tvEditorForm.h"
+#include "Shell/tvCustomMainForm.h"
+#include "Shell/tvDialogForm.h"
+#include "Templates/tvCharmapForm.h"
+#include "Templates/tvSaveAsTemplate.h"
+#include "Templates/tvTagCaseForm.h"
+#include "Templates/tvTemplateForm.h"
+#include "util/tvPaths.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+TTemplateDialogRunner &dialogRunner()
+{
+    static TTemplateDialogRunner runner;
+    return runner;
+}
+
+int runDialog(std::unique_ptr<QDialog> dialog)
+{
+    if (!dialogRunner())
+        return ShowModalDialog(std::move(dialog));
+    return dialogRunner()(*dialog); // the dialog still goes with the unique_ptr
+}
+
+} // namespace
+
+void SetTemplateDialogRunner(TTemplateDialogRunner runner) { dialogRunner() = std::move(runner); }
+
+void RegisterTemplateCommands(TCustomMainForm &form)
+{
+    TCustomMainForm *f = &form;
+    form.Wire("acNewFile", [f] {
+        const QPointer<TCustomMainForm> host(f);
+        runDialog(std::make_unique<TTemplateForm>(TemplateFolder(), [host](const QString &path) {
+            if (host)
+                host->OpenDocument(path, true, 0);
+        }));
+    });
+    form.Wire("acSaveAsTemplate", [f] {
+        if (TEditorForm *document = f->ActiveDocument())
+            TSaveAsTemplate::Execute(*document, TemplateFolder());
+    });
+    form.Wire("acInsertEntity", [f] {
+        // A child of the main window, so it goes with it; closing it destroys it earlier.
+        auto *chooser = new TCharmapForm(DataFolder() + QStringLiteral("htmlentity.dat"),
+                                         [f] { return f->ActiveDocument(); }, f);
+        chooser->show();
+    });
+    form.Wire("acConvertTagCase", [f] {
+        if (QsciScintilla *editor = f->ActiveEditor())
+            runDialog(std::make_unique<TTagCaseForm>(editor));
+    });
+}

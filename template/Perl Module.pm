@@ -1,0 +1,10 @@
+package Untitled;
+use strict;
+use warnings;
+
+sub new {
+    my ($class, %args) = @_;
+    return bless {%args}, $class;
+}
+
+1;
