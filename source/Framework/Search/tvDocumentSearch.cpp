@@ -54,18 +54,25 @@ int TDocumentSearch::RunDialog(QDialog &dialog)
     return dialog.exec();
 }
 
+// Runs the find or replace dialog for the document; true when it closed with "Find" and there is
+// a text to search for. Either way the editor now has a search engine for Find Next.
+bool TDocumentSearch::askCriteria(TSearchForm &form, TEditorForm *document, const std::function<void()> &helpRequested)
+{
+    if (helpRequested)
+        QObject::connect(&form, &TSearchForm::helpRequested, &form, helpRequested);
+    form.Load(document->SelectedTextOrWord());
+    if (RunDialog(form) != QDialog::Accepted)
+        return false;
+    document->Editor->setProperty(cEngineProperty, m_config.UseRegularExpressions);
+    return !m_config.LastSearchText.isEmpty();
+}
+
 void TDocumentSearch::ShowFind(TEditorForm *document, const std::function<void()> &helpRequested)
 {
     if (!document)
         return;
     TSearchForm form(m_config, document);
-    if (helpRequested)
-        QObject::connect(&form, &TSearchForm::helpRequested, &form, helpRequested);
-    form.Load(document->SelectedTextOrWord());
-    if (RunDialog(form) != QDialog::Accepted)
-        return;
-    document->Editor->setProperty(cEngineProperty, m_config.UseRegularExpressions);
-    if (!m_config.LastSearchText.isEmpty())
+    if (askCriteria(form, document, helpRequested))
         Search(document->Editor, m_config.SearchOptions);
 }
 
@@ -74,13 +81,7 @@ void TDocumentSearch::ShowReplace(TEditorForm *document, const std::function<voi
     if (!document)
         return;
     TReplaceForm form(m_config, document);
-    if (helpRequested)
-        QObject::connect(&form, &TSearchForm::helpRequested, &form, helpRequested);
-    form.Load(document->SelectedTextOrWord());
-    if (RunDialog(form) != QDialog::Accepted)
-        return;
-    document->Editor->setProperty(cEngineProperty, m_config.UseRegularExpressions);
-    if (m_config.LastSearchText.isEmpty())
+    if (!askCriteria(form, document, helpRequested))
         return;
     TEditorSearchOptions options = m_config.SearchOptions;
     options.include(ssoReplace);

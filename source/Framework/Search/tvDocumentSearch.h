@@ -38,6 +38,7 @@ public:
     static void GotoText(TEditorForm *document, const QString &text);
 
 private:
+    bool askCriteria(class TSearchForm &form, TEditorForm *document, const std::function<void()> &helpRequested);
     bool replaceAll(QsciScintilla *editor, const class TTextFinder &finder, const QString &text, qsizetype from,
                     qsizetype scopeStart, qsizetype scopeEnd, bool backwards, bool prompt);
     int confirm(QsciScintilla *editor, long start, long end);

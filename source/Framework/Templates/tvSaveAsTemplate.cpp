@@ -1,5 +1,6 @@
 #include "Templates/tvSaveAsTemplate.h"
 
+#include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
 #include "Shell/tvMessages.h"
 
@@ -60,7 +61,7 @@ TSaveAsTemplateResult TSaveAsTemplate::Execute(const TEditorForm &document, cons
             return TSaveAsTemplateResult::tsCancelled;
     } while (name.isEmpty());
     if (!IsValidName(name)) {
-        ShowError(QStringLiteral("%1 is not a valid filename").arg(name));
+        ReportError(QStringLiteral("%1 is not a valid filename").arg(name), QStringLiteral("TInvalidNameError"));
         return TSaveAsTemplateResult::tsInvalidName;
     }
     const QString path = TemplatePath(templateFolder, name);
@@ -72,7 +73,7 @@ TSaveAsTemplateResult TSaveAsTemplate::Execute(const TEditorForm &document, cons
     // own name, file time and modified state are not touched.
     QString error;
     if (!document.SaveToFile(path, &error)) {
-        ShowError(error.isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : error);
+        ReportError(error.isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : error);
         return TSaveAsTemplateResult::tsFailed;
     }
     return TSaveAsTemplateResult::tsSaved;

@@ -1,3 +1,4 @@
+#include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
 #include "Shell/tvCustomMainForm.h"
 #include "Shell/tvMessages.h"
@@ -124,6 +125,11 @@ private slots:
             m_messages << title + QLatin1Char('|') + text;
             return m_answer;
         });
+        // Errors handed to the error report are recorded like boxes, under the report's name.
+        SetReportRunner([this](TExceptionForm &form) {
+            m_messages << QStringLiteral("Report|") + form.Error().Message;
+            return int(QDialog::Accepted);
+        });
         QDir(templateFolder()).removeRecursively();
         QDir().mkpath(templateFolder());
         m_form = std::make_unique<TCustomMainForm>();
@@ -133,6 +139,7 @@ private slots:
     {
         m_form.reset();
         SetMessageBoxHandler({});
+        SetReportRunner({});
         DestroyConfiguration();
     }
 
@@ -313,10 +320,10 @@ private slots:
         QTest::newRow("empty answer asks again") << QStringList{"", "again"} << QString() << no << "again.php"
                                                  << doc << QStringList{ask, ask};
         QTest::newRow("slash refused") << QStringList{"a/b"} << QString() << no << "b.php" << QByteArray()
-                                       << QStringList{ask, QStringLiteral("Ambrix|a/b is not a valid filename")};
+                                       << QStringList{ask, QStringLiteral("Report|a/b is not a valid filename")};
         QTest::newRow("other invalid character") << QStringList{"x?y"} << QString() << no << "x?y.php"
                                                  << QByteArray()
-                                                 << QStringList{ask, QStringLiteral("Ambrix|x?y is not a valid filename")};
+                                                 << QStringList{ask, QStringLiteral("Report|x?y is not a valid filename")};
         QTest::newRow("cancel") << QStringList{} << QString() << no << ".php" << QByteArray() << QStringList{ask};
         QTest::newRow("existing kept on No") << QStringList{"old"} << "old text" << no << "old.php"
                                              << QByteArray("old text") << QStringList{ask, exists};
