@@ -86,9 +86,9 @@ const TActionInfo cActions[] = {
     {"acInsertEntity", "06-Insert", "&Special Character", nullptr, nullptr, 41, "insert-text", NoPix, 0, false, D, W},
     {"acInsertTable", "06-Insert", "Table", nullptr, nullptr, 46, "insert-table", NoPix, 0, false, D, P},
 
-    {"acProjectOptions", "07-Project", "Project Options...", nullptr, "Ctrl+Shift+F11", 47, "document-properties", NoPix, 0, false, A, P},
-    {"acNewProject", "07-Project", "New Project...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, P},
-    {"acOpenProject", "07-Project", "Open Project", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, P},
+    {"acProjectOptions", "07-Project", "Project Options...", nullptr, "Ctrl+Shift+F11", 47, "document-properties", NoPix, 0, false, A, W},
+    {"acNewProject", "07-Project", "New Project...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
+    {"acOpenProject", "07-Project", "Open Project", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
 
     {"acInternalPreview", "08-Run", "Run in &Internal Browser", nullptr, "F9", 17, "media-playback-start", QStyle::SP_MediaPlay, 0, false, D, W},
     {"acPreviewDefault", "08-Run", "System Default Browser", "Run in External Browser", "Shift+F9", 49, "internet-web-browser", NoPix, 0, false, D, W},
@@ -104,7 +104,7 @@ const TActionInfo cActions[] = {
 
     {"acEnvironmentOptions", "09-Tools", "&Environment Options...", nullptr, nullptr, 25, "preferences-desktop", NoPix, 0, false, A, P},
     {"acApplicationOptions", "09-Tools", "&Application Options...", nullptr, nullptr, 26, "preferences-system", NoPix, 0, false, A, P},
-    {"acFtpAccounts", "09-Tools", "FTP &Accounts...", nullptr, nullptr, 44, nullptr, NoPix, 0, false, A, P},
+    {"acFtpAccounts", "09-Tools", "FTP &Accounts...", nullptr, nullptr, 44, nullptr, NoPix, 0, false, A, W},
     {"acCompareFile", "09-Tools", "Compare Files...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
 
     {"acWndNext", "10-Window", "&Next Window", nullptr, nullptr, 43, "go-next", QStyle::SP_ArrowRight, 0, false, D, W},

@@ -146,7 +146,7 @@ private slots:
             QCOMPARE(m_form->TabControl()->parentWidget()->isVisible(), on);
             // Commands of features still to come never switch on.
             QVERIFY(!enabled("acPrint"));
-            QVERIFY(!enabled("acProjectOptions"));
+            QVERIFY(!enabled("acOpenRemote"));
         };
         check(false);
         QVERIFY(!enabled("acSave") && !enabled("acUndo") && !enabled("acCopy"));
