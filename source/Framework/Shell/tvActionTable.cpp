@@ -82,9 +82,9 @@ const TActionInfo cActions[] = {
 
     {"acInsertColor", "06-Insert", "&Color...", nullptr, "Ctrl+Alt+R", 40, "color-picker", NoPix, 0, false, D, W},
     {"acInsertDate", "06-Insert", "Date/Time", nullptr, nullptr, -1, "x-office-calendar", NoPix, 0, false, D, W},
-    {"acInsertGraphics", "06-Insert", "Image...", nullptr, nullptr, -1, "insert-image", NoPix, 0, false, D, P},
+    {"acInsertGraphics", "06-Insert", "Image...", nullptr, nullptr, -1, "insert-image", NoPix, 0, false, D, W},
     {"acInsertEntity", "06-Insert", "&Special Character", nullptr, nullptr, 41, "insert-text", NoPix, 0, false, D, W},
-    {"acInsertTable", "06-Insert", "Table", nullptr, nullptr, 46, "insert-table", NoPix, 0, false, D, P},
+    {"acInsertTable", "06-Insert", "Table", nullptr, nullptr, 46, "insert-table", NoPix, 0, false, D, W},
 
     {"acProjectOptions", "07-Project", "Project Options...", nullptr, "Ctrl+Shift+F11", 47, "document-properties", NoPix, 0, false, A, W},
     {"acNewProject", "07-Project", "New Project...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},

@@ -9,6 +9,7 @@
 #include "FindInFiles/tvFindInFilesCommands.h"
 #include "Templates/tvTemplateCommands.h"
 #include "Accounts/tvAccountCommands.h"
+#include "CodeLibrary/tvLibraryCommands.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
 #include "tvActionTable.h"
@@ -99,6 +100,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterCompareCommands(*this);
     RegisterTemplateCommands(*this);
     RegisterAccountCommands(*this);
+    RegisterLibraryCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,

@@ -1,0 +1,37 @@
+#include "tvInserterCommands.h"
+
+#include "Shell/tvCustomMainForm.h"
+#include "tvGraphicExpertForm.h"
+#include "tvTableExpertForm.h"
+
+#include <memory>
+
+namespace {
+
+TInserterDialogRunner &dialogRunner()
+{
+    static TInserterDialogRunner runner;
+    return runner;
+}
+
+int runDialog(std::unique_ptr<QDialog> dialog)
+{
+    if (!dialogRunner())
+        return ShowModalDialog(std::move(dialog));
+    return dialogRunner()(*dialog);
+}
+
+} // namespace
+
+void SetInserterDialogRunner(TInserterDialogRunner runner) { dialogRunner() = std::move(runner); }
+
+void ExecInsertTable(TCustomMainForm &form)
+{
+    runDialog(std::make_unique<TTableExpertForm>(form.ActiveDocument()));
+}
+
+void ExecInsertGraphics(TCustomMainForm &form)
+{
+    if (TEditorForm *document = form.ActiveDocument())
+        runDialog(std::make_unique<TGraphicExpertForm>(document));
+}
