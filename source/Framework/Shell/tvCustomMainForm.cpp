@@ -10,6 +10,7 @@
 #include "Templates/tvTemplateCommands.h"
 #include "Accounts/tvAccountCommands.h"
 #include "CodeLibrary/tvLibraryCommands.h"
+#include "Printing/tvPrintCommands.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
 #include "tvActionTable.h"
@@ -101,6 +102,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterTemplateCommands(*this);
     RegisterAccountCommands(*this);
     RegisterLibraryCommands(*this);
+    RegisterPrintCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,

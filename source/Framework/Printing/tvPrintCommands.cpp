@@ -1,0 +1,29 @@
+#include "Printing/tvPrintCommands.h"
+
+#include "Documents/tvEditorForm.h"
+#include "Printing/tvExportForm.h"
+#include "Printing/tvPrintController.h"
+#include "Shell/tvCustomMainForm.h"
+
+#include <QFileInfo>
+
+void RegisterPrintCommands(TCustomMainForm &form)
+{
+    TCustomMainForm *main = &form;
+    form.Wire("acExport", [main] {
+        TEditorForm *document = main->ActiveDocument();
+        if (!document)
+            return;
+        TExportForm dialog(document->FileName(), document->Editor, main);
+        TPrintController::RunDialog(dialog);
+    });
+    form.Wire("acPrint", [main] {
+        if (TEditorForm *document = main->ActiveDocument())
+            TPrintController::ExecPrint(document->Editor, QFileInfo(document->Caption()).fileName(), main);
+    });
+    form.Wire("acPrintPreview", [main] {
+        if (TEditorForm *document = main->ActiveDocument())
+            TPrintController::ExecPrintPreview(document->Editor, QFileInfo(document->Caption()).fileName(), main);
+    });
+    form.Wire("acPageSetup", [main] { TPrintController::ExecPageSetup(main); });
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "settings/TPrintSettings.h"
+
+#include <functional>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+class QsciScintilla;
+
+// Prints and previews one editor's highlighted text with the stored print settings (margins,
+// header, footer, line numbers, colours, wrapping). Every dialog (print, preview, page setup) runs
+// through one function, so that tests can answer them; by default it is QDialog::exec.
+class TPrintController
+{
+public:
+    using TDialogRunner = std::function<int(QDialog &)>;
+
+    TPrintController() = delete;
+
+    static void SetDialogRunner(TDialogRunner runner); // empty: exec() again
+    static int RunDialog(QDialog &dialog);
+
+    // The page size and margins of the settings on the printer.
+    static void ApplyPageLayout(QPrinter &printer, const TPrintSettings &settings);
+    // Prints the whole text; returns the number of pages, 0 when nothing could be printed.
+    static int Print(QsciScintilla *editor, QPrinter &printer, const TPrintSettings &settings, const QString &title);
+
+    // The commands: the print dialog, the preview, the page setup (which stores the new margins).
+    static int ExecPrint(QsciScintilla *editor, const QString &title, QWidget *parent);
+    static void ExecPrintPreview(QsciScintilla *editor, const QString &title, QWidget *parent);
+    static bool ExecPageSetup(QWidget *parent);
+};
