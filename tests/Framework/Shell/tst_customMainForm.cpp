@@ -145,13 +145,8 @@ private slots:
             QCOMPARE(m_form->TabControl()->IsShown(), on);
             QCOMPARE(m_form->TabControl()->parentWidget()->isVisible(), on);
             // Commands of features still to come never switch on.
-<<<<<<< HEAD
-            QVERIFY(!enabled("acPrint"));
-            QVERIFY(!enabled("acOpenRemote"));
-=======
             QVERIFY(!enabled("acApplicationOptions"));
-            QVERIFY(!enabled("acProjectOptions"));
->>>>>>> h/print
+            QVERIFY(!enabled("acOpenRemote"));
         };
         check(false);
         QVERIFY(!enabled("acSave") && !enabled("acUndo") && !enabled("acCopy"));
