@@ -8,6 +8,7 @@
 #include "Search/tvSearchCommands.h"
 #include "FindInFiles/tvFindInFilesCommands.h"
 #include "Templates/tvTemplateCommands.h"
+#include "Options/tvOptionsCommands.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
 #include "tvActionTable.h"
@@ -97,6 +98,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterAboutCommands(*this);
     RegisterCompareCommands(*this);
     RegisterTemplateCommands(*this);
+    RegisterOptionsCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,
