@@ -102,7 +102,7 @@ const TActionInfo cActions[] = {
     {"acSyntaxCheck", "08-Run", "&Syntax Check", nullptr, nullptr, 27, "tools-check-spelling", NoPix, 0, false, D, W},
     {"acScriptParameters", "08-Run", "Script Parameters...", nullptr, nullptr, 34, nullptr, NoPix, 0, false, D, W},
 
-    {"acEnvironmentOptions", "09-Tools", "&Environment Options...", nullptr, nullptr, 25, "preferences-desktop", NoPix, 0, false, A, P},
+    {"acEnvironmentOptions", "09-Tools", "&Environment Options...", nullptr, nullptr, 25, "preferences-desktop", NoPix, 0, false, A, W},
     {"acApplicationOptions", "09-Tools", "&Application Options...", nullptr, nullptr, 26, "preferences-system", NoPix, 0, false, A, P},
     {"acFtpAccounts", "09-Tools", "FTP &Accounts...", nullptr, nullptr, 44, nullptr, NoPix, 0, false, A, W},
     {"acCompareFile", "09-Tools", "Compare Files...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},

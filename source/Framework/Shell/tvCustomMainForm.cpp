@@ -11,6 +11,7 @@
 #include "Accounts/tvAccountCommands.h"
 #include "CodeLibrary/tvLibraryCommands.h"
 #include "Printing/tvPrintCommands.h"
+#include "Options/tvOptionsCommands.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
 #include "tvActionTable.h"
@@ -103,6 +104,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterAccountCommands(*this);
     RegisterLibraryCommands(*this);
     RegisterPrintCommands(*this);
+    RegisterOptionsCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Shell/tvWizardForm.h"
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class TConfiguration;
+
+// Edits the settings that tie the program to its surroundings: the Perl interpreter and the Perl
+// file masks, the syntax-check level, the internal HTTP server and an external one. The controls
+// are filled from the settings object when the form is made; Apply writes them back, Cancel
+// leaves everything as it was.
+class TEnvironmentOptionsForm : public TWizardForm
+{
+    Q_OBJECT
+public:
+    using TDialogRunner = std::function<int(QDialog &)>;
+
+    explicit TEnvironmentOptionsForm(TConfiguration &config, QWidget *parent = nullptr);
+
+    // Shows the dialog through the runner (QDialog::exec unless a test installed one).
+    static int Execute(TConfiguration &config);
+    static void SetDialogRunner(TDialogRunner runner); // empty: exec() again
+    static int RunDialog(QDialog &dialog);
+
+    // Checks the input, stores it and closes the dialog with OK; on faulty input the reason is
+    // shown, the control gets the focus and nothing is stored.
+    void DoApply();
+    // Empty when the input can be stored, otherwise the text that says what is wrong.
+    QString Validate(QWidget **culprit = nullptr) const;
+
+    QTabWidget *Pages() const { return m_pages; }
+    QLineEdit *edCgiExecutable = nullptr;
+    QLineEdit *edFilter = nullptr;
+    QComboBox *cmbxSyntaxCheck = nullptr;
+    QLineEdit *edIndexFiles = nullptr;
+    QSpinBox *edHttpServerPort = nullptr;
+    QSpinBox *edCgiTimeOut = nullptr;
+    QLineEdit *edExternalServerUrl = nullptr;
+    QLineEdit *edExternalServerPath = nullptr;
+    QLineEdit *edAccessLog = nullptr;
+    QLineEdit *edErrorLog = nullptr;
+    QPushButton *btnApply = nullptr;
+    QPushButton *btnCancel = nullptr;
+
+    // Whether an edit is marked as naming nothing that exists.
+    static bool IsMarkedInvalid(const QLineEdit *edit);
+
+private:
+    void FormCreate();
+    void DoFileChanged(QLineEdit *edit);
+    void DoDirectoryChanged(QLineEdit *edit);
+    void DoShowHint(QWidget *now);
+    QWidget *browseRow(QLineEdit *edit, bool folder, const QString &filter);
+
+    TConfiguration &m_config;
+    QTabWidget *m_pages = nullptr;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+class TCustomMainForm;
+
+// The options dialogs of the Tools menu.
+void RegisterOptionsCommands(TCustomMainForm &form);
