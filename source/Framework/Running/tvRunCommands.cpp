@@ -46,7 +46,7 @@ TRunCommands::TRunCommands(TCustomMainForm &form)
 {
     setObjectName(QStringLiteral("RunCommands"));
     m_noInterpreter = [this] {
-        // Until the environment options can be shown, say what is missing.
+        // The environment options are where the interpreter is set; without them, say what is missing.
         QAction *options = m_form.Action(QStringLiteral("acEnvironmentOptions"));
         if (options && options->isEnabled())
             options->trigger();
