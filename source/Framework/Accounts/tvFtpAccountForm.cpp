@@ -84,17 +84,7 @@ TFtpAccountForm::TFtpAccountForm(QWidget *parent)
                        static_cast<QWidget *>(AccUser), static_cast<QWidget *>(AccPass), static_cast<QWidget *>(AccPort)})
         w->installEventFilter(this);
 
-    auto *apply = new QPushButton(QStringLiteral("&Apply"));
-    apply->setObjectName(QStringLiteral("Apply"));
-    apply->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("&Cancel"));
-    cancel->setObjectName(QStringLiteral("Cancel"));
-    connect(apply, &QPushButton::clicked, this, &TFtpAccountForm::DoApply);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(apply);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = ApplyCancelRow(this, [this] { DoApply(); });
 
     auto *layout = new QVBoxLayout(contentArea());
     layout->addLayout(fields);
@@ -156,4 +146,20 @@ bool TFtpAccountForm::eventFilter(QObject *watched, QEvent *event)
         if (auto *control = qobject_cast<QWidget *>(watched))
             MarkInvalid(control, false);
     return TWizardForm::eventFilter(watched, event);
+}
+
+QHBoxLayout *ApplyCancelRow(QDialog *dialog, std::function<void()> apply)
+{
+    auto *applyButton = new QPushButton(QStringLiteral("&Apply"), dialog);
+    applyButton->setObjectName(QStringLiteral("Apply"));
+    applyButton->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("Cancel"));
+    QObject::connect(applyButton, &QPushButton::clicked, dialog, std::move(apply));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(applyButton);
+    buttons->addWidget(cancel);
+    return buttons;
 }

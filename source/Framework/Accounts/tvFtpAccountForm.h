@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Shell/tvWizardForm.h"
 
 #include <QUuid>
@@ -13,6 +15,8 @@ void MarkInvalid(QWidget *control, bool invalid);
 bool IsMarkedInvalid(const QWidget *control);
 // Makes every text typed into the edit lower case, keeping the caret where it was.
 void ForceLowerCase(QLineEdit *edit);
+// The "&Apply" (default) and "&Cancel" row of the account and project editors; Cancel rejects.
+class QHBoxLayout *ApplyCancelRow(class QDialog *dialog, std::function<void()> apply);
 
 // Edits one FTP account of the account store. Nothing reaches "accounts.dat" before Apply accepts
 // the values; the user name and the password are written enciphered by the store.

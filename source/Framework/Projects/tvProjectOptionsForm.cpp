@@ -87,17 +87,7 @@ TProjectOptionsForm::TProjectOptionsForm(QWidget *parent)
                        static_cast<QWidget *>(cmFtpAccount)})
         w->installEventFilter(this);
 
-    auto *apply = new QPushButton(QStringLiteral("&Apply"));
-    apply->setObjectName(QStringLiteral("Apply"));
-    apply->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("&Cancel"));
-    cancel->setObjectName(QStringLiteral("Cancel"));
-    connect(apply, &QPushButton::clicked, this, &TProjectOptionsForm::DoApply);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(apply);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = ApplyCancelRow(this, [this] { DoApply(); });
 
     auto *layout = new QVBoxLayout(contentArea());
     layout->addWidget(project);
