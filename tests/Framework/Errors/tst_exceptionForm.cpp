@@ -67,6 +67,17 @@ class tst_exceptionForm : public QObject
         });
     }
 
+private:
+    // A report for a file that could not be written, on screen; its details complete after showing.
+    static void showFileError(TExceptionForm &form)
+    {
+        TReportedError error;
+        error.ClassName = QStringLiteral("TFileError");
+        error.Message = QStringLiteral("Cannot write");
+        form.Fill(error);
+        form.show();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -302,11 +313,7 @@ private slots:
     void detailsToggleKeepsTheUsersHeight()
     {
         TExceptionForm form;
-        TReportedError error;
-        error.ClassName = QStringLiteral("TFileError");
-        error.Message = QStringLiteral("Cannot write");
-        form.Fill(error);
-        form.show();
+        showFileError(form);
         QTRY_VERIFY(form.DetailsCompleted());
         const int hidden = form.height();
         QCOMPARE(form.DetailsBtn()->text(), QStringLiteral("&Details >>"));
@@ -331,11 +338,7 @@ private slots:
     void ctrlCCopiesTheWholeReportWithDetailsHidden()
     {
         TExceptionForm form;
-        TReportedError error;
-        error.ClassName = QStringLiteral("TFileError");
-        error.Message = QStringLiteral("Cannot write");
-        form.Fill(error);
-        form.show();
+        showFileError(form);
         QTRY_VERIFY(form.DetailsCompleted());
         QVERIFY(!form.DetailsShown());
         QTest::keyClick(&form, Qt::Key_C, Qt::ControlModifier);
