@@ -81,7 +81,9 @@ const QList<TConfiguration::Setting> &TConfiguration::Table()
                        }};
     };
 
-    static const QList<Setting> table = {
+    // Never destroyed: a configuration still alive when the program exits is saved by the exit
+    // handlers, which may run after the destructors of function-local objects like this one.
+    static const QList<Setting> *const table = new QList<Setting>{
         str(cApplication, cDateTimeFormat, &C::DateTimeFormat, text("dd/mm/yyyy [hh:nn:ss]")),
         integer(cApplication, cEncoding, &C::Encoding, 0),
         str(cApplication, cLastPath, &C::LastPath, text("")),
@@ -147,7 +149,7 @@ const QList<TConfiguration::Setting> &TConfiguration::Table()
                         ini.WriteString(ConstName(cWebBrowsers), WebBrowserKey(slot), c.m_browsers[size_t(slot)]);
                 }},
     };
-    return table;
+    return *table;
 }
 
 TConfiguration::TConfiguration()
@@ -464,8 +466,13 @@ void TConfiguration::SavePrintSettings(const TPrintSettings &print)
 
 TConfiguration &GetConfiguration()
 {
-    if (!g_configuration)
+    if (!g_configuration) {
         g_configuration = std::make_unique<TConfiguration>();
+        // Saved while the application object and the rest of the program still exist, not
+        // from the exit handlers, where other static objects may already be gone.
+        if (QCoreApplication::instance())
+            qAddPostRoutine(DestroyConfiguration);
+    }
     return *g_configuration;
 }
 

@@ -4,10 +4,13 @@
 #include "util/tvPaths.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
 
 namespace {
 
@@ -42,6 +45,22 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A program that changes a setting, registers a temporary file and ends without saving
+// explicitly. The settings must be saved while the application object ends, not later from
+// the exit handlers; exit code 3 means the settings object outlived the application.
+int runChildThatForgetsToSave(int argc, char *argv[])
+{
+    const QString temporary = QString::fromLocal8Bit(argv[2]);
+    {
+        QCoreApplication app(argc, argv);
+        SetUpFolders(TestEnv::binary(QStringLiteral("ambrix")));
+        TConfiguration &c = GetConfiguration();
+        c.DateTimeFormat = QStringLiteral("hh:nn");
+        c.AddTemporaryFile(temporary);
+    }
+    return ConfigurationExists() ? 3 : 0;
 }
 
 } // namespace
@@ -460,6 +479,22 @@ private slots:
         QVERIFY(!QFile::exists(b));
     }
 
+    void savedWhenTheApplicationEnds()
+    {
+        QTemporaryDir dir;
+        const QString temporary = dir.filePath(QStringLiteral("run.pl"));
+        writeFile(temporary, "1");
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--forget-to-save"), temporary});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(!QFile::exists(temporary));
+        QCOMPARE(file().ReadString(QStringLiteral("cApplication"), QStringLiteral("cDateTimeFormat"), QString()),
+                 QStringLiteral("hh:nn"));
+    }
+
     void fileTypes()
     {
         QTemporaryDir data;
@@ -562,5 +597,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConfiguration)
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && std::strcmp(argv[1], "--forget-to-save") == 0)
+        return runChildThatForgetsToSave(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestConfiguration test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_tvConfiguration.moc"
