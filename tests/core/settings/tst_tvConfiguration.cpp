@@ -32,6 +32,21 @@ public:
     int restarts = 0;
 };
 
+// Attaches a server to the settings object for one test and takes it away again when the test
+// ends, however it ends, so the settings object never keeps a server that is gone.
+class ServerAttachment
+{
+public:
+    explicit ServerAttachment(IHttpServerControl &server) { GetConfiguration().SetHttpServerControl(&server); }
+    ~ServerAttachment()
+    {
+        if (ConfigurationExists())
+            GetConfiguration().SetHttpServerControl(nullptr);
+    }
+    ServerAttachment(const ServerAttachment &) = delete;
+    ServerAttachment &operator=(const ServerAttachment &) = delete;
+};
+
 QString settingsPath() { return UserFolder() + QStringLiteral("settings.dat"); }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -284,7 +299,7 @@ private slots:
         TConfiguration &c = GetConfiguration();
         QCOMPARE(c.CgiTimeOut(), ms);
         CountingServer server;
-        c.SetHttpServerControl(&server);
+        ServerAttachment attached(server);
         QCOMPARE(server.timeOutMs, ms);
         server.timeOutMs = runnerMs; // the runner's own value is what gets saved
         DestroyConfiguration();
@@ -297,7 +312,7 @@ private slots:
         TConfiguration &c = GetConfiguration();
         QCOMPARE(c.Port(), 8081);
         CountingServer server;
-        c.SetHttpServerControl(&server);
+        ServerAttachment attached(server);
         QCOMPARE(server.port, 8081);
         QCOMPARE(server.restarts, 1);
         c.SetPort(8081);
@@ -321,9 +336,8 @@ private slots:
 
     void serverRegisteredWithSamePortDoesNotRestart()
     {
-        TConfiguration &c = GetConfiguration();
         CountingServer server; // already on 8080, the default
-        c.SetHttpServerControl(&server);
+        ServerAttachment attached(server);
         QCOMPARE(server.restarts, 0);
         QCOMPARE(server.timeOutMs, 30000);
     }
