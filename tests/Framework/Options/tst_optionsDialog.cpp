@@ -10,6 +10,7 @@
 #include "Shell/tvCustomMainForm.h"
 #include "Shell/tvMessages.h"
 #include "TestEnv.h"
+#include "settings/TConstNames.h"
 #include "settings/TIniFileEx.h"
 #include "settings/TShortcutCodes.h"
 #include "settings/tvConfiguration.h"
@@ -351,6 +352,27 @@ private slots:
         m_main->Action(QStringLiteral("acPreviewSafari"))->setVisible(false);
         GetConfiguration().SetBackupOption(boAutoSave, false);
         m_main->ApplyAutoSaveOptions();
+    }
+
+    // Associations and key mappings are stored only after they were edited: an untouched Apply
+    // neither registers file types nor writes the key map.
+    void applyLeavesUneditedPagesAlone()
+    {
+        QFile::remove(Platform::desktopEntryPath());
+        QVERIFY(QFile::remove(keymapPath()));
+        const QString formatBefore = GetConfiguration().DateTimeFormat;
+        const QString application = ConstName(cApplication), format = ConstName(cDateTimeFormat);
+        GetConfiguration().SettingsFile().WriteString(application, format, QStringLiteral("stale"));
+        m_drive = [](TOptionsForm &f) {
+            f.btnApply->click();
+            return f.result();
+        };
+        QCOMPARE(show(omAll), int(QDialog::Accepted));
+        QVERIFY(!QFile::exists(Platform::desktopEntryPath()));
+        QVERIFY(!QFile::exists(keymapPath()));
+        QCOMPARE(action("acSaveAll")->shortcut(), cSaveAllKeys);
+        // Pages stored on every Apply were stored all the same.
+        QCOMPARE(TIniFileEx(settingsPath()).ReadString(application, format, QString()), formatBefore);
     }
 
     void cancelRevertsEverything_data()
