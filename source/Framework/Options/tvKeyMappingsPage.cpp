@@ -46,7 +46,7 @@ TKeyMappingsPage::TKeyMappingsPage(TCustomMainForm *mainForm, QWidget *parent)
     setObjectName(QStringLiteral("KeyMappingsPage"));
     CategoryList = new QListWidget;
     CategoryList->setObjectName(QStringLiteral("CategoryList"));
-    CategoryList->setMaximumWidth(140);
+    CategoryList->setMaximumWidth(110);
 
     ShortCutList = new QTreeWidget;
     ShortCutList->setObjectName(QStringLiteral("ShortCutList"));

@@ -105,7 +105,7 @@ TOptionsForm::TOptionsForm(int mode, TCustomMainForm *mainForm, QWidget *parent)
 {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Options"));
-    resize(640, 480);
+    resize(700, 480);
     setSizeGripEnabled(true);
 
     SectionTree = new QTreeWidget;
@@ -113,7 +113,7 @@ TOptionsForm::TOptionsForm(int mode, TCustomMainForm *mainForm, QWidget *parent)
     SectionTree->setHeaderHidden(true);
     SectionTree->setColumnCount(1);
     SectionTree->setRootIsDecorated(true);
-    SectionTree->setMinimumWidth(160);
+    SectionTree->setMinimumWidth(140);
 
     m_header = new QLabel;
     m_header->setObjectName(QStringLiteral("pnlHeader"));
@@ -144,6 +144,7 @@ TOptionsForm::TOptionsForm(int mode, TCustomMainForm *mainForm, QWidget *parent)
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
+    splitter->setSizes({170, 530});
 
     auto *buttons = new QDialogButtonBox;
     btnApply = buttons->addButton(QStringLiteral("&Apply"), QDialogButtonBox::AcceptRole);

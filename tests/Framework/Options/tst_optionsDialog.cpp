@@ -1,3 +1,4 @@
+#include "Documents/tvEditorForm.h"
 #include "Editing/tvEditorModule.h"
 #include "Options/tvApplicationSettingsPage.h"
 #include "Options/tvAssociationsPage.h"
@@ -10,6 +11,7 @@
 #include "Shell/tvCustomMainForm.h"
 #include "Shell/tvMessages.h"
 #include "TestEnv.h"
+#include "editor/tvEditorConfiguration.h"
 #include "settings/TConstNames.h"
 #include "settings/TIniFileEx.h"
 #include "settings/TShortcutCodes.h"
@@ -25,11 +27,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <functional>
 #include <memory>
@@ -352,6 +357,38 @@ private slots:
         m_main->Action(QStringLiteral("acPreviewSafari"))->setVisible(false);
         GetConfiguration().SetBackupOption(boAutoSave, false);
         m_main->ApplyAutoSaveOptions();
+    }
+
+    // What the editor pages leave in the editor settings reaches the open documents and, after
+    // every page was stored, section "Editor"; the open and save dialogs get their filters again.
+    void applyReachesDocumentsAndEditorSection()
+    {
+        const QString script = m_dir.filePath(QStringLiteral("shown.pl"));
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("print 1;\n");
+        }
+        TEditorForm *document = m_main->OpenDocument(script, false, 0);
+        QVERIFY(document);
+        TEditorConfiguration &editor = m_main->EditorConfiguration();
+        const int tabWidth = editor.Option(eoTabWidth) == 7 ? 5 : 7;
+        QVERIFY(document->Editor->tabWidth() != tabWidth);
+        QSignalSpy filters(&GetEditorModule(), &TEditorModule::FileFiltersChanged);
+
+        m_drive = [&](TOptionsForm &f) {
+            editor.SetOption(eoTabWidth, tabWidth); // as an editor page does while open
+            f.btnApply->click();
+            return f.result();
+        };
+        QCOMPARE(show(omBrowsers), int(QDialog::Accepted));
+        QCOMPARE(document->Editor->tabWidth(), tabWidth);
+        QCOMPARE(TIniFileEx(settingsPath())
+                     .ReadInteger(QStringLiteral("Editor"), TEditorConfiguration::OptionName(eoTabWidth), 0),
+                 tabWidth);
+        QCOMPARE(filters.count(), 1);
+        m_main->CloseAll();
+        QCOMPARE(m_main->DocumentCount(), 0);
     }
 
     // Associations and key mappings are stored only after they were edited: an untouched Apply
