@@ -1,10 +1,14 @@
 #include "Options/tvOptionsCommands.h"
 
 #include "Options/tvEnvironmentOptionsForm.h"
+#include "Options/tvOptionsForm.h"
 #include "Shell/tvCustomMainForm.h"
 #include "settings/tvConfiguration.h"
 
 void RegisterOptionsCommands(TCustomMainForm &form)
 {
+    TCustomMainForm *main = &form;
     form.Wire("acEnvironmentOptions", [] { TEnvironmentOptionsForm::Execute(GetConfiguration()); });
+    form.Wire("acApplicationOptions", [main] { TOptionsForm::ShowOptions(omAll, main); });
+    form.Wire("acConfigureBrowsers", [main] { TOptionsForm::ShowOptions(omBrowsers, main); });
 }

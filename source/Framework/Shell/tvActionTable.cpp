@@ -97,13 +97,13 @@ const TActionInfo cActions[] = {
     {"acPreviewChrome", "08-Run", "Chrome", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
     {"acPreviewOpera", "08-Run", "Opera", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
     {"acPreviewSafari", "08-Run", "Safari", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
-    {"acConfigureBrowsers", "08-Run", "Configure Browsers...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, P},
+    {"acConfigureBrowsers", "08-Run", "Configure Browsers...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
     {"acRunConsole", "08-Run", "Run in &Console", nullptr, "F8", 29, "utilities-terminal", NoPix, 0, false, D, W},
     {"acSyntaxCheck", "08-Run", "&Syntax Check", nullptr, nullptr, 27, "tools-check-spelling", NoPix, 0, false, D, W},
     {"acScriptParameters", "08-Run", "Script Parameters...", nullptr, nullptr, 34, nullptr, NoPix, 0, false, D, W},
 
     {"acEnvironmentOptions", "09-Tools", "&Environment Options...", nullptr, nullptr, 25, "preferences-desktop", NoPix, 0, false, A, W},
-    {"acApplicationOptions", "09-Tools", "&Application Options...", nullptr, nullptr, 26, "preferences-system", NoPix, 0, false, A, P},
+    {"acApplicationOptions", "09-Tools", "&Application Options...", nullptr, nullptr, 26, "preferences-system", NoPix, 0, false, A, W},
     {"acFtpAccounts", "09-Tools", "FTP &Accounts...", nullptr, nullptr, 44, nullptr, NoPix, 0, false, A, W},
     {"acCompareFile", "09-Tools", "Compare Files...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
 

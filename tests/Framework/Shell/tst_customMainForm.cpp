@@ -145,7 +145,7 @@ private slots:
             QCOMPARE(m_form->TabControl()->IsShown(), on);
             QCOMPARE(m_form->TabControl()->parentWidget()->isVisible(), on);
             // Commands of features still to come never switch on.
-            QVERIFY(!enabled("acApplicationOptions"));
+            QVERIFY(!enabled("acCodeExplorer"));
             QVERIFY(!enabled("acOpenRemote"));
         };
         check(false);

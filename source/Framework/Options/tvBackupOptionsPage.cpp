@@ -1,0 +1,120 @@
+#include "Options/tvBackupOptionsPage.h"
+
+#include "Shell/tvCustomMainForm.h"
+#include "settings/TConstNames.h"
+#include "settings/tvConfiguration.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString cBackupSection = QStringLiteral("Backup");
+const QString cLocalBackupPathKey = QStringLiteral("LocalBackupPath");
+const QString cSaveIntervalKey = QStringLiteral("SaveInterval");
+constexpr int cMaxSaveInterval = 24 * 60;
+
+QCheckBox *makeCheck(const char *name, const QString &caption)
+{
+    auto *check = new QCheckBox(caption);
+    check->setObjectName(QString::fromLatin1(name));
+    return check;
+}
+
+} // namespace
+
+TBackupOptionsPage::TBackupOptionsPage(TCustomMainForm *mainForm, QWidget *parent)
+    : TOptionsPage(parent)
+    , m_mainForm(mainForm)
+{
+    setObjectName(QStringLiteral("BackupOptionsPage"));
+    cbBackupLocalFiles = makeCheck("cbBackupLocalFiles", QStringLiteral("Backup Local Files Before Saving"));
+    cbUseBackupDirectory = makeCheck("cbUseBackupDirectory", QStringLiteral("Use Backup Directory For Saving"));
+    cbAutoSave = makeCheck("cbAutoSave", QStringLiteral("Automatically Save Files (Minute)"));
+    cbDoNotAutoSaveUntitled =
+        makeCheck("cbDoNotAutoSaveUntitled", QStringLiteral("Do not Automatically Save Untitled (New) Files"));
+    cbDoNotAutoSaveFtpFiles = makeCheck("cbDoNotAutoSaveFtpFiles", QStringLiteral("Do not Automatically Save FTP Files"));
+
+    edLocalBackupPath = new QLineEdit;
+    edLocalBackupPath->setObjectName(QStringLiteral("edLocalBackupPath"));
+    auto *browse = new QToolButton;
+    browse->setText(QStringLiteral("..."));
+    connect(browse, &QToolButton::clicked, this, [this] {
+        const QString chosen = QFileDialog::getExistingDirectory(this, QString(), edLocalBackupPath->text());
+        if (!chosen.isEmpty())
+            edLocalBackupPath->setText(QDir::toNativeSeparators(chosen));
+    });
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(edLocalBackupPath, 1);
+    pathRow->addWidget(browse);
+
+    spedAutomaticSaveInterval = new QSpinBox;
+    spedAutomaticSaveInterval->setObjectName(QStringLiteral("spedAutomaticSaveInterval"));
+    // A zero interval would never fire; the timer needs at least a minute.
+    spedAutomaticSaveInterval->setRange(1, cMaxSaveInterval);
+    auto *autoSaveRow = new QHBoxLayout;
+    autoSaveRow->addWidget(cbAutoSave);
+    autoSaveRow->addWidget(spedAutomaticSaveInterval);
+    autoSaveRow->addStretch(1);
+    connect(cbAutoSave, &QCheckBox::toggled, spedAutomaticSaveInterval, &QWidget::setEnabled);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Backup Directory"), pathRow);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(cbBackupLocalFiles);
+    layout->addWidget(cbUseBackupDirectory);
+    layout->addLayout(form);
+    layout->addLayout(autoSaveRow);
+    layout->addWidget(cbDoNotAutoSaveUntitled);
+    layout->addWidget(cbDoNotAutoSaveFtpFiles);
+    layout->addStretch(1);
+}
+
+void TBackupOptionsPage::LoadPage()
+{
+    const TConfiguration &c = GetConfiguration();
+    cbBackupLocalFiles->setChecked(c.HasBackupOption(boBackupLocalFiles));
+    cbUseBackupDirectory->setChecked(c.HasBackupOption(boUseBackupDirectory));
+    cbAutoSave->setChecked(c.HasBackupOption(boAutoSave));
+    cbDoNotAutoSaveUntitled->setChecked(c.HasBackupOption(boDoNotAutoSaveUntitled));
+    cbDoNotAutoSaveFtpFiles->setChecked(c.HasBackupOption(boDoNotAutoSaveFtpFiles));
+    spedAutomaticSaveInterval->setEnabled(cbAutoSave->isChecked());
+    edLocalBackupPath->setText(c.ReadString(cBackupSection, cLocalBackupPathKey, QString()));
+    spedAutomaticSaveInterval->setValue(c.ReadInteger(cBackupSection, cSaveIntervalKey, 1));
+}
+
+void TBackupOptionsPage::StorePage()
+{
+    TConfiguration &c = GetConfiguration();
+    const std::pair<TBackupOption, QCheckBox *> switches[] = {
+        {boBackupLocalFiles, cbBackupLocalFiles},           {boUseBackupDirectory, cbUseBackupDirectory},
+        {boAutoSave, cbAutoSave},                           {boDoNotAutoSaveFtpFiles, cbDoNotAutoSaveFtpFiles},
+        {boDoNotAutoSaveUntitled, cbDoNotAutoSaveUntitled},
+    };
+    TIniFileEx &ini = c.SettingsFile();
+    {
+        TIniFileEx::TUpdateGuard batch(ini);
+        for (const auto &[option, check] : switches) {
+            c.SetBackupOption(option, check->isChecked());
+            ini.WriteBool(ConstName(cBackup), BackupOptionName(option), check->isChecked());
+        }
+        // A missing key sends backups to the system's temporary folder, an empty one fails them:
+        // an empty edit therefore removes the key instead of storing nothing.
+        const QString path = edLocalBackupPath->text().trimmed();
+        if (path.isEmpty())
+            ini.DeleteKey(cBackupSection, cLocalBackupPathKey);
+        else
+            ini.WriteString(cBackupSection, cLocalBackupPathKey, path);
+        ini.WriteInteger(cBackupSection, cSaveIntervalKey, spedAutomaticSaveInterval->value());
+    }
+    if (m_mainForm)
+        m_mainForm->ApplyAutoSaveOptions();
+}

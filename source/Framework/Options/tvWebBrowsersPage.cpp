@@ -1,0 +1,90 @@
+#include "Options/tvWebBrowsersPage.h"
+
+#include "Running/tvRunCommands.h"
+#include "Shell/tvCustomMainForm.h"
+#include "settings/TBrowserDiscovery.h"
+#include "settings/TConstNames.h"
+#include "settings/tvConfiguration.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+const char *const cInvalidProperty = "ambrixInvalid";
+
+} // namespace
+
+// Programs on this system carry no extension, so the dialogs list every file.
+QString TWebBrowsersPage::FileFilter() { return QStringLiteral("Application (*)"); }
+
+TWebBrowsersPage::TWebBrowsersPage(TCustomMainForm *mainForm, QWidget *parent)
+    : TOptionsPage(parent)
+    , m_mainForm(mainForm)
+{
+    setObjectName(QStringLiteral("WebBrowsersPage"));
+    const char *const captions[cSlotCount] = {"Internet Explorer:", "Firefox:", "Chrome:", "Opera:", "Safari:"};
+    const char *const names[cSlotCount] = {"edInternetExplorer", "edFirefox", "edChrome", "edOpera", "edSafari"};
+    auto *layout = new QFormLayout(this);
+    for (int slot = 0; slot < cSlotCount; ++slot) {
+        auto *edit = new QLineEdit;
+        edit->setObjectName(QString::fromLatin1(names[slot]));
+        Edits[size_t(slot)] = edit;
+        auto *browse = new QToolButton;
+        browse->setText(QStringLiteral("..."));
+        connect(browse, &QToolButton::clicked, this, [this, edit] {
+            const QString chosen = QFileDialog::getOpenFileName(this, QString(), edit->text(), FileFilter());
+            if (!chosen.isEmpty())
+                edit->setText(QDir::toNativeSeparators(chosen));
+        });
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { markMissing(edit); });
+        auto *row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(browse);
+        layout->addRow(QString::fromLatin1(captions[slot]), row);
+    }
+}
+
+bool TWebBrowsersPage::IsMarkedInvalid(const QLineEdit *edit) { return edit->property(cInvalidProperty).toBool(); }
+
+void TWebBrowsersPage::markMissing(QLineEdit *edit)
+{
+    // Such a path is not taken on Apply; the colour says so beforehand.
+    const QString path = DequoteCommand(edit->text().trimmed());
+    const bool invalid = !path.isEmpty() && !QFileInfo(path).isFile();
+    edit->setProperty(cInvalidProperty, invalid);
+    QPalette palette = edit->parentWidget() ? edit->parentWidget()->palette() : QApplication::palette();
+    if (invalid)
+        palette.setColor(QPalette::Base, Qt::red);
+    edit->setPalette(palette);
+}
+
+void TWebBrowsersPage::LoadPage()
+{
+    const TConfiguration &c = GetConfiguration();
+    for (int slot = 0; slot < cSlotCount; ++slot)
+        Edits[size_t(slot)]->setText(c.WebBrowser(slot));
+}
+
+void TWebBrowsersPage::StorePage()
+{
+    TConfiguration &c = GetConfiguration();
+    TIniFileEx &ini = c.SettingsFile();
+    {
+        TIniFileEx::TUpdateGuard batch(ini);
+        for (int slot = 0; slot < cSlotCount; ++slot) {
+            // A path to a missing file leaves the slot as it was.
+            c.SetWebBrowser(slot, Edits[size_t(slot)]->text().trimmed());
+            ini.WriteString(ConstName(cWebBrowsers), WebBrowserKey(slot), c.WebBrowser(slot));
+        }
+    }
+    if (m_mainForm)
+        if (TRunCommands *commands = TRunCommands::Of(*m_mainForm))
+            commands->UpdateBrowserActions();
+}
