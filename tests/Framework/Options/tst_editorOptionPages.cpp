@@ -369,8 +369,7 @@ private slots:
         QCOMPARE(list->topLevelItemCount(), DefaultKeystrokes().size());
     }
 
-    // A key of another binding assigned to a free binding of the same kind is refused too, and a
-    // free key is taken.
+    // A key that no binding holds is taken at once and shown in the row.
     void keyBindingTakesAFreeKey()
     {
         makePages();
