@@ -135,8 +135,12 @@ void TEditorModule::ApplySettingsTo(QsciLexer *lexer, THighlighterKind kind) con
         const QHash<QString, THighlighterAttributeValue> values = m_values.value(int(valuesOf));
         for (const THighlighterAttribute &a : attributes) {
             const auto it = values.constFind(a.StorageName);
+            // An attribute without a value shows the lexer's own style, also after a value it
+            // had was taken back.
             if (it != values.constEnd())
                 ApplyAttribute(lexer, a.Styles, *it);
+            else
+                ResetAttribute(lexer, a.Styles);
         }
     };
     switch (kind) {
@@ -203,6 +207,65 @@ void TEditorModule::LoadHighlighterSettings()
                 values.insert(a.StorageName, value);
         }
     }
+    ReapplyAll();
+}
+
+void TEditorModule::SaveHighlighterSettings() const
+{
+    TIniFileEx &ini = GetConfiguration().SettingsFile();
+    TIniFileEx::TUpdateGuard oneWrite(ini);
+    for (const THighlighterEntry &entry : m_table.Entries()) {
+        if (entry.Kind == THighlighterKind::MultiLanguage) {
+            for (int s = 0; s < int(m_markers.size()); ++s)
+                ini.WriteString(cPageSection, SchemeName(s), EncodeHighlighterAttribute(m_markers[s]));
+            continue;
+        }
+        ini.WriteString(entry.Name, QStringLiteral("Filter"), entry.Masks);
+        const QHash<QString, THighlighterAttributeValue> values = m_values.value(int(entry.Kind));
+        for (const THighlighterAttribute &a : HighlighterAttributes(entry.Kind)) {
+            const auto it = values.constFind(a.StorageName);
+            if (it != values.constEnd())
+                ini.WriteString(entry.Name, a.StorageName, EncodeHighlighterAttribute(*it));
+        }
+    }
+}
+
+void TEditorModule::SetAttributeValue(THighlighterKind kind, const QString &storageName,
+                                      const THighlighterAttributeValue &value)
+{
+    m_values[int(kind)].insert(storageName, value);
+    ReapplyAll();
+}
+
+void TEditorModule::SetSchemeMarker(int scheme, const THighlighterAttributeValue &value)
+{
+    if (scheme < 0 || scheme >= int(m_markers.size()))
+        return;
+    m_markers[scheme] = value;
+    ReapplyAll();
+}
+
+void TEditorModule::SetHighlighterMasks(THighlighterKind kind, const QString &masks)
+{
+    m_table.SetMasks(kind, masks);
+}
+
+TEditorModule::THighlighterState TEditorModule::HighlighterState() const
+{
+    THighlighterState state;
+    state.Values = m_values;
+    state.Markers = m_markers;
+    for (const THighlighterEntry &entry : m_table.Entries())
+        state.Masks.insert(int(entry.Kind), entry.Masks);
+    return state;
+}
+
+void TEditorModule::RestoreHighlighterState(const THighlighterState &state)
+{
+    m_values = state.Values;
+    m_markers = state.Markers;
+    for (auto it = state.Masks.constBegin(); it != state.Masks.constEnd(); ++it)
+        m_table.SetMasks(THighlighterKind(it.key()), it.value());
     ReapplyAll();
 }
 

@@ -53,8 +53,26 @@ public:
     void SetHighlighterFont(const QFont &font);
 
     void LoadHighlighterSettings();
+    // Writes every highlighter's section: "Filter" and the attributes that have a value, and the
+    // scheme markers of the multi-language highlighter (its masks are fixed and not written).
+    void SaveHighlighterSettings() const;
     THighlighterAttributeValue AttributeValue(THighlighterKind kind, const QString &storageName) const;
     THighlighterAttributeValue SchemeMarker(int scheme) const { return m_markers[scheme]; }
+    // Live changes: every open document shows them at once.
+    void SetAttributeValue(THighlighterKind kind, const QString &storageName, const THighlighterAttributeValue &value);
+    void SetSchemeMarker(int scheme, const THighlighterAttributeValue &value);
+    void SetHighlighterMasks(THighlighterKind kind, const QString &masks); // the file filter follows on UpdateFileFilters
+
+    // The highlighter settings held in memory. Reloading the settings file alone cannot undo a
+    // live change to an attribute the file has no key for, so an editor of them keeps a copy.
+    struct THighlighterState
+    {
+        QHash<int, QHash<QString, THighlighterAttributeValue>> Values;
+        std::array<THighlighterAttributeValue, 5> Markers;
+        QHash<int, QString> Masks;
+    };
+    THighlighterState HighlighterState() const;
+    void RestoreHighlighterState(const THighlighterState &state);
     QColor CssTokenColor(int token) const;
 
     int SqlDialect() const { return m_sqlDialect; }

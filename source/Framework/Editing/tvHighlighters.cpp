@@ -471,16 +471,30 @@ TColor FromQColor(const QColor &color) { return RGBColor(color.red(), color.gree
 
 void ApplyAttribute(QsciLexer *lexer, const QList<int> &styles, const THighlighterAttributeValue &value)
 {
+    auto own = [](TColor c) { return c == cNoColor || c == cDefaultColor; };
     for (int style : styles) {
-        if (value.Foreground != cNoColor && value.Foreground != cDefaultColor)
-            lexer->setColor(ToQColor(value.Foreground), style);
-        if (value.Background != cNoColor && value.Background != cDefaultColor)
-            lexer->setPaper(ToQColor(value.Background), style);
+        lexer->setColor(own(value.Foreground) ? lexer->defaultColor(style) : ToQColor(value.Foreground), style);
+        lexer->setPaper(own(value.Background) ? lexer->defaultPaper(style) : ToQColor(value.Background), style);
         QFont font = lexer->font(style);
         font.setBold(value.Bold);
         font.setItalic(value.Italic);
         font.setUnderline(value.Underline);
         font.setStrikeOut(value.StrikeOut);
+        lexer->setFont(font, style);
+    }
+}
+
+void ResetAttribute(QsciLexer *lexer, const QList<int> &styles)
+{
+    for (int style : styles) {
+        lexer->setColor(lexer->defaultColor(style), style);
+        lexer->setPaper(lexer->defaultPaper(style), style);
+        const QFont own = lexer->defaultFont(style);
+        QFont font = lexer->font(style);
+        font.setBold(own.bold());
+        font.setItalic(own.italic());
+        font.setUnderline(own.underline());
+        font.setStrikeOut(own.strikeOut());
         lexer->setFont(font, style);
     }
 }

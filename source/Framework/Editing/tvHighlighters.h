@@ -39,8 +39,11 @@ QsciLexer *NewLexer(THighlighterKind kind, int sqlDialect, QObject *parent);
 THighlighterKind KindOfLexer(const QsciLexer *lexer);
 void SetSqlDialect(QsciLexer *sqlLexer, int dialect);
 
-// Applies an attribute value to the given styles of a lexer. cNoColor keeps the current colour.
+// Applies an attribute value to the given styles of a lexer. cNoColor gives the lexer's own colour
+// for the style, so that applying a value again takes back an earlier colour.
 void ApplyAttribute(QsciLexer *lexer, const QList<int> &styles, const THighlighterAttributeValue &value);
+// The lexer's own colours and emphasis on the styles (the font family stays).
+void ResetAttribute(QsciLexer *lexer, const QList<int> &styles);
 
 QColor ToQColor(TColor color);
 TColor FromQColor(const QColor &color);

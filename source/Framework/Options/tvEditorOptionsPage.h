@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Options/tvOptionsPage.h"
+#include "editor/tvEditorConfiguration.h"
+
+#include <QFont>
+#include <QHash>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QPushButton;
+class QSpinBox;
+
+// "Editor Options": the switches, the four numbers and the font of the document editors. The font
+// takes effect in the settings object when chosen; the rest when the page is stored.
+class TEditorOptionsPage : public TOptionsPage
+{
+    Q_OBJECT
+public:
+    // Asks for a fixed-pitch font; nullopt when cancelled. Tests install their own.
+    using TFontChooser = std::function<std::optional<QFont>(const QFont &initial, QWidget *parent)>;
+
+    TEditorOptionsPage(TEditorConfiguration &config, QWidget *parent);
+
+    void LoadPage() override;
+    void StorePage() override;
+    // The font chosen on the page is taken back.
+    void RevertPage() override;
+
+    void ChooseFont();
+    static void SetFontChooser(TFontChooser chooser); // empty: the font dialog again
+
+private:
+    void ShowFont();
+
+    TEditorConfiguration &m_config;
+    QHash<int, QCheckBox *> m_states; // TEditorState -> box
+    QHash<int, QSpinBox *> m_options; // TEditorOption -> spin edit
+    QPushButton *m_textFont;
+    TFontInfo m_loadedFont;
+    bool m_fontChanged = false;
+};
