@@ -1,6 +1,7 @@
 #include "Printing/tvPrintCommands.h"
 
 #include "Documents/tvEditorForm.h"
+#include "Options/tvOptionsForm.h"
 #include "Printing/tvExportForm.h"
 #include "Printing/tvPrintController.h"
 #include "Shell/tvCustomMainForm.h"
@@ -25,5 +26,6 @@ void RegisterPrintCommands(TCustomMainForm &form)
         if (TEditorForm *document = main->ActiveDocument())
             TPrintController::ExecPrintPreview(document->Editor, QFileInfo(document->Caption()).fileName(), main);
     });
-    form.Wire("acPageSetup", [main] { TPrintController::ExecPageSetup(main); });
+    // Page setup is the options dialog with only its print pages.
+    form.Wire("acPageSetup", [main] { TOptionsForm::ShowOptions(omPrint, main); });
 }

@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -208,23 +207,3 @@ void TPrintController::ExecPrintPreview(QsciScintilla *editor, const QString &ti
     RunDialog(dialog);
 }
 
-bool TPrintController::ExecPageSetup(QWidget *parent)
-{
-    TPrintSettings settings;
-    GetConfiguration().LoadPrintSettings(settings);
-    QPrinter printer(QPrinter::HighResolution);
-    ApplyPageLayout(printer, settings);
-    QPageSetupDialog dialog(&printer, parent);
-    if (RunDialog(dialog) != QDialog::Accepted)
-        return false;
-    // The dialog works in millimetres; the gutter is part of the left margin there.
-    const QMarginsF m = printer.pageLayout().margins(QPageLayout::Millimeter);
-    settings.MarginUnits = 0;
-    settings.MarginGutter = 0.0;
-    settings.MarginLeft = m.left();
-    settings.MarginTop = m.top();
-    settings.MarginRight = m.right();
-    settings.MarginBottom = m.bottom();
-    GetConfiguration().SavePrintSettings(settings);
-    return true;
-}

@@ -27,8 +27,7 @@ public:
     // Prints the whole text; returns the number of pages, 0 when nothing could be printed.
     static int Print(QsciScintilla *editor, QPrinter &printer, const TPrintSettings &settings, const QString &title);
 
-    // The commands: the print dialog, the preview, the page setup (which stores the new margins).
+    // The commands: the print dialog and the preview.
     static int ExecPrint(QsciScintilla *editor, const QString &title, QWidget *parent);
     static void ExecPrintPreview(QsciScintilla *editor, const QString &title, QWidget *parent);
-    static bool ExecPageSetup(QWidget *parent);
 };

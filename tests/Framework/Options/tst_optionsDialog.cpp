@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
@@ -164,9 +165,8 @@ private slots:
     void treeForEveryPage()
     {
         TOptionsForm form(omAll, m_main.get());
-        for (int index : {0, 2, 3, 8, 11, 13})
-            QVERIFY2(form.Page(index), qPrintable(QString::number(index)));
-        QVERIFY(!form.Page(4));
+        for (int index = 0; index < cOptionsPageCount; ++index)
+            QVERIFY2(index == 4 ? !form.Page(index) : form.Page(index) != nullptr, qPrintable(QString::number(index)));
 
         struct Node
         {
@@ -181,12 +181,8 @@ private slots:
             {-2, "Print Options"},       {10, "  Headers / Footers"},
         };
         QStringList expected;
-        for (const Node &node : full) {
-            const bool present = node.Page == -1 || (node.Page == -2 ? (form.Page(9) || form.Page(10))
-                                                                     : form.Page(node.Page) != nullptr);
-            if (present)
-                expected << node.Line;
-        }
+        for (const Node &node : full)
+            expected << node.Line;
         QCOMPARE(treeLines(form.SectionTree), expected);
 
         // The first node is selected and the tree is open.
@@ -221,21 +217,14 @@ private slots:
         for (int index = 0; index < cOptionsPageCount; ++index)
             QVERIFY2(index == 13 || !browsers.Page(index), qPrintable(QString::number(index)));
 
-        // Page setup: only the print pages, and none of ours; without them the tree is empty and
-        // Apply still goes through.
+        // Page setup: only the print pages; Apply touches nothing else.
         TOptionsForm print(omPrint, m_main.get());
-        QStringList expected;
-        if (print.Page(9) || print.Page(10))
-            expected << QStringLiteral("Print Options");
-        if (print.Page(10))
-            expected << QStringLiteral("  Headers / Footers");
-        QCOMPARE(treeLines(print.SectionTree), expected);
-        for (int index : {0, 2, 3, 8, 11, 13})
-            QVERIFY(!print.Page(index));
-        if (expected.isEmpty()) {
-            QCOMPARE(print.HeaderCaption(), QString());
-            QVERIFY(!print.CurrentPage());
-        }
+        QCOMPARE(treeLines(print.SectionTree),
+                 (QStringList{QStringLiteral("Print Options"), QStringLiteral("  Headers / Footers")}));
+        QCOMPARE(print.HeaderCaption(), QStringLiteral("Print Options"));
+        QVERIFY(print.CurrentPage() && print.CurrentPage() == print.Page(9));
+        for (int index = 0; index < cOptionsPageCount; ++index)
+            QVERIFY2(index == 9 || index == 10 || !print.Page(index), qPrintable(QString::number(index)));
         const QByteArray keymapBefore = fileBytes(keymapPath());
         print.btnApply->click();
         QCOMPARE(print.result(), int(QDialog::Accepted));
@@ -248,6 +237,30 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::newRow("application options") << QStringLiteral("acApplicationOptions") << int(omAll);
         QTest::newRow("configure browsers") << QStringLiteral("acConfigureBrowsers") << int(omBrowsers);
+        QTest::newRow("page setup") << QStringLiteral("acPageSetup") << int(omPrint);
+    }
+
+    // Page setup stores the margins typed on the print page, and only on Apply.
+    void pageSetupStoresMargins()
+    {
+        TPrintSettings before;
+        GetConfiguration().LoadPrintSettings(before);
+        const double top = before.MarginTop + 7.0;
+        for (const bool apply : {false, true}) {
+            m_drive = [&](TOptionsForm &f) {
+                auto *topBox = f.Page(9) ? f.Page(9)->findChild<QDoubleSpinBox *>(QStringLiteral("Top")) : nullptr;
+                if (!topBox)
+                    return int(QDialog::Rejected);
+                topBox->setValue(top);
+                (apply ? f.btnApply : f.btnCancel)->click();
+                return f.result();
+            };
+            action("acPageSetup")->trigger();
+            QCOMPARE(m_shownMode, int(omPrint));
+            TPrintSettings stored;
+            GetConfiguration().LoadPrintSettings(stored);
+            QCOMPARE(stored.MarginTop, apply ? top : before.MarginTop);
+        }
     }
 
     void commandsOpenTheirMode()

@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -229,25 +228,6 @@ private slots:
     {
         auto form = newForm(m_dir.filePath(QStringLiteral("d.pl")), perlText());
         QCOMPARE(TPrintController::ExecPrint(form->Editor, QStringLiteral("d.pl"), nullptr), 0);
-    }
-
-    void pageSetupStoresMargins()
-    {
-        m_onDialog = [](QDialog &dialog) {
-            auto *setup = qobject_cast<QPageSetupDialog *>(&dialog);
-            if (!setup)
-                return int(QDialog::Rejected);
-            setup->printer()->setPageMargins(QMarginsF(11, 12, 13, 14), QPageLayout::Millimeter);
-            return int(QDialog::Accepted);
-        };
-        QVERIFY(TPrintController::ExecPageSetup(nullptr));
-        TPrintSettings stored;
-        GetConfiguration().LoadPrintSettings(stored);
-        QCOMPARE(stored.MarginUnits, 0);
-        QCOMPARE(qRound(stored.MarginLeft), 11);
-        QCOMPARE(qRound(stored.MarginTop), 12);
-        QCOMPARE(qRound(stored.MarginRight), 13);
-        QCOMPARE(qRound(stored.MarginBottom), 14);
     }
 };
 
