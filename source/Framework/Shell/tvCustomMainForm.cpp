@@ -12,6 +12,7 @@
 #include "CodeLibrary/tvLibraryCommands.h"
 #include "Printing/tvPrintCommands.h"
 #include "Options/tvOptionsCommands.h"
+#include "Projects/tvExplorerCommands.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
 #include "tvActionTable.h"
@@ -105,6 +106,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterLibraryCommands(*this);
     RegisterPrintCommands(*this);
     RegisterOptionsCommands(*this);
+    RegisterExplorerCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,
