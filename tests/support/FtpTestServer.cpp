@@ -17,6 +17,7 @@ bool FtpTestServer::Start(int throttleBytesPerSecond)
                         m_root.path()};
     if (throttleBytesPerSecond > 0)
         args << QStringLiteral("--throttle") << QString::number(throttleBytesPerSecond);
+    args << m_extraArguments;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(QStringLiteral("/usr/bin/python3"), args);
     if (!m_process.waitForStarted(5000)) {

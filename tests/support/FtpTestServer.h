@@ -15,6 +15,8 @@ public:
 
     // Starts the server; false (with Error()) when it did not report its port within 10 s.
     bool Start(int throttleBytesPerSecond = 0);
+    // Arguments added to the next Start, e.g. "--dot-entries" (list "." and ".." in every folder).
+    void SetExtraArguments(const QStringList &arguments) { m_extraArguments = arguments; }
     void Kill();                   // SIGKILL: the server disappears without a word
     quint16 Port() const { return m_port; }
     QString Root() const { return m_root.path(); }
@@ -31,5 +33,6 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
     QString m_error;
+    QStringList m_extraArguments;
     QByteArray m_output;
 };

@@ -24,7 +24,14 @@ def main():
     parser.add_argument("--user", default="tester")
     parser.add_argument("--password", default="secret")
     parser.add_argument("--throttle", type=int, default=0, help="bytes per second in each direction")
+    parser.add_argument("--dot-entries", action="store_true",
+                        help='list "." and ".." in every folder, as many Unix servers do')
     args = parser.parse_args()
+
+    if args.dot_entries:
+        from pyftpdlib.filesystems import AbstractedFS
+        plain_listdir = AbstractedFS.listdir
+        AbstractedFS.listdir = lambda self, path: [".", ".."] + plain_listdir(self, path)
 
     authorizer = RecordingAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")

@@ -13,6 +13,7 @@
 #include "Printing/tvPrintCommands.h"
 #include "Options/tvOptionsCommands.h"
 #include "Projects/tvExplorerCommands.h"
+#include "Remote/tvRemoteCommands.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
 #include "tvActionTable.h"
@@ -106,6 +107,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterLibraryCommands(*this);
     RegisterPrintCommands(*this);
     RegisterOptionsCommands(*this);
+    RegisterRemoteCommands(*this);
     RegisterExplorerCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });

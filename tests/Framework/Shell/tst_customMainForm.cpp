@@ -125,8 +125,8 @@ private slots:
             if (info.Availability == TActionAvailability::aaWired)
                 wired.insert(QLatin1String(info.Name));
         QCOMPARE(m_form->WiredCommands(), wired);
-        QVERIFY(!m_form->Action(QStringLiteral("acOpenRemote"))->isVisible());
-        QVERIFY(!m_form->Action(QStringLiteral("acSaveAsRemote"))->isVisible());
+        QVERIFY(m_form->Action(QStringLiteral("acOpenRemote"))->isVisible());
+        QVERIFY(m_form->Action(QStringLiteral("acSaveAsRemote"))->isVisible());
     }
 
     void commandsFollowTheDocumentCount()
@@ -146,7 +146,7 @@ private slots:
             QCOMPARE(m_form->TabControl()->parentWidget()->isVisible(), on);
             // Commands of features still to come never switch on.
             QVERIFY(!enabled("acApplicationOptions"));
-            QVERIFY(!enabled("acOpenRemote"));
+            QVERIFY(!enabled("acCodeExplorer"));
         };
         check(false);
         QVERIFY(!enabled("acSave") && !enabled("acUndo") && !enabled("acCopy"));

@@ -1,0 +1,325 @@
+// The explorer's commands that change files: open, save, delete, new folder, permissions.
+#include "tvFtpExplorerForm.h"
+
+#include "Documents/tvEditorForm.h"
+#include "Shell/tvMessages.h"
+#include "ftp/TFtpClient.h"
+#include "ftp/TFtpPermissions.h"
+#include "ftp/tvFtpPaths.h"
+#include "text/TAnsiCodec.h"
+#include "text/TTextFileCodec.h"
+#include "tvFtpBrowserFrame.h"
+#include "tvFtpPermissionsForm.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+// The input box, or the test's answer.
+bool AskInput(const TFtpExplorerForm::TInputQuery &query, QWidget *parent, const QString &title,
+              const QString &prompt, QString &value)
+{
+    if (query)
+        return query(title, prompt, value);
+    bool ok = false;
+    value = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, value, &ok);
+    return ok;
+}
+
+} // namespace
+
+// Defined beside the other seams in tvFtpExplorerForm.cpp.
+TFtpExplorerForm::TInputQuery &FtpExplorerInputQuery();
+
+void TFtpExplorerForm::ExecOpenRemote()
+{
+    if (!EnsureConnected() || m_downloadDir)
+        return;
+    QStringList names;
+    QList<qint64> sizes;
+    for (QTreeWidgetItem *item : FtpBrowser->SelectedItems()) {
+        if (TFtpBrowserFrame::ItemKind(*item) != TFtpItemKind::ikFile)
+            continue; // folders and links are never opened
+        names << TFtpBrowserFrame::ItemName(*item);
+        sizes << item->data(TFtpBrowserFrame::colName, TFtpBrowserFrame::cSizeRole).toLongLong();
+    }
+    if (names.isEmpty())
+        return;
+    // Every open gets a folder of its own: a copy left by an earlier, broken download (or any
+    // other file of that name in the temporary folder) is never continued or opened by mistake.
+    m_downloadDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ambrix-ftp-XXXXXX"));
+    if (!m_downloadDir->isValid()) {
+        ShowError(QStringLiteral("Cannot create a temporary folder: %1").arg(m_downloadDir->errorString()));
+        m_downloadDir.reset();
+        return;
+    }
+    BeginWork();
+    setEnabled(false);
+    DownloadNext(names, sizes, false);
+}
+
+void TFtpExplorerForm::DownloadNext(QStringList names, QList<qint64> sizes, bool anyOpened)
+{
+    if (names.isEmpty()) {
+        CloseProgress();
+        m_downloadDir.reset();
+        setEnabled(true);
+        EndWork(QStringLiteral("open"), anyOpened);
+        if (anyOpened && m_mode == fmOpen)
+            emit ModalResult(QDialog::Accepted);
+        return;
+    }
+    const QString name = names.takeFirst();
+    const qint64 size = sizes.takeFirst();
+    const QString remotePath = JoinRemote(m_currentDir, name);
+    const QString localCopy = QDir(m_downloadDir->path()).absoluteFilePath(name);
+    ShowProgress(QStringLiteral("Downloading %1").arg(remotePath), size);
+    const int id = FtpBrowser->FtpClient->GetFile(name, localCopy, false, size);
+    FtpBrowser->Then(id, [this, names, sizes, anyOpened, remotePath, localCopy](bool ok) {
+        bool opened = anyOpened;
+        if (!ok) {
+            // A partial copy must not become a document whose next save would cut the file short.
+            LogError();
+            QFile::remove(localCopy);
+        } else if (QFile::exists(localCopy)) {
+            if (m_opener)
+                m_opener(localCopy, remotePath, m_account);
+            QFile::remove(localCopy);
+            opened = true;
+        }
+        DownloadNext(names, sizes, opened);
+    });
+}
+
+void TFtpExplorerForm::ExecSaveAsRemote()
+{
+    if (!EnsureConnected())
+        return;
+    const QString name = FileNameEdit->text().trimmed();
+    if (!IsValidRemoteName(name)) {
+        ShowError(InvalidFileNameText(name));
+        return;
+    }
+    TEditorForm *document = m_saveDocument;
+    if (!document)
+        return;
+    // The server copy gets the system code page and LF line breaks.
+    const QString text = document->Editor->text();
+    const QByteArray bytes = TTextFileCodec::RemoteBytes(text);
+    QByteArray utf8 = text.toUtf8();
+    TTextFileCodec::NormalizeLineBreaks(utf8);
+    if (bytes != utf8 && TAnsiCodec::ToUnicode(bytes).toUtf8() != utf8) {
+        // "?" in place of characters the code page lacks would be a silent loss on the server.
+        ShowError(QStringLiteral("%1 was not uploaded: the code page %2 cannot hold some of its characters.")
+                      .arg(name, TAnsiCodec::CodePage()));
+        return;
+    }
+    BeginWork();
+    TFtpClient *client = FtpBrowser->FtpClient;
+    FtpBrowser->Then(client->Size(name), [this, client, name, bytes](bool exists) {
+        if (!client->IsConnected()) {
+            LogError();
+            EndWork(QStringLiteral("save"), false);
+            return;
+        }
+        if (exists
+            && !AskYesNo(QStringLiteral("A file named %1 already exists.\r\nDo you wish to overwrite it?").arg(name))) {
+            EndWork(QStringLiteral("save"), false); // the dialog stays open for another name
+            return;
+        }
+        UploadChecked(name, bytes);
+    });
+}
+
+void TFtpExplorerForm::UploadChecked(const QString &name, const QByteArray &bytes)
+{
+    TFtpClient *client = FtpBrowser->FtpClient;
+    FtpBrowser->Then(client->Pwd(), [this, client, name, bytes](bool ok) {
+        if (!ok) {
+            LogError();
+            EndWork(QStringLiteral("save"), false);
+            return;
+        }
+        const QString remotePath = JoinRemote(client->CurrentDirectory(), name);
+        ShowProgress(QStringLiteral("Uploading %1").arg(remotePath), bytes.size());
+        setEnabled(false);
+        // The bytes go to a temporary name first and replace the old file only when complete,
+        // so a broken upload never leaves the user's page cut short on the server.
+        const QString temporary = TemporaryUploadName(name);
+        FtpBrowser->Then(client->Put(bytes, temporary), [this, client, name, temporary, bytes, remotePath](bool putOk) {
+            if (!putOk) {
+                LogError();
+                FtpBrowser->Then(client->Remove(temporary), [](bool) {});
+                CloseProgress();
+                setEnabled(true);
+                EndWork(QStringLiteral("save"), false);
+                return;
+            }
+            FtpBrowser->Then(client->Rename(temporary, name), [this, name, temporary, bytes, remotePath](bool renamed) {
+                if (renamed)
+                    UploadDone(remotePath);
+                else
+                    UploadDirect(name, temporary, bytes, remotePath);
+            });
+        });
+    });
+}
+
+void TFtpExplorerForm::UploadDirect(const QString &name, const QString &temporary, const QByteArray &bytes,
+                                    const QString &remotePath)
+{
+    // Some servers refuse to rename over an existing file: write the target itself then.
+    TFtpClient *client = FtpBrowser->FtpClient;
+    FtpBrowser->Then(client->Put(bytes, name), [this, client, temporary, remotePath](bool ok) {
+        if (!ok)
+            LogError();
+        FtpBrowser->Then(client->Remove(temporary), [](bool) {});
+        if (ok) {
+            UploadDone(remotePath);
+        } else {
+            CloseProgress();
+            setEnabled(true);
+            EndWork(QStringLiteral("save"), false);
+        }
+    });
+}
+
+void TFtpExplorerForm::UploadDone(const QString &remotePath)
+{
+    CloseProgress();
+    setEnabled(true);
+    if (TEditorForm *document = m_saveDocument) {
+        document->SetAccount(m_account);
+        document->SetRemoteName(remotePath);
+        document->MarkSaved();
+    }
+    ListDirectory([this] {
+        EndWork(QStringLiteral("save"), true);
+        if (m_mode == fmSave)
+            emit ModalResult(QDialog::Accepted);
+    });
+}
+
+QString TFtpExplorerForm::DeleteQuestion(const QStringList &names)
+{
+    QString text = QStringLiteral("Do you really want to delete the selected %1 files/directories ?").arg(names.size());
+    text += QStringLiteral("\r\n");
+    for (const QString &name : names.mid(0, 6))
+        text += QStringLiteral("\r\n") + name;
+    if (names.size() > 5)
+        text += QStringLiteral("\r\n...");
+    return text;
+}
+
+void TFtpExplorerForm::ExecDelete()
+{
+    if (!EnsureConnected())
+        return;
+    QStringList names;
+    QList<QPair<QString, int>> entries;
+    for (QTreeWidgetItem *item : FtpBrowser->SelectedItems()) {
+        names << TFtpBrowserFrame::ItemName(*item);
+        entries.append({TFtpBrowserFrame::ItemName(*item), int(TFtpBrowserFrame::ItemKind(*item))});
+    }
+    if (names.isEmpty() || !AskYesNo(DeleteQuestion(names)))
+        return;
+    BeginWork();
+    DeleteNext(entries);
+}
+
+void TFtpExplorerForm::DeleteNext(QList<QPair<QString, int>> entries)
+{
+    TFtpClient *client = FtpBrowser->FtpClient;
+    while (!entries.isEmpty() && TFtpItemKind(entries.first().second) == TFtpItemKind::ikLink)
+        entries.removeFirst(); // a link is never followed to delete what it points at
+    if (entries.isEmpty()) {
+        ListDirectory([this] { EndWork(QStringLiteral("delete"), true); });
+        return;
+    }
+    const auto [name, kind] = entries.takeFirst();
+    const int id = TFtpItemKind(kind) == TFtpItemKind::ikFolder ? client->RemoveDirectory(name) : client->Remove(name);
+    FtpBrowser->Then(id, [this, entries](bool ok) {
+        if (!ok)
+            LogError();
+        DeleteNext(entries);
+    });
+}
+
+void TFtpExplorerForm::ExecMKD()
+{
+    if (!EnsureConnected())
+        return;
+    QString name;
+    do {
+        if (!AskInput(FtpExplorerInputQuery(), this, QStringLiteral("New directory"),
+                      QStringLiteral("Enter a name for the new directory"), name))
+            return;
+        name = name.trimmed();
+    } while (name.isEmpty());
+    if (!IsValidRemoteName(name)) {
+        ShowError(InvalidDirectoryNameText(name));
+        return;
+    }
+    BeginWork();
+    FtpBrowser->Then(FtpBrowser->FtpClient->MakeDirectory(name), [this](bool ok) {
+        if (!ok)
+            LogError();
+        ListDirectory([this, ok] { EndWork(QStringLiteral("mkd"), ok); });
+    });
+}
+
+void TFtpExplorerForm::ExecCHMOD()
+{
+    if (!EnsureConnected())
+        return;
+    const QList<QTreeWidgetItem *> selected = FtpBrowser->SelectedItems();
+    if (selected.isEmpty())
+        return;
+    int mode = 0;
+    if (selected.size() == 1) {
+        // By the entry's name: matching the whole listing line would also hit owner and group names.
+        const QString name = TFtpBrowserFrame::ItemName(*selected.first());
+        for (const TFtpListItem &entry : FtpBrowser->Entries())
+            if (entry.Name == name) {
+                mode = ModeNumberFromPermissions(entry.Permissions);
+                break;
+            }
+    }
+    QStringList names;
+    for (QTreeWidgetItem *item : selected)
+        names << TFtpBrowserFrame::ItemName(*item);
+    TFtpPermissionForm form(this);
+    form.SetPermissions(mode);
+    if (RunDialog(form) != QDialog::Accepted)
+        return;
+    BeginWork();
+    ChmodNext(form.GetPermissions(), names);
+}
+
+void TFtpExplorerForm::ChmodNext(int mode, QStringList names)
+{
+    if (names.isEmpty()) {
+        ListDirectory([this] { EndWork(QStringLiteral("chmod"), true); });
+        return;
+    }
+    const QString name = names.takeFirst();
+    FtpBrowser->Then(FtpBrowser->FtpClient->Chmod(mode, name), [this, mode, names](bool ok) {
+        if (!ok) {
+            // The rest stays as it was; the server's refusal is in the log.
+            LogError();
+            ListDirectory([this] { EndWork(QStringLiteral("chmod"), false); });
+            return;
+        }
+        ChmodNext(mode, names);
+    });
+}
+
+void TFtpExplorerForm::SetSaveDocument(TEditorForm *document) { m_saveDocument = document; }
