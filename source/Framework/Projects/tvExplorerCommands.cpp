@@ -34,6 +34,9 @@ void RegisterExplorerCommands(TCustomMainForm &form)
 
     auto *project = new TProjectExplorerForm(open);
     project->LocalView->SetUrlOpener(showFolder);
+    project->SetRemoteDocumentOpener([f](const QString &localFile, const QString &remotePath, const QUuid &account) {
+        f->OpenRemoteDocument(localFile, remotePath, account);
+    });
     putInDock(form, "ProjectExplorer", project);
 
     auto *files = new TFileExplorerForm(open);

@@ -1,6 +1,7 @@
 #include "tvProjectExplorerForm.h"
 
 #include "Accounts/tvAccountCommands.h"
+#include "Remote/tvFtpExplorerForm.h"
 #include "Shell/tvFileFilterBox.h"
 #include "Shell/tvMessages.h"
 #include "Shell/tvShellFolderView.h"
@@ -59,11 +60,14 @@ TProjectExplorerForm::TProjectExplorerForm(TDocumentOpener openDocument, QWidget
     connect(acRefresh, &QAction::triggered, this, &TProjectExplorerForm::acRefreshExecute);
     connect(acProjectManager, &QAction::triggered, this, &TProjectExplorerForm::acProjectManagerExecute);
     connect(acProjectOptions, &QAction::triggered, this, &TProjectExplorerForm::acProjectOptionsExecute);
+    acFtpConnect = makeAction(this, "acFtpConnect", QStringLiteral("Connect to FTP"), QStyle::SP_DialogYesButton);
+    connect(acFtpConnect, &QAction::triggered, this, &TProjectExplorerForm::acFtpConnectExecute);
 
     TopBar = new QToolBar(this);
     TopBar->setObjectName(QStringLiteral("TopBar"));
     TopBar->setIconSize(QSize(16, 16));
     TopBar->addAction(acRefresh);
+    TopBar->addAction(acFtpConnect);
     TopBar->addSeparator();
     TopBar->addAction(acProjectManager);
     TopBar->addAction(acProjectOptions);
@@ -71,6 +75,7 @@ TProjectExplorerForm::TProjectExplorerForm(TDocumentOpener openDocument, QWidget
     cmViewPort = new QComboBox(this);
     cmViewPort->setObjectName(QStringLiteral("cmViewPort"));
     cmViewPort->addItem(QStringLiteral("Local View"));
+    cmViewPort->addItem(QStringLiteral("Remote View"));
     TopBar->addWidget(cmViewPort);
 
     PageControl1 = new QStackedWidget(this);
@@ -78,6 +83,7 @@ TProjectExplorerForm::TProjectExplorerForm(TDocumentOpener openDocument, QWidget
     LocalPage = new QWidget(PageControl1);
     LocalPage->setObjectName(QStringLiteral("LocalPage"));
     PageControl1->addWidget(LocalPage);
+    createRemotePage();
 
     LocalPath = new QLineEdit(LocalPage);
     LocalPath->setObjectName(QStringLiteral("LocalPath"));
@@ -176,6 +182,8 @@ void TProjectExplorerForm::ChooseLocalPath()
 
 void TProjectExplorerForm::cmViewPortChange(int index)
 {
+    if (index == 1)
+        DoUpdateUI();
     if (index >= 0 && index < PageControl1->count())
         PageControl1->setCurrentIndex(index);
 }
@@ -186,6 +194,10 @@ void TProjectExplorerForm::acRefreshExecute()
 {
     if (PageControl1->currentWidget() == LocalPage)
         LocalView->Rebuild();
+    else if (GetProjectAccount().isNull())
+        acProjectOptionsExecute(); // so that the user can choose an account
+    else
+        RemoteExplorer->ExecRefresh();
 }
 
 void TProjectExplorerForm::acProjectManagerExecute() { ExecOpenProject(); }

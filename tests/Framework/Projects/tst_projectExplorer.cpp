@@ -10,7 +10,12 @@
 #include "Shell/tvDockableForm.h"
 #include "Shell/tvShellFolderView.h"
 #include "Shell/tvToolWindows.h"
+#include "FtpTestServer.h"
+#include "Remote/tvFtpBrowserFrame.h"
+#include "Remote/tvFtpExplorerForm.h"
 #include "TestEnv.h"
+#include "ftp/TFtpClient.h"
+#include "ftp/tvAccountManager.h"
 #include "http/tvHttpModule.h"
 #include "projects/tvProjectManager.h"
 #include "run/tvActiveProject.h"
@@ -25,6 +30,7 @@
 #include <QListWidget>
 #include <QRandomGenerator>
 #include <QStackedWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -39,6 +45,7 @@ class tst_projectExplorer : public QObject
 
 private:
     QTemporaryDir m_dir;
+    FtpTestServer m_server;
     QStringList m_boxes;
     QStringList m_opened;
     QString m_chosenFolder;
@@ -120,6 +127,12 @@ private slots:
                 return QString();
             return m_chosenFolder;
         });
+        QVERIFY2(m_server.Start(), qPrintable(m_server.Error()));
+        for (const char *name : {"public_html", "docs"})
+            QVERIFY(QDir(m_server.Root()).mkpath(QLatin1String(name)));
+        writeFile(m_server.FilePath(QStringLiteral("public_html/index.html")));
+        writeFile(m_server.FilePath(QStringLiteral("docs/guide.html")));
+        writeFile(m_server.FilePath(QStringLiteral("top.txt")));
         // Internal-server projects start the server: keep it off the usual port.
         GetConfiguration().SetPort(int(20000 + QRandomGenerator::global()->bounded(20000)));
     }
@@ -286,6 +299,95 @@ private slots:
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(explorer->FilterEdit, &wheel);
         QCOMPARE(explorer->FilterEdit->currentIndex(), 1);
+    }
+
+    // Connecting logs in with the project's account and lists the project's remote folder; the
+    // list opens files as remote documents of that account; connecting again disconnects.
+    void remoteViewStartsInProjectFolder_data()
+    {
+        QTest::addColumn<QString>("remotePath"); // empty: none stored
+        QTest::addColumn<QString>("listedDir");
+        QTest::addColumn<QString>("listedFile");
+        QTest::newRow("default remote path") << "" << "/public_html" << "index.html";
+        QTest::newRow("project's remote path") << "/docs/" << "/docs" << "guide.html";
+    }
+
+    void remoteViewStartsInProjectFolder()
+    {
+        QFETCH(QString, remotePath);
+        QFETCH(QString, listedDir);
+        QFETCH(QString, listedFile);
+        TFtpAccount account;
+        account.Guid = QUuid::createUuid();
+        account.Name = QStringLiteral("Test server");
+        account.Host = QStringLiteral("127.0.0.1");
+        account.Port = m_server.Port();
+        account.User = FtpTestServer::User();
+        account.Pass = FtpTestServer::Password();
+        QVERIFY(GetFtpAccountManager().WriteAccount(account));
+        const QUuid guid = storeProject(pskNone, QString());
+        TProjectManager &store = GetProjectManager();
+        store.SelectProject(guid);
+        store.WriteFTPAccount(account.Guid);
+        if (!remotePath.isEmpty())
+            store.WriteRemotePath(remotePath);
+
+        auto explorer = makeExplorer();
+        QList<QStringList> opened;
+        explorer->SetRemoteDocumentOpener([&](const QString &localFile, const QString &remote, const QUuid &by) {
+            QFile file(localFile);
+            opened << QStringList{remote, by.toString(), file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString()};
+        });
+        QVERIFY(explorer->ShowProject(guid));
+        QVERIFY(!explorer->RemoteExplorer->acMKD->isEnabled());
+        explorer->acFtpConnect->trigger();
+        QCOMPARE(explorer->cmViewPort->currentText(), QStringLiteral("Remote View"));
+        QCOMPARE(explorer->PageControl1->currentWidget(), explorer->RemotePage);
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->IsConnected() && explorer->CurrentDir() == listedDir
+                                     && explorer->FtpBrowser->FindItem(listedFile) && !explorer->RemoteExplorer->IsBusy(),
+                                 20000);
+        QVERIFY(!explorer->FtpBrowser->FindItem(QStringLiteral("top.txt")));
+        QVERIFY(explorer->RemoteExplorer->acMKD->isEnabled());
+        QCOMPARE(explorer->acFtpConnect->property("imageIndex").toInt(), 1);
+
+        QTreeWidgetItem *item = explorer->FtpBrowser->FindItem(listedFile);
+        explorer->FtpBrowser->RemoteView->setCurrentItem(item);
+        emit explorer->FtpBrowser->RemoteView->itemDoubleClicked(item, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 20000);
+        QCOMPARE(opened.at(0), (QStringList{listedDir + QLatin1Char('/') + listedFile, account.Guid.toString(), "print 1;"}));
+
+        explorer->acFtpConnect->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!explorer->IsConnected(), 20000);
+        QVERIFY(explorer->FtpBrowser->Items().isEmpty());
+        QCOMPARE(explorer->cmViewPort->currentText(), QStringLiteral("Local View"));
+        QCOMPARE(explorer->PageControl1->currentWidget(), explorer->LocalPage);
+        QVERIFY(!explorer->RemoteExplorer->acMKD->isEnabled());
+        QCOMPARE(explorer->acFtpConnect->property("imageIndex").toInt(), 0);
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
+    }
+
+    // Without an FTP account, connecting and refreshing the remote view open the Project Options
+    // dialog for the project, and nothing goes to any server.
+    void remoteWithoutAccountOpensProjectOptions()
+    {
+        const QUuid guid = storeProject(pskNone, QString());
+        auto explorer = makeExplorer();
+        QVERIFY(explorer->ShowProject(guid));
+        QList<QUuid> asked;
+        m_onDialog = [&](QDialog &dialog) {
+            if (auto *options = qobject_cast<TProjectOptionsForm *>(&dialog))
+                asked << options->ProjectGuid();
+            return int(QDialog::Rejected);
+        };
+        const int loginsBefore = m_server.Logins().size();
+        explorer->acFtpConnect->trigger();
+        QCOMPARE(asked, QList<QUuid>{guid});
+        QCOMPARE(explorer->PageControl1->currentWidget(), explorer->LocalPage);
+        explorer->cmViewPort->setCurrentIndex(1);
+        explorer->acRefresh->trigger();
+        QCOMPARE(asked, (QList<QUuid>{guid, guid}));
+        QVERIFY(!explorer->IsConnected());
+        QCOMPARE(m_server.Logins().size(), loginsBefore);
     }
 
     // The main window's explorer: double-clicking a file opens it, a folder opens nothing, and
