@@ -26,9 +26,9 @@ TFileExplorerForm::TFileExplorerForm(TDocumentOpener openDocument, QWidget *pare
     acContextMenu->setObjectName(QStringLiteral("acContextMenu"));
     acContextMenu->setCheckable(true);
     addAction(acContextMenu);
-    // triggered (not toggled): the action toggles its own check mark in ExecContextMenu.
     connect(acContextMenu, &QAction::triggered, this, [this] {
-        // A button click has already flipped the check mark; ExecContextMenu flips it itself.
+        // Qt has flipped the check mark already; ExecContextMenu flips it itself, as a direct
+        // call must, so the flip is undone first.
         acContextMenu->setChecked(!acContextMenu->isChecked());
         ExecContextMenu();
     });

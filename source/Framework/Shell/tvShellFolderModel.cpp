@@ -108,8 +108,18 @@ void TShellFilterModel::SetRootPath(const QString &path)
     invalidateFilter();
 }
 
+void TShellFilterModel::SetShowNothing(bool on)
+{
+    if (on == m_showNothing)
+        return;
+    m_showNothing = on;
+    invalidateFilter();
+}
+
 bool TShellFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
+    if (m_showNothing)
+        return false;
     const auto *model = qobject_cast<const QFileSystemModel *>(sourceModel());
     if (!model)
         return true;

@@ -43,6 +43,8 @@ public:
     // The folder the view shows; in file mode only its folders are hidden (the folder itself and
     // its ancestors must stay in the model for the view to stand on it).
     void SetRootPath(const QString &path);
+    // Hides every item: the view's folder does not exist, and its parent's contents are no stand-in.
+    void SetShowNothing(bool on);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -52,5 +54,6 @@ private:
     TShellViewMode m_mode;
     QString m_maskText = QStringLiteral("*.*");
     QString m_rootPath;
+    bool m_showNothing = false;
     QCollator m_collator; // natural order: "file2" before "file10"
 };

@@ -62,9 +62,12 @@ void TShellFolderView::SetRootFolder(const QString &path)
 
 void TShellFolderView::applyRootIndex()
 {
+    // Without the folder the view would fall back to the top of the file system; it stays empty.
+    const bool missing = !m_root.isEmpty() && !QFileInfo(m_root).isDir();
+    m_filter->SetShowNothing(missing);
     m_filter->SetRootPath(m_root);
     m_model->setRootPath(m_root);
-    setRootIndex(m_root.isEmpty() ? QModelIndex() : m_filter->mapFromSource(m_model->index(m_root)));
+    setRootIndex(m_root.isEmpty() || missing ? QModelIndex() : m_filter->mapFromSource(m_model->index(m_root)));
 }
 
 void TShellFolderView::SetMaskText(const QString &text) { m_filter->SetMaskText(text); }

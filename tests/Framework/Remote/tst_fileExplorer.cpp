@@ -156,6 +156,20 @@ private slots:
             QVERIFY2(!listed(explorer->LocalListView, root + QLatin1Char('/') + name), qPrintable(name));
     }
 
+    // A folder that does not exist lists nothing, rather than the top of the file system.
+    void missingFolderListsNothing()
+    {
+        TShellFolderView view(svmTree);
+        view.SetRootFolder(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(view.model()->rowCount(view.rootIndex()) > 0, 10000);
+        view.SetRootFolder(path(QStringLiteral("nowhere")));
+        QCOMPARE(view.RootFolder(), path(QStringLiteral("nowhere")));
+        QCOMPARE(view.model()->rowCount(view.rootIndex()), 0);
+        const QString later = makeFolder(QStringLiteral("later"));
+        view.SetRootFolder(later);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(&view, later + QStringLiteral("/run.pl")), 10000);
+    }
+
     void doubleClickOpensFiles()
     {
         const QString root = makeFolder(QStringLiteral("open"));
