@@ -16,7 +16,6 @@
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -255,13 +254,7 @@ void TFtpExplorerForm::FillAccounts()
 void TFtpExplorerForm::SelectAccount(const QUuid &guid)
 {
     m_account = guid;
-    if (AccountBox->count() == 0)
-        FillAccounts();
-    const int index = AccountBox->findData(guid);
-    if (index >= 0) {
-        const QSignalBlocker blocker(AccountBox);
-        AccountBox->setCurrentIndex(index);
-    }
+    FillAccounts(); // the account may be newer than the box
     AccountBoxChange();
 }
 

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -281,6 +282,33 @@ private slots:
         QVERIFY(ended.Wait(QStringLiteral("list")));
         QCOMPARE(RowNames(*explorer), QStringList{"b.pl"});
         QVERIFY(LogLines(*explorer).contains(QStringLiteral("COMMAND:> LIST b.pl")));
+    }
+
+    void linkToAFileOpensTheSelectedFilesInOpenMode()
+    {
+        QVERIFY(QFile::link(QStringLiteral("b.pl"), Remote(QStringLiteral("to-b"))));
+        auto explorer = Connected(m_named);
+        TEnded ended(*explorer);
+        explorer->SetMode(TFtpExplorerForm::fmOpen);
+        QStringList opened;
+        QList<QByteArray> contents;
+        QString copy;
+        explorer->SetDocumentOpener([&](const QString &localFile, const QString &remotePath, const QUuid &account) {
+            opened << remotePath + '|' + account.toString();
+            contents << ReadFile(localFile);
+            copy = localFile;
+        });
+        QSignalSpy modal(explorer.get(), &TFtpExplorerForm::ModalResult);
+        Select(*explorer, {QStringLiteral("a.txt"), QStringLiteral("to-b")});
+        // The link cannot be entered; the selected files open instead, the link itself never.
+        explorer->RemoteViewDblClick(explorer->FtpBrowser->FindItem(QStringLiteral("to-b")));
+        QVERIFY(ended.Wait(QStringLiteral("open")));
+        QCOMPARE(opened, QStringList{"/a.txt|" + m_named.toString()});
+        QCOMPARE(contents, QList<QByteArray>{QByteArray(10, 'a')});
+        QVERIFY(!QFile::exists(copy));
+        QCOMPARE(modal.count(), 1);
+        QCOMPARE(modal.first().first().toInt(), int(QDialog::Accepted));
+        QVERIFY(explorer->isEnabled());
     }
 
     void reconnectPrompt_data()
