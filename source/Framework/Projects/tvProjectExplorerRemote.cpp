@@ -83,8 +83,6 @@ void TProjectExplorerForm::acFtpConnectExecute()
         acProjectOptionsExecute();
         return;
     }
-    // The account may have been made since the list was filled (in the Project Options dialog).
-    RemoteExplorer->FillAccounts();
     RemoteExplorer->SelectAccount(account);
     if (RemoteExplorer->Account() != account)
         return; // the project names an account that no longer exists
