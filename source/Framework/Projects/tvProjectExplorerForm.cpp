@@ -194,7 +194,7 @@ void TProjectExplorerForm::acRefreshExecute()
 {
     if (PageControl1->currentWidget() == LocalPage)
         LocalView->Rebuild();
-    else if (GetProjectAccount().isNull())
+    else if (!HasProjectAccount())
         acProjectOptionsExecute(); // so that the user can choose an account
     else
         RemoteExplorer->ExecRefresh();

@@ -54,6 +54,7 @@ public:
     void acFtpConnectExecute();
     void DoUpdateUI();
     bool IsConnected() const;
+    bool HasProjectAccount() const; // one that exists in the account store
     QString CurrentDir() const; // the remote folder listed
     void SetRemoteDocumentOpener(TRemoteDocumentOpener opener);
 

@@ -5,6 +5,7 @@
 #include "Remote/tvFtpBrowserFrame.h"
 #include "Remote/tvFtpExplorerForm.h"
 #include "ftp/TFtpClient.h"
+#include "ftp/tvAccountManager.h"
 #include "projects/tvProjectManager.h"
 #include "run/tvActiveProject.h"
 
@@ -62,6 +63,13 @@ void TProjectExplorerForm::SetRemoteDocumentOpener(TRemoteDocumentOpener opener)
     RemoteExplorer->SetDocumentOpener(std::move(opener));
 }
 
+bool TProjectExplorerForm::HasProjectAccount() const
+{
+    // An account deleted since the project chose it counts as none.
+    const QUuid account = GetProjectAccount();
+    return !account.isNull() && GetFtpAccountManager().AccountExists(account);
+}
+
 bool TProjectExplorerForm::IsConnected() const { return RemoteExplorer->IsConnected(); }
 
 QString TProjectExplorerForm::CurrentDir() const
@@ -79,13 +87,11 @@ void TProjectExplorerForm::acFtpConnectExecute()
         return;
     }
     const QUuid account = GetProjectAccount();
-    if (account.isNull()) {
-        acProjectOptionsExecute();
+    if (!HasProjectAccount()) {
+        acProjectOptionsExecute(); // so that the user can choose an account
         return;
     }
     RemoteExplorer->SelectAccount(account);
-    if (RemoteExplorer->Account() != account)
-        return; // the project names an account that no longer exists
     cmViewPort->setCurrentIndex(1);
     RemoteExplorer->ExecConnectFTP();
 }

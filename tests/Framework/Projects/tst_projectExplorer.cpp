@@ -368,9 +368,31 @@ private slots:
 
     // Without an FTP account, connecting and refreshing the remote view open the Project Options
     // dialog for the project, and nothing goes to any server.
+    void remoteWithoutAccountOpensProjectOptions_data()
+    {
+        QTest::addColumn<bool>("deletedAccount");
+        QTest::newRow("no account") << false;
+        QTest::newRow("account deleted") << true;
+    }
+
     void remoteWithoutAccountOpensProjectOptions()
     {
+        QFETCH(bool, deletedAccount);
         const QUuid guid = storeProject(pskNone, QString());
+        if (deletedAccount) {
+            TFtpAccount account;
+            account.Guid = QUuid::createUuid();
+            account.Name = QStringLiteral("Gone");
+            account.Host = QStringLiteral("127.0.0.1");
+            account.Port = m_server.Port();
+            account.User = FtpTestServer::User();
+            account.Pass = FtpTestServer::Password();
+            QVERIFY(GetFtpAccountManager().WriteAccount(account));
+            TProjectManager &store = GetProjectManager();
+            store.SelectProject(guid);
+            store.WriteFTPAccount(account.Guid);
+            QVERIFY(GetFtpAccountManager().DeleteAccount(account.Guid));
+        }
         auto explorer = makeExplorer();
         QVERIFY(explorer->ShowProject(guid));
         QList<QUuid> asked;
