@@ -1,6 +1,7 @@
 #include "Accounts/tvAccountCommands.h"
 
 #include "Accounts/tvFtpManagerForm.h"
+#include "Projects/tvProjectExplorerForm.h"
 #include "Projects/tvProjectManagerForm.h"
 #include "Projects/tvProjectOptionsForm.h"
 #include "Shell/tvCustomMainForm.h"
@@ -18,11 +19,9 @@ TAccountDialogRunner &dialogRunner()
 
 void openProject(const QUuid &guid)
 {
-    if (guid.isNull())
-        return;
-    TActiveProject &active = GetActiveProject();
-    if (!active.ShowProject(guid))
-        ShowError(active.ServerError());
+    // Through the project explorer, so that the window shows the project it now holds.
+    if (!guid.isNull())
+        ShowActiveProject(guid);
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "CodeLibrary/tvLibraryCommands.h"
 #include "Printing/tvPrintCommands.h"
 #include "Options/tvOptionsCommands.h"
+#include "Projects/tvExplorerCommands.h"
 #include "Remote/tvRemoteCommands.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
@@ -107,6 +108,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterPrintCommands(*this);
     RegisterOptionsCommands(*this);
     RegisterRemoteCommands(*this);
+    RegisterExplorerCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,
