@@ -138,14 +138,7 @@ TEnvironmentOptionsForm::TEnvironmentOptionsForm(TConfiguration &config, QWidget
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { DoFileChanged(edit); });
     connect(edExternalServerPath, &QLineEdit::textChanged, this, [this] { DoDirectoryChanged(edExternalServerPath); });
 
-    auto *buttons = new QDialogButtonBox;
-    btnApply = buttons->addButton(QStringLiteral("&Apply"), QDialogButtonBox::AcceptRole);
-    btnCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnApply->setDefault(true);
-    connect(btnApply, &QPushButton::clicked, this, &TEnvironmentOptionsForm::DoApply);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    QDialogButtonBox *buttons = ApplyCancelButtons(this, [this] { DoApply(); }, btnApply, btnCancel);
 
     auto *layout = new QVBoxLayout(contentArea());
     layout->addWidget(m_pages, 1);

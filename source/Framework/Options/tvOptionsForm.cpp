@@ -146,14 +146,7 @@ TOptionsForm::TOptionsForm(int mode, TCustomMainForm *mainForm, QWidget *parent)
     splitter->setChildrenCollapsible(false);
     splitter->setSizes({170, 530});
 
-    auto *buttons = new QDialogButtonBox;
-    btnApply = buttons->addButton(QStringLiteral("&Apply"), QDialogButtonBox::AcceptRole);
-    btnCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnApply->setDefault(true);
-    connect(btnApply, &QPushButton::clicked, this, &TOptionsForm::DoApply);
-    connect(btnCancel, &QPushButton::clicked, this, &TOptionsForm::reject);
+    QDialogButtonBox *buttons = ApplyCancelButtons(this, [this] { DoApply(); }, btnApply, btnCancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);

@@ -36,18 +36,6 @@ TFtpExplorerForm::TDialogRunner &dialogRunner()
     return runner;
 }
 
-TFtpProxySettings ProxyFromConfiguration()
-{
-    const TConfiguration &c = GetConfiguration();
-    TFtpProxySettings proxy;
-    proxy.Type = TFtpProxyType(c.ProxyType);
-    proxy.Host = c.ProxyHost;
-    proxy.Port = quint16(c.ProxyPort);
-    proxy.User = c.ProxyUser();
-    proxy.Password = c.ProxyPass();
-    return proxy;
-}
-
 QIcon StandardIcon(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
 
 } // namespace
@@ -262,7 +250,7 @@ void TFtpExplorerForm::AccountBoxChange()
 {
     m_account = AccountBox->currentData().toUuid();
     if (!m_account.isNull())
-        m_settings = GetFtpAccountManager().ConnectionSettings(m_account, ProxyFromConfiguration());
+        m_settings = GetFtpAccountManager().ConnectionSettings(m_account, ProxySettingsFromConfiguration());
 }
 
 void TFtpExplorerForm::UpdateUserInterface()

@@ -81,16 +81,7 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     GetConfiguration().SetRecentFilesItem(m_recentMenu);
     // The two stores live as long as the program; documents reach the server through the service.
     m_remoteFileService = std::make_unique<TRemoteFileService>(GetFtpAccountManager());
-    m_remoteFileService->SetProxyProvider([] {
-        const TConfiguration &c = GetConfiguration();
-        TFtpProxySettings proxy;
-        proxy.Type = TFtpProxyType(c.ProxyType);
-        proxy.Host = c.ProxyHost;
-        proxy.Port = quint16(c.ProxyPort);
-        proxy.User = c.ProxyUser();
-        proxy.Password = c.ProxyPass();
-        return proxy;
-    });
+    m_remoteFileService->SetProxyProvider(ProxySettingsFromConfiguration);
     m_remoteStore = std::make_unique<TRemoteDocumentStoreAdapter<IRemoteDocumentStore>>(*m_remoteFileService);
     GetProjectManager();
     RegisterFileCommands(*this);

@@ -1,7 +1,9 @@
 #include "tvDialogForm.h"
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 
 void ApplyFormLook(QWidget *form)
@@ -46,4 +48,18 @@ int ShowModalDialog(std::unique_ptr<QDialog> dialog, const std::function<bool(QD
     if (setUp && !setUp(*dialog))
         return QDialog::Rejected;
     return dialog->exec();
+}
+
+QDialogButtonBox *ApplyCancelButtons(QDialog *dialog, std::function<void()> apply, QPushButton *&applyButton,
+                                     QPushButton *&cancelButton)
+{
+    auto *buttons = new QDialogButtonBox;
+    applyButton = buttons->addButton(QStringLiteral("&Apply"), QDialogButtonBox::AcceptRole);
+    cancelButton = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    applyButton->setObjectName(QStringLiteral("btnApply"));
+    cancelButton->setObjectName(QStringLiteral("btnCancel"));
+    applyButton->setDefault(true);
+    QObject::connect(applyButton, &QPushButton::clicked, dialog, std::move(apply));
+    QObject::connect(cancelButton, &QPushButton::clicked, dialog, [dialog] { dialog->reject(); });
+    return buttons;
 }

@@ -19,6 +19,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
+class QDialogButtonBox;
+class QPushButton;
+
+// The "&Apply" (default) and "&Cancel" buttons of a settings dialog, named btnApply and btnCancel:
+// Apply runs `apply` (which closes the dialog when the input is taken), Cancel rejects it.
+QDialogButtonBox *ApplyCancelButtons(QDialog *dialog, std::function<void()> apply, QPushButton *&applyButton,
+                                     QPushButton *&cancelButton);
+
 // The look every window base shares: Verdana 8 point on the button-face colour.
 void ApplyFormLook(QWidget *form);
 // Moves the window so that it is centred on the screen it is on (the primary screen without one).

@@ -95,6 +95,19 @@ QModelIndex TShellFolderView::IndexOf(const QString &path) const
     return source.isValid() ? m_filter->mapFromSource(source) : QModelIndex();
 }
 
+bool TShellFolderView::IsListed(const QString &path) const
+{
+    const QModelIndex index = IndexOf(path);
+    if (!index.isValid())
+        return false;
+    for (QModelIndex parent = index.parent();; parent = parent.parent()) {
+        if (parent == rootIndex())
+            return true;
+        if (!parent.isValid())
+            return false;
+    }
+}
+
 bool TShellFolderView::SelectPath(const QString &path)
 {
     const QModelIndex index = IndexOf(path);

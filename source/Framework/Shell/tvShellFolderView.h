@@ -34,6 +34,8 @@ public:
     QString FilePath(const QModelIndex &index) const;
     // The view index of a path, invalid when the path is not listed (or not read yet).
     QModelIndex IndexOf(const QString &path) const;
+    // Whether the path is shown: known to the view and below the folder it lists.
+    bool IsListed(const QString &path) const;
     QString CurrentPath() const { return FilePath(currentIndex()); }
     // Makes the item current, expanding its parents, and scrolls it into view.
     bool SelectPath(const QString &path);

@@ -3,6 +3,7 @@
 #include "ftp/TFtpLogin.h"
 #include "security/tvSecurity.h"
 #include "settings/TIniFileEx.h"
+#include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 
 namespace {
@@ -103,4 +104,16 @@ TFtpAccountManager &GetFtpAccountManager()
 {
     static TFtpAccountManager store(UserFolder() + QStringLiteral("accounts.dat"));
     return store;
+}
+
+TFtpProxySettings ProxySettingsFromConfiguration()
+{
+    const TConfiguration &c = GetConfiguration();
+    TFtpProxySettings proxy;
+    proxy.Type = TFtpProxyType(c.ProxyType);
+    proxy.Host = c.ProxyHost;
+    proxy.Port = quint16(c.ProxyPort);
+    proxy.User = c.ProxyUser();
+    proxy.Password = c.ProxyPass();
+    return proxy;
 }

@@ -64,3 +64,6 @@ private:
 
 // The one store of the program, on UserFolder() + "accounts.dat", created on the first call.
 TFtpAccountManager &GetFtpAccountManager();
+
+// The FTP proxy of the program's settings (type, host, port, deciphered user name and password).
+TFtpProxySettings ProxySettingsFromConfiguration();

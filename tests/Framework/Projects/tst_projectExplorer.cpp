@@ -97,20 +97,6 @@ private:
         return explorer;
     }
 
-    // Shown by the view: known to it and inside the folder it lists.
-    static bool listed(TShellFolderView *view, const QString &path)
-    {
-        const QModelIndex index = view->IndexOf(path);
-        if (!index.isValid())
-            return false;
-        for (QModelIndex parent = index.parent();; parent = parent.parent()) {
-            if (parent == view->rootIndex())
-                return true;
-            if (!parent.isValid())
-                return false;
-        }
-    }
-
 private slots:
     void initTestCase()
     {
@@ -196,7 +182,7 @@ private slots:
         QCOMPARE(explorer->LocalPath->text(), expectedRoot);
         QCOMPARE(explorer->GetDocumentRoot(), expectedRoot + QLatin1Char('/'));
         QCOMPARE(explorer->LocalView->RootFolder(), expectedRoot);
-        QTRY_VERIFY_WITH_TIMEOUT(listed(explorer->LocalView, expectedRoot + QStringLiteral("/run.pl")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->LocalView->IsListed(expectedRoot + QStringLiteral("/run.pl")), 10000);
         if (serverRuns)
             QCOMPARE(GetHttpModule()->Settings().DocumentRoot(), expectedRoot + QLatin1Char('/'));
 
@@ -277,9 +263,9 @@ private slots:
         explorer->LocalView->expandAll();
         const auto check = [&] {
             for (const QString &name : shown)
-                QTRY_VERIFY2_WITH_TIMEOUT(listed(explorer->LocalView, root + QLatin1Char('/') + name), qPrintable(name), 10000);
+                QTRY_VERIFY2_WITH_TIMEOUT(explorer->LocalView->IsListed(root + QLatin1Char('/') + name), qPrintable(name), 10000);
             for (const QString &name : hidden)
-                QVERIFY2(!listed(explorer->LocalView, root + QLatin1Char('/') + name), qPrintable(name));
+                QVERIFY2(!explorer->LocalView->IsListed(root + QLatin1Char('/') + name), qPrintable(name));
         };
         check();
         // A rebuild reads the folders afresh and keeps root and filter.
@@ -440,8 +426,8 @@ private slots:
 
         form.ToolWindows()->Find(QStringLiteral("ProjectExplorer"))->showAndActivate();
         TShellFolderView *view = explorer->LocalView;
-        QTRY_VERIFY_WITH_TIMEOUT(listed(view, root + QStringLiteral("/run.pl")), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(listed(view, root + QStringLiteral("/cgi-bin")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->IsListed(root + QStringLiteral("/run.pl")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->IsListed(root + QStringLiteral("/cgi-bin")), 10000);
         const auto doubleClick = [view](const QString &path) {
             const QModelIndex index = view->IndexOf(path);
             view->scrollTo(index);

@@ -54,20 +54,6 @@ private:
         return explorer;
     }
 
-    // Shown by the view: known to it and inside the folder it lists.
-    static bool listed(TShellFolderView *view, const QString &file)
-    {
-        const QModelIndex index = view->IndexOf(file);
-        if (!index.isValid())
-            return false;
-        for (QModelIndex parent = index.parent();; parent = parent.parent()) {
-            if (parent == view->rootIndex())
-                return true;
-            if (!parent.isValid())
-                return false;
-        }
-    }
-
 private slots:
     void initTestCase()
     {
@@ -96,7 +82,7 @@ private slots:
         {
             auto explorer = makeExplorer();
             QCOMPARE(explorer->CurrentFolder(), left);
-            QTRY_VERIFY_WITH_TIMEOUT(listed(explorer->LocalListView, left + QStringLiteral("/run.pl")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(explorer->LocalListView->IsListed(left + QStringLiteral("/run.pl")), 10000);
             // The tree stands on the same folder.
             QCOMPARE(explorer->LocalTreeView->CurrentPath(), left);
         }
@@ -113,20 +99,20 @@ private slots:
         explorer->ShowFolder(root);
         TShellFolderView *tree = explorer->LocalTreeView;
         TShellFolderView *list = explorer->LocalListView;
-        QTRY_VERIFY_WITH_TIMEOUT(listed(tree, root + QStringLiteral("/sub")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tree->IsListed(root + QStringLiteral("/sub")), 10000);
         // The tree holds folders only; the list holds the files of its folder, no folders.
-        QVERIFY(!listed(tree, root + QStringLiteral("/run.pl")));
-        QTRY_VERIFY_WITH_TIMEOUT(listed(list, root + QStringLiteral("/run.pl")), 10000);
-        QVERIFY(!listed(list, root + QStringLiteral("/sub")));
+        QVERIFY(!tree->IsListed(root + QStringLiteral("/run.pl")));
+        QTRY_VERIFY_WITH_TIMEOUT(list->IsListed(root + QStringLiteral("/run.pl")), 10000);
+        QVERIFY(!list->IsListed(root + QStringLiteral("/sub")));
 
         tree->setCurrentIndex(tree->IndexOf(root + QStringLiteral("/sub")));
         QCOMPARE(explorer->CurrentFolder(), root + QStringLiteral("/sub"));
         QCOMPARE(GetConfiguration().LastPath, root + QStringLiteral("/sub"));
-        QTRY_VERIFY_WITH_TIMEOUT(listed(list, root + QStringLiteral("/sub/deep.pl")), 10000);
-        QVERIFY(!listed(list, root + QStringLiteral("/run.pl")));
+        QTRY_VERIFY_WITH_TIMEOUT(list->IsListed(root + QStringLiteral("/sub/deep.pl")), 10000);
+        QVERIFY(!list->IsListed(root + QStringLiteral("/run.pl")));
         // A file made by another program appears by itself.
         writeFile(root + QStringLiteral("/sub/later.pl"));
-        QTRY_VERIFY_WITH_TIMEOUT(listed(list, root + QStringLiteral("/sub/later.pl")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->IsListed(root + QStringLiteral("/sub/later.pl")), 10000);
     }
 
     void filterListsFilesByExtension_data()
@@ -151,9 +137,9 @@ private slots:
         QVERIFY(explorer->FilterEdit->SelectMaskText(masks));
         explorer->ShowFolder(root);
         for (const QString &name : shown)
-            QTRY_VERIFY2_WITH_TIMEOUT(listed(explorer->LocalListView, root + QLatin1Char('/') + name), qPrintable(name), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(explorer->LocalListView->IsListed(root + QLatin1Char('/') + name), qPrintable(name), 10000);
         for (const QString &name : hidden)
-            QVERIFY2(!listed(explorer->LocalListView, root + QLatin1Char('/') + name), qPrintable(name));
+            QVERIFY2(!explorer->LocalListView->IsListed(root + QLatin1Char('/') + name), qPrintable(name));
     }
 
     // A folder that does not exist lists nothing, rather than the top of the file system.
@@ -167,7 +153,7 @@ private slots:
         QCOMPARE(view.model()->rowCount(view.rootIndex()), 0);
         const QString later = makeFolder(QStringLiteral("later"));
         view.SetRootFolder(later);
-        QTRY_VERIFY_WITH_TIMEOUT(listed(&view, later + QStringLiteral("/run.pl")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.IsListed(later + QStringLiteral("/run.pl")), 10000);
     }
 
     void doubleClickOpensFiles()
@@ -178,7 +164,7 @@ private slots:
         explorer->ShowFolder(root);
         TShellFolderView *list = explorer->LocalListView;
         const QString file = root + QStringLiteral("/run.pl");
-        QTRY_VERIFY_WITH_TIMEOUT(listed(list, file), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->IsListed(file), 10000);
         const QModelIndex index = list->IndexOf(file);
         const QPoint at = list->visualRect(index).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -206,7 +192,7 @@ private slots:
         explorer->ShowFolder(root);
         TShellFolderView *list = explorer->LocalListView;
         const QString file = root + QStringLiteral("/index.html");
-        QTRY_VERIFY_WITH_TIMEOUT(listed(list, file), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->IsListed(file), 10000);
         QList<QUrl> shownFolders;
         list->SetUrlOpener([&](const QUrl &url) { shownFolders << url; });
         std::unique_ptr<QMenu> menu(list->CreateItemMenu(list->IndexOf(file)));
@@ -234,7 +220,7 @@ private slots:
         explorer->FilterEdit->setCurrentIndex(0);
         explorer->ShowFolder(root);
         TShellFolderView *list = explorer->LocalListView;
-        QTRY_VERIFY_WITH_TIMEOUT(listed(list, root + QStringLiteral("/file79.txt")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->IsListed(root + QStringLiteral("/file79.txt")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(list->verticalScrollBar()->maximum() > 0, 10000);
         explorer->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(explorer.get()));
