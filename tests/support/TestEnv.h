@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -17,5 +18,8 @@ QString isolateUserConfig();
 
 // Full path of a program found on PATH, or empty.
 QString findProgram(const QString &name);
+
+// Writes the bytes as the whole file, creating its folders first; false when any step fails.
+bool writeFile(const QString &path, const QByteArray &bytes);
 
 } // namespace TestEnv

@@ -47,12 +47,7 @@ class TestLibraryAndInserters : public QObject
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_install.filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
+        return TestEnv::writeFile(path, bytes) ? path : QString();
     }
     // A document holding "AB" with the caret between the two letters.
     TEditorForm *openDocument(const QString &name = QStringLiteral("work/page.html"))

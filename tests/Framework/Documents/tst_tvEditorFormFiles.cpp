@@ -35,8 +35,7 @@ private:
     QString MakeFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir->filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!WriteFileBytes(path, bytes))
+        if (!TestEnv::writeFile(path, bytes))
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }

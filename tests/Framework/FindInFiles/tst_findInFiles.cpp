@@ -33,10 +33,7 @@ namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    QVERIFY(TestEnv::writeFile(path, bytes));
 }
 
 // What the user types into the dialog before pressing a button.

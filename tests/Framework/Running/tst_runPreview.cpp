@@ -85,11 +85,7 @@ static const QByteArray cEchoScript =
 QString tst_runPreview::write(const QString &name, const QByteArray &text)
 {
     const QString path = m_root + name;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        return QString();
-    return path;
+    return TestEnv::writeFile(path, text) ? path : QString();
 }
 
 void tst_runPreview::initTestCase()

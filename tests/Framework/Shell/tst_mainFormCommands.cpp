@@ -31,10 +31,8 @@ class TestMainFormCommands : public QObject
     QString file(const QString &name, const QByteArray &text)
     {
         const QString path = m_dir.filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(text);
+        if (!TestEnv::writeFile(path, text))
+            qWarning("cannot write %s", qPrintable(path));
         return path;
     }
     void trigger(const char *name) { m_form->Action(QLatin1String(name))->trigger(); }

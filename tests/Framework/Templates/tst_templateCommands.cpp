@@ -49,12 +49,7 @@ class TestTemplateCommands : public QObject
 
     static QString write(const QString &path, const QByteArray &bytes)
     {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
+        return TestEnv::writeFile(path, bytes) ? path : QString();
     }
     static QByteArray read(const QString &path)
     {

@@ -69,11 +69,8 @@ private:
     void write(const QString &relative, const QByteArray &content, bool executable = false)
     {
         const QString path = root() + QLatin1Char('/') + relative;
-        QDir().mkpath(QFileInfo(path).path());
+        QVERIFY(TestEnv::writeFile(path, content));
         QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        file.close();
         if (executable)
             file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
     }

@@ -48,10 +48,7 @@ void tst_tvActiveProject::initTestCase()
 
 void tst_tvActiveProject::write(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    QVERIFY(TestEnv::writeFile(path, bytes));
 }
 
 QUuid tst_tvActiveProject::makeProject(TProjectServerKind kind, const QString &localPath, const QUuid &account)

@@ -15,11 +15,7 @@ private:
 
     void write(const QString &relative, const QByteArray &content)
     {
-        const QString path = m_dir.filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(content), content.size());
+        QVERIFY(TestEnv::writeFile(m_dir.filePath(relative), content));
     }
 
 private slots:

@@ -1,3 +1,4 @@
+#include "TestEnv.h"
 #include "search/tvFileSearch.h"
 #include "search/tvFileSearchRunner.h"
 
@@ -21,11 +22,7 @@ private:
 
     void write(const QString &relative, const QByteArray &content)
     {
-        const QString path = m_dir.filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        QVERIFY(TestEnv::writeFile(m_dir.filePath(relative), content));
     }
 
     // "relative:line" for every match, in the order reported; a new group starts with "|".

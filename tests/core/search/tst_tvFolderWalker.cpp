@@ -1,3 +1,4 @@
+#include "TestEnv.h"
 #include "search/tvFolderWalker.h"
 
 #include <QDir>
@@ -15,10 +16,7 @@ private:
 
     void touch(const QString &relative)
     {
-        const QString path = m_dir.filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(TestEnv::writeFile(m_dir.filePath(relative), QByteArray()));
     }
 
     QStringList walk(const QString &filter, bool recurse, int stopAfter = -1)
