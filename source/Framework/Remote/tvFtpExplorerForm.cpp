@@ -490,6 +490,10 @@ void TFtpExplorerForm::ShowProgress(const QString &text, qint64 maximum)
 {
     if (!m_progress) {
         m_progress = GetProgressForm();
+        m_progress->SetCancelHandler([explorer = QPointer<TFtpExplorerForm>(this)] {
+            if (explorer)
+                explorer->CancelTransfer();
+        });
         m_progress->show();
     }
     m_progress->progressBar()->setRange(0, int(qBound(qint64(0), maximum, qint64(INT_MAX))));
@@ -499,7 +503,15 @@ void TFtpExplorerForm::ShowProgress(const QString &text, qint64 maximum)
 
 void TFtpExplorerForm::CloseProgress()
 {
-    if (m_progress)
+    if (m_progress) {
+        m_progress->SetCancelHandler({});
         m_progress->close();
+    }
     m_progress = nullptr;
+}
+
+void TFtpExplorerForm::CancelTransfer()
+{
+    m_transferCancelled = true;
+    FtpBrowser->FtpClient->Abort();
 }

@@ -139,6 +139,8 @@ private:
     void EndWork(const QString &command, bool ok);
     void ShowProgress(const QString &text, qint64 maximum);
     void CloseProgress();
+    // The progress window's Cancel: drops the connection, which fails the running transfer.
+    void CancelTransfer();
 
     // Steps of the longer commands.
     void DownloadNext(QStringList names, QList<qint64> sizes, bool anyOpened);
@@ -155,6 +157,7 @@ private:
     TFtpConnectionSettings m_settings;
     QString m_currentDir;
     bool m_connecting = false;
+    bool m_transferCancelled = false; // the user stopped the running open or save
     int m_busy = 0;
     std::function<void()> m_afterLogin;
     TDocumentOpener m_opener;

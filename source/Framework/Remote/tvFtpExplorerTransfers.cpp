@@ -63,12 +63,13 @@ void TFtpExplorerForm::ExecOpenRemote()
     }
     BeginWork();
     setEnabled(false);
+    m_transferCancelled = false;
     DownloadNext(names, sizes, false);
 }
 
 void TFtpExplorerForm::DownloadNext(QStringList names, QList<qint64> sizes, bool anyOpened)
 {
-    if (names.isEmpty()) {
+    if (names.isEmpty() || m_transferCancelled) {
         CloseProgress();
         m_downloadDir.reset();
         setEnabled(true);
@@ -123,6 +124,7 @@ void TFtpExplorerForm::ExecSaveAsRemote()
         return;
     }
     BeginWork();
+    m_transferCancelled = false;
     TFtpClient *client = FtpBrowser->FtpClient;
     FtpBrowser->Then(client->Size(name), [this, client, name, bytes](bool exists) {
         if (!client->IsConnected()) {

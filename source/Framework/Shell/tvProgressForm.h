@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 // The borderless stay-on-top progress window: a text line (starting as "::") above a smooth
 // progress bar. It frees itself when closed; callers reach it through GetProgressForm.
@@ -18,6 +21,11 @@ public:
 
     QLabel *textLine() const { return m_text; }
     QProgressBar *progressBar() const { return m_bar; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+    // Work that can be stopped shows a "Cancel" button beside the text line; clicking it runs the
+    // handler once. An empty handler hides the button again.
+    void SetCancelHandler(std::function<void()> handler);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -25,6 +33,8 @@ protected:
 private:
     QLabel *m_text;
     QProgressBar *m_bar;
+    QPushButton *m_cancel;
+    std::function<void()> m_onCancel;
 };
 
 // The one progress window, created on first use; after it closed (and freed itself) the next

@@ -9,6 +9,7 @@
 #include "Shell/tvCustomMainForm.h"
 #include "Shell/tvDockableForm.h"
 #include "Shell/tvMessages.h"
+#include "Shell/tvProgressForm.h"
 #include "Shell/tvToolWindows.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/TFtpTransferLog.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -581,6 +583,51 @@ private slots:
         form.Action(QStringLiteral("acSave"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!document->IsModified(), 20000);
         QCOMPARE(ReadFile(Remote(QStringLiteral("page.pl"))), QByteArray("print 2;\nprint 3;\n"));
+    }
+
+    // A download far too slow to finish within the test stops at the progress window's Cancel:
+    // nothing is opened, no partial copy is left, and the explorer is usable again.
+    void cancelStopsASlowDownload()
+    {
+        FtpTestServer slow;
+        QVERIFY2(slow.Start(20000), qPrintable(slow.Error())); // 2 MB at 20 KB/s: about 100 s
+        WriteFile(slow.FilePath(QStringLiteral("big.bin")), QByteArray(2 * 1024 * 1024, 'x'));
+        TFtpAccount account;
+        account.Guid = QUuid::createUuid();
+        account.Name = QStringLiteral("Slow");
+        account.Host = QStringLiteral("127.0.0.1");
+        account.User = FtpTestServer::User();
+        account.Pass = FtpTestServer::Password();
+        account.Port = slow.Port();
+        QVERIFY(GetFtpAccountManager().WriteAccount(account));
+        const QStringList copiesBefore = QDir::temp().entryList({QStringLiteral("ambrix-ftp-*")}, QDir::Dirs);
+
+        TAnswers answers;
+        auto explorer = Connected(account.Guid);
+        QVERIFY(explorer->IsConnected());
+        QStringList opened;
+        explorer->SetDocumentOpener([&](const QString &local, const QString &, const QUuid &) { opened << local; });
+        Select(*explorer, {QStringLiteral("big.bin")});
+        TEnded ended(*explorer);
+        explorer->ExecOpenRemote();
+        QTRY_VERIFY_WITH_TIMEOUT(GetProgressForm()->isVisible() && GetProgressForm()->progressBar()->value() > 0, 20000);
+        QPointer<TProgressForm> progress = GetProgressForm();
+        QVERIFY(progress->cancelButton()->isVisible());
+        progress->cancelButton()->click();
+
+        // The open ends (perhaps already during the click), and ends as failed.
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(QStringLiteral("open")), 1, 20000);
+        QCOMPARE(ended.list.last(), qMakePair(QStringLiteral("open"), false));
+        QVERIFY(opened.isEmpty());
+        QVERIFY(LogLines(*explorer).contains(QStringLiteral("EXCEPTION:> Cancelled")));
+        QTRY_VERIFY(progress.isNull() || !progress->isVisible());
+        QVERIFY(explorer->isEnabled());
+        QCOMPARE(QDir::temp().entryList({QStringLiteral("ambrix-ftp-*")}, QDir::Dirs), copiesBefore);
+        // The transfer went with the connection; connecting again works as before.
+        QTRY_VERIFY(!explorer->IsConnected());
+        explorer->ExecConnectFTP();
+        QVERIFY(ended.Wait(QStringLiteral("connect")));
+        QVERIFY(GetFtpAccountManager().DeleteAccount(account.Guid));
     }
 
     void saveAsToFtpAsksBeforeOverwriting()

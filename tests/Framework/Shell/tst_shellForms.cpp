@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -149,6 +150,27 @@ private slots:
         QVERIFY(second);
         QCOMPARE(second->textLine()->text(), QStringLiteral("::"));
         second->close();
+    }
+
+    // Cancel appears only for work that can be stopped, and stops it once.
+    void progressFormCancelButton()
+    {
+        QPointer<TProgressForm> form = GetProgressForm();
+        form->show();
+        QVERIFY(!form->cancelButton()->isVisible());
+        int cancels = 0;
+        form->SetCancelHandler([&cancels] { ++cancels; });
+        QVERIFY(form->cancelButton()->isVisible());
+        QVERIFY(form->textLine()->geometry().right() < form->cancelButton()->geometry().left());
+        form->cancelButton()->click();
+        form->cancelButton()->click();
+        QCOMPARE(cancels, 1);
+        QVERIFY(!form->cancelButton()->isEnabled());
+        form->SetCancelHandler({});
+        QVERIFY(!form->cancelButton()->isVisible());
+        QCOMPARE(form->textLine()->width(), 280);
+        form->close();
+        QTRY_VERIFY(form.isNull());
     }
 
     void messageSeam_data()
