@@ -34,7 +34,6 @@
 
 namespace {
 
-const QString cSection = QStringLiteral("Compare");
 constexpr TColor cCaptionTint = 0xCCE0E0;
 
 TCompareMainForm::TFileDialogHandler &fileDialogHandler()
@@ -276,18 +275,16 @@ void TCompareMainForm::createMenus()
 
 void TCompareMainForm::readSettings()
 {
-    TIniFileEx &ini = GetConfiguration().SettingsFile();
-    m_addColor = ini.ReadColor(cSection, QStringLiteral("AddColor"), 15781032);
-    m_modColor = ini.ReadColor(cSection, QStringLiteral("ModColor"), 7338890);
-    m_delColor = ini.ReadColor(cSection, QStringLiteral("DelColor"), 12285951);
-    TFontInfo font;
-    ini.ReadFont(cSection, QStringLiteral("Font"), font);
-    m_paneFont = FontFromInfo(font);
+    const TConfiguration &c = GetConfiguration();
+    m_addColor = c.Read(Settings::CompareAddColor);
+    m_modColor = c.Read(Settings::CompareModColor);
+    m_delColor = c.Read(Settings::CompareDelColor);
+    m_paneFont = FontFromInfo(c.Read(Settings::CompareFont));
     m_paneFont.setStyleHint(QFont::TypeWriter);
     m_paneFont.setFixedPitch(true);
-    const bool horizontal = ini.ReadBool(cSection, QStringLiteral("Horizontal"), false);
-    m_startFile[0] = ini.ReadString(cSection, QStringLiteral("File1"), QString());
-    m_startFile[1] = ini.ReadString(cSection, QStringLiteral("File2"), QString());
+    const bool horizontal = c.Read(Settings::CompareHorizontal);
+    m_startFile[0] = c.Read(Settings::CompareFile1);
+    m_startFile[1] = c.Read(Settings::CompareFile2);
     m_acSplit->setChecked(horizontal);
     setSplitHorizontal(horizontal);
     for (auto [name, color] : {std::pair{"Inserted", m_addColor}, {"Modified", m_modColor}, {"Deleted", m_delColor}})
@@ -296,10 +293,11 @@ void TCompareMainForm::readSettings()
 
 void TCompareMainForm::writeSettings()
 {
-    TIniFileEx &ini = GetConfiguration().SettingsFile();
-    ini.WriteColor(cSection, QStringLiteral("AddColor"), m_addColor);
-    ini.WriteColor(cSection, QStringLiteral("ModColor"), m_modColor);
-    ini.WriteColor(cSection, QStringLiteral("DelColor"), m_delColor);
+    TConfiguration &c = GetConfiguration();
+    TIniFileEx::TUpdateGuard oneWrite(c.SettingsFile());
+    c.Write(Settings::CompareAddColor, m_addColor);
+    c.Write(Settings::CompareModColor, m_modColor);
+    c.Write(Settings::CompareDelColor, m_delColor);
     TFontInfo font;
     font.Name = m_paneFont.family();
     font.Size = m_paneFont.pointSize();
@@ -307,10 +305,10 @@ void TCompareMainForm::writeSettings()
     font.Italic = m_paneFont.italic();
     font.Underline = m_paneFont.underline();
     font.StrikeOut = m_paneFont.strikeOut();
-    ini.WriteFont(cSection, QStringLiteral("Font"), font);
-    ini.WriteBool(cSection, QStringLiteral("Horizontal"), m_acSplit->isChecked());
-    ini.WriteString(cSection, QStringLiteral("File1"), m_side[0].FileName.isEmpty() ? m_startFile[0] : m_side[0].FileName);
-    ini.WriteString(cSection, QStringLiteral("File2"), m_side[1].FileName.isEmpty() ? m_startFile[1] : m_side[1].FileName);
+    c.Write(Settings::CompareFont, font);
+    c.Write(Settings::CompareHorizontal, m_acSplit->isChecked());
+    c.Write(Settings::CompareFile1, m_side[0].FileName.isEmpty() ? m_startFile[0] : m_side[0].FileName);
+    c.Write(Settings::CompareFile2, m_side[1].FileName.isEmpty() ? m_startFile[1] : m_side[1].FileName);
 }
 
 void TCompareMainForm::showEvent(QShowEvent *event)

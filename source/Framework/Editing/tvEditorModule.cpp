@@ -22,8 +22,6 @@
 
 namespace {
 
-const QString cCodeInsightSection = QStringLiteral("CodeInsight");
-const QString cPageSection = QStringLiteral("PHP_HTML_XML_CSS_JS");
 const QString cEndOfTokenChars = QStringLiteral(" (>%/=;");
 
 std::unique_ptr<TEditorModule> &instance()
@@ -63,7 +61,7 @@ TEditorModule::TEditorModule(QObject *parent) : QObject(parent)
         const QColor chosen = QColorDialog::getColor(initial, parent);
         return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
     };
-    SetCompletionDelay(GetConfiguration().ReadInteger(cCodeInsightSection, QStringLiteral("Delay"), 500));
+    SetCompletionDelay(GetConfiguration().Read(Settings::CompletionDelay));
 
     GetConfiguration().SetPerlFileMasksHooks([this] { return PerlMasks(); },
                                              [this](const QString &masks) { SetPerlMasks(masks); });
@@ -197,7 +195,7 @@ void TEditorModule::LoadHighlighterSettings()
     for (const THighlighterEntry &entry : m_table.Entries()) {
         if (entry.Kind == THighlighterKind::MultiLanguage) {
             for (int s = 0; s < int(m_markers.size()); ++s)
-                DecodeHighlighterAttribute(ini.ReadString(cPageSection, SchemeName(s), QString()), m_markers[s]);
+                DecodeHighlighterAttribute(ini.ReadString(entry.Name, SchemeName(s), QString()), m_markers[s]);
             continue;
         }
         QHash<QString, THighlighterAttributeValue> &values = m_values[int(entry.Kind)];
@@ -210,17 +208,17 @@ void TEditorModule::LoadHighlighterSettings()
     ReapplyAll();
 }
 
-void TEditorModule::SaveHighlighterSettings() const
+bool TEditorModule::SaveHighlighterSettings(QString *error) const
 {
     TIniFileEx &ini = GetConfiguration().SettingsFile();
     TIniFileEx::TUpdateGuard oneWrite(ini);
     for (const THighlighterEntry &entry : m_table.Entries()) {
         if (entry.Kind == THighlighterKind::MultiLanguage) {
             for (int s = 0; s < int(m_markers.size()); ++s)
-                ini.WriteString(cPageSection, SchemeName(s), EncodeHighlighterAttribute(m_markers[s]));
+                ini.WriteString(entry.Name, SchemeName(s), EncodeHighlighterAttribute(m_markers[s]));
             continue;
         }
-        ini.WriteString(entry.Name, QStringLiteral("Filter"), entry.Masks);
+        Settings::HighlighterMasks(entry.Name).Write(ini, entry.Masks);
         const QHash<QString, THighlighterAttributeValue> values = m_values.value(int(entry.Kind));
         for (const THighlighterAttribute &a : HighlighterAttributes(entry.Kind)) {
             const auto it = values.constFind(a.StorageName);
@@ -228,6 +226,11 @@ void TEditorModule::SaveHighlighterSettings() const
                 ini.WriteString(entry.Name, a.StorageName, EncodeHighlighterAttribute(*it));
         }
     }
+    if (oneWrite.Commit())
+        return true;
+    if (error)
+        *error = oneWrite.Error();
+    return false;
 }
 
 void TEditorModule::SetAttributeValue(THighlighterKind kind, const QString &storageName,

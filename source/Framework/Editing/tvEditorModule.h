@@ -55,7 +55,8 @@ public:
     void LoadHighlighterSettings();
     // Writes every highlighter's section: "Filter" and the attributes that have a value, and the
     // scheme markers of the multi-language highlighter (its masks are fixed and not written).
-    void SaveHighlighterSettings() const;
+    // False with *error when the settings file could not be written.
+    bool SaveHighlighterSettings(QString *error = nullptr) const;
     THighlighterAttributeValue AttributeValue(THighlighterKind kind, const QString &storageName) const;
     THighlighterAttributeValue SchemeMarker(int scheme) const { return m_markers[scheme]; }
     // Live changes: every open document shows them at once.

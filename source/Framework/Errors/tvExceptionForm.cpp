@@ -28,7 +28,7 @@
 #include <memory>
 #include <unistd.h>
 
-const QString TExceptionForm::cDefaultMailAddress = QStringLiteral("bugs@tolvane.example");
+const QString TExceptionForm::cDefaultMailAddress = Settings::ReportMailAddress.Default();
 
 namespace {
 
@@ -316,8 +316,7 @@ QString TExceptionForm::MailAddress()
 {
     if (UserFolder().isEmpty())
         return cDefaultMailAddress;
-    const QString address = GetConfiguration().ReadString(QStringLiteral("ErrorReport"), QStringLiteral("MailAddress"),
-                                                          cDefaultMailAddress);
+    const QString address = GetConfiguration().Read(Settings::ReportMailAddress);
     return address.trimmed().isEmpty() ? cDefaultMailAddress : address.trimmed();
 }
 

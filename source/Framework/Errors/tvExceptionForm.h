@@ -51,7 +51,7 @@ public:
     void SaveBtnClick();
     void SendBtnClick();
 
-    // The address a report is mailed to: "ErrorReport"/"MailAddress" of "settings.dat".
+    // The address a report is mailed to (Settings::ReportMailAddress); the default when it is blank.
     static QString MailAddress();
     static const QString cDefaultMailAddress;
 

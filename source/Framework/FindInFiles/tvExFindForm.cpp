@@ -18,10 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-const QString TExFindForm::cSection = QStringLiteral("Find");
-const QString TExFindForm::cPathKey = QStringLiteral("Path");
-const QString TExFindForm::cFilterKey = QStringLiteral("Filter");
-const QString TExFindForm::cDefaultFilter = QStringLiteral("*.pl");
 
 namespace {
 const char *const cWhereCaptions[] = {"Current File Only", "All Opened Files", "Search in Active Project",
@@ -39,8 +35,8 @@ TExFindForm::TExFindForm(TConfiguration &config, const QString &selectedTextOrWo
 
     m_pattern->addItems(m_config.FindHistory());
     m_pattern->setEditText(selectedTextOrWord.isEmpty() ? QString() : selectedTextOrWord);
-    m_path->setText(m_config.ReadString(cSection, cPathKey, ProjectFolder()));
-    m_extensions->setText(m_config.ReadString(cSection, cFilterKey, cDefaultFilter));
+    m_path->setText(m_config.Read(Settings::FindPath));
+    m_extensions->setText(m_config.Read(Settings::FindFilter));
     WhereButton(fwDirectories)->setChecked(true);
     whereClicked();
     m_pattern->setFocus();
@@ -173,8 +169,8 @@ void TExFindForm::done(int result)
         const QString text = m_pattern->currentText();
         if (!text.isEmpty())
             m_config.AddFindHistory(text);
-        m_config.WriteString(cSection, cPathKey, m_path->text());
-        m_config.WriteString(cSection, cFilterKey, m_extensions->text());
+        m_config.Write(Settings::FindPath, m_path->text());
+        m_config.Write(Settings::FindFilter, m_extensions->text());
     }
     QDialog::done(result);
 }

@@ -43,12 +43,6 @@ public:
     QPushButton *FindButton() const { return m_find; }
     QPushButton *CloseButton() const { return m_close; }
 
-    // Settings of section "Find" beside the history.
-    static const QString cSection;
-    static const QString cPathKey;
-    static const QString cFilterKey;
-    static const QString cDefaultFilter;
-
 protected:
     void done(int result) override;
 

@@ -1,6 +1,5 @@
 #include "Options/tvApplicationSettingsPage.h"
 
-#include "settings/TConstNames.h"
 #include "settings/tvConfiguration.h"
 #include "text/TDateTimeFormat.h"
 
@@ -84,7 +83,7 @@ void TApplicationSettingsPage::LoadPage()
     UpdateSample();
 }
 
-void TApplicationSettingsPage::StorePage()
+QString TApplicationSettingsPage::StorePage()
 {
     TConfiguration &c = GetConfiguration();
     c.ReloadType = CmbxReloadType->currentIndex();
@@ -96,14 +95,9 @@ void TApplicationSettingsPage::StorePage()
     c.DateTimeFormat = edDateTime->text();
 
     // The whole group is saved at exit as well; writing it now keeps it across a crash.
-    TIniFileEx &ini = c.SettingsFile();
-    TIniFileEx::TUpdateGuard batch(ini);
-    const QString application = ConstName(cApplication);
-    const QString editor = ConstName(cEditor);
-    ini.WriteString(application, ConstName(cDateTimeFormat), c.DateTimeFormat);
-    ini.WriteInteger(application, ConstName(cEncoding), c.Encoding);
-    ini.WriteInteger(application, ConstName(cLineEndings), c.LineEndings);
-    ini.WriteInteger(editor, ConstName(cReloadType), c.ReloadType);
-    ini.WriteInteger(editor, ConstName(cSqlDialect), c.SqlDialect);
-    ini.WriteInteger(editor, ConstName(cTagCase), c.TagCase);
+    QString error;
+    c.SaveNow({&Settings::DateTimeFormat, &Settings::Encoding, &Settings::LineEndings, &Settings::ReloadType,
+               &Settings::SqlDialect, &Settings::TagCase},
+              &error);
+    return error;
 }

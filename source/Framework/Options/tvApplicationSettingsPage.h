@@ -13,7 +13,7 @@ public:
     explicit TApplicationSettingsPage(QWidget *parent = nullptr);
 
     void LoadPage() override;
-    void StorePage() override;
+    QString StorePage() override;
 
     QComboBox *CmbxReloadType = nullptr;
     QComboBox *CmbxLineEnding = nullptr;

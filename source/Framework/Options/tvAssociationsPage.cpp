@@ -84,9 +84,10 @@ void TAssociationsPage::DoRemoveExtension()
     delete RegisteredFileList->currentItem();
 }
 
-void TAssociationsPage::StorePage()
+QString TAssociationsPage::StorePage()
 {
     QString error;
     if (!GetConfiguration().RegisterFileTypes(Extensions(), QString(), &error))
         ShowError(error.isEmpty() ? QStringLiteral("The file types could not be registered.") : error);
+    return QString(); // reported above
 }

@@ -15,7 +15,7 @@ public:
     explicit TAssociationsPage(QWidget *parent = nullptr);
 
     void LoadPage() override;
-    void StorePage() override;
+    QString StorePage() override;
 
     void DoAddExtension();
     void DoRemoveExtension();

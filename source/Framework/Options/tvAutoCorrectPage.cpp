@@ -116,13 +116,14 @@ void TAutoCorrectPage::LoadPage()
     m_with->clear();
 }
 
-void TAutoCorrectPage::StorePage()
+QString TAutoCorrectPage::StorePage()
 {
     m_autoCorrection.Enabled = m_enabled->isChecked();
     m_autoCorrection.MouseDown = m_mouseDown->isChecked();
     m_autoCorrection.IgnoreCase = m_ignoreCase->isChecked();
     m_autoCorrection.MaintainCase = m_maintainCase->isChecked();
-    m_autoCorrection.SaveSettings(GetConfiguration().SettingsFile());
+    QString notStored;
+    m_autoCorrection.SaveSettings(GetConfiguration().SettingsFile(), &notStored);
 
     QVector<TAutoCorrectEntry> items;
     for (int row = 0; row < m_list->rowCount(); ++row)
@@ -131,6 +132,7 @@ void TAutoCorrectPage::StorePage()
     QString error;
     if (!m_autoCorrection.SaveToFile(UserFolder() + QStringLiteral("autocorrect.dat"), &error))
         ShowError(QStringLiteral("The auto-correct word list could not be saved.\n%1").arg(error));
+    return notStored;
 }
 
 void TAutoCorrectPage::AddCorrection()

@@ -16,7 +16,7 @@ public:
     explicit TAutoCorrectPage(QWidget *parent);
 
     void LoadPage() override;
-    void StorePage() override;
+    QString StorePage() override;
 
     // The buttons' actions.
     void AddCorrection();

@@ -1,7 +1,6 @@
 #include "Options/tvBackupOptionsPage.h"
 
 #include "Shell/tvCustomMainForm.h"
-#include "settings/TConstNames.h"
 #include "settings/tvConfiguration.h"
 
 #include <QCheckBox>
@@ -16,9 +15,6 @@
 
 namespace {
 
-const QString cBackupSection = QStringLiteral("Backup");
-const QString cLocalBackupPathKey = QStringLiteral("LocalBackupPath");
-const QString cSaveIntervalKey = QStringLiteral("SaveInterval");
 constexpr int cMaxSaveInterval = 24 * 60;
 
 QCheckBox *makeCheck(const char *name, const QString &caption)
@@ -87,11 +83,11 @@ void TBackupOptionsPage::LoadPage()
     cbDoNotAutoSaveUntitled->setChecked(c.HasBackupOption(boDoNotAutoSaveUntitled));
     cbDoNotAutoSaveFtpFiles->setChecked(c.HasBackupOption(boDoNotAutoSaveFtpFiles));
     spedAutomaticSaveInterval->setEnabled(cbAutoSave->isChecked());
-    edLocalBackupPath->setText(c.ReadString(cBackupSection, cLocalBackupPathKey, QString()));
-    spedAutomaticSaveInterval->setValue(c.ReadInteger(cBackupSection, cSaveIntervalKey, 1));
+    edLocalBackupPath->setText(c.Read(Settings::LocalBackupPath));
+    spedAutomaticSaveInterval->setValue(c.Read(Settings::SaveInterval));
 }
 
-void TBackupOptionsPage::StorePage()
+QString TBackupOptionsPage::StorePage()
 {
     TConfiguration &c = GetConfiguration();
     const std::pair<TBackupOption, QCheckBox *> switches[] = {
@@ -99,22 +95,23 @@ void TBackupOptionsPage::StorePage()
         {boAutoSave, cbAutoSave},                           {boDoNotAutoSaveFtpFiles, cbDoNotAutoSaveFtpFiles},
         {boDoNotAutoSaveUntitled, cbDoNotAutoSaveUntitled},
     };
-    TIniFileEx &ini = c.SettingsFile();
-    {
-        TIniFileEx::TUpdateGuard batch(ini);
-        for (const auto &[option, check] : switches) {
-            c.SetBackupOption(option, check->isChecked());
-            ini.WriteBool(ConstName(cBackup), BackupOptionName(option), check->isChecked());
-        }
-        // A missing key sends backups to the system's temporary folder, an empty one fails them:
-        // an empty edit therefore removes the key instead of storing nothing.
-        const QString path = edLocalBackupPath->text().trimmed();
-        if (path.isEmpty())
-            ini.DeleteKey(cBackupSection, cLocalBackupPathKey);
-        else
-            ini.WriteString(cBackupSection, cLocalBackupPathKey, path);
-        ini.WriteInteger(cBackupSection, cSaveIntervalKey, spedAutomaticSaveInterval->value());
+    TIniFileEx::TUpdateGuard batch(c.SettingsFile());
+    QList<const TSettingKey *> group;
+    for (const auto &[option, check] : switches) {
+        c.SetBackupOption(option, check->isChecked());
+        group.append(&Settings::BackupOptions[size_t(option)]);
     }
+    c.SaveNow(group);
+    // A missing key sends backups to the system's temporary folder, an empty one fails them:
+    // an empty edit therefore removes the key instead of storing nothing.
+    const QString path = edLocalBackupPath->text().trimmed();
+    if (path.isEmpty())
+        c.Remove(Settings::LocalBackupPath);
+    else
+        c.Write(Settings::LocalBackupPath, path);
+    c.Write(Settings::SaveInterval, spedAutomaticSaveInterval->value());
+    batch.Commit();
     if (m_mainForm)
         m_mainForm->ApplyAutoSaveOptions();
+    return batch.Error();
 }

@@ -13,7 +13,7 @@ public:
     explicit TBackupOptionsPage(TCustomMainForm *mainForm, QWidget *parent = nullptr);
 
     void LoadPage() override;
-    void StorePage() override;
+    QString StorePage() override;
 
     QCheckBox *cbBackupLocalFiles = nullptr;
     QCheckBox *cbUseBackupDirectory = nullptr;

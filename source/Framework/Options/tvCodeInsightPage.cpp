@@ -11,14 +11,6 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString cCodeInsightSection = QStringLiteral("CodeInsight");
-const QString cDelayKey = QStringLiteral("Delay");
-constexpr int cDefaultDelay = 500;
-
-} // namespace
-
 TCodeInsightPage::TCodeInsightPage(QWidget *parent)
     : TOptionsPage(parent)
 {
@@ -60,24 +52,24 @@ void TCodeInsightPage::LoadPage()
         Switches[size_t(i)]->setChecked(c.HasCodeInsightOption(TCodeInsightOption(i)));
     // The editor services hold the delay in force; before they exist the stored one counts.
     const int delay = EditorModuleExists() ? GetEditorModule().CompletionDelay()
-                                           : c.ReadInteger(cCodeInsightSection, cDelayKey, cDefaultDelay);
+                                           : c.Read(Settings::CompletionDelay);
     tbCompletionDelay->setValue(qBound(cMinDelay, delay, cMaxDelay) / cDelayStep);
 }
 
-void TCodeInsightPage::StorePage()
+QString TCodeInsightPage::StorePage()
 {
     TConfiguration &c = GetConfiguration();
-    TIniFileEx &ini = c.SettingsFile();
-    {
-        TIniFileEx::TUpdateGuard batch(ini);
-        for (int i = 0; i < int(Switches.size()); ++i) {
-            const auto option = TCodeInsightOption(i);
-            c.SetCodeInsightOption(option, Switches[size_t(i)]->isChecked());
-            ini.WriteBool(cCodeInsightSection, CodeInsightOptionName(option), Switches[size_t(i)]->isChecked());
-        }
-        ini.WriteInteger(cCodeInsightSection, cDelayKey, Delay());
+    TIniFileEx::TUpdateGuard batch(c.SettingsFile());
+    QList<const TSettingKey *> switches;
+    for (int i = 0; i < int(Switches.size()); ++i) {
+        c.SetCodeInsightOption(TCodeInsightOption(i), Switches[size_t(i)]->isChecked());
+        switches.append(&Settings::CodeInsightOptions[size_t(i)]);
     }
+    c.SaveNow(switches);
+    c.Write(Settings::CompletionDelay, Delay());
+    batch.Commit();
     // Completion and parameter hints share the delay.
     if (EditorModuleExists())
         GetEditorModule().SetCompletionDelay(Delay());
+    return batch.Error();
 }

@@ -18,7 +18,7 @@ public:
     explicit TCodeInsightPage(QWidget *parent = nullptr);
 
     void LoadPage() override;
-    void StorePage() override;
+    QString StorePage() override;
 
     // By TCodeInsightOption.
     std::array<QCheckBox *, 5> Switches{};

@@ -17,7 +17,7 @@ public:
     TEditorColorsPage(TEditorConfiguration &config, QWidget *parent);
 
     void LoadPage() override;
-    void StorePage() override;
+    QString StorePage() override;
 
 private:
     TEditorConfiguration &m_config;

@@ -25,7 +25,7 @@ public:
     TEditorOptionsPage(TEditorConfiguration &config, QWidget *parent);
 
     void LoadPage() override;
-    void StorePage() override;
+    QString StorePage() override;
     // The font chosen on the page is taken back.
     void RevertPage() override;
 

@@ -2,7 +2,6 @@
 
 #include "Shell/tvMessages.h"
 #include "run/tvSyntaxCheck.h"
-#include "settings/TConstNames.h"
 #include "settings/tvConfiguration.h"
 
 #include <QApplication>
@@ -272,22 +271,15 @@ void TEnvironmentOptionsForm::DoApply()
 
     // The full save happens at exit; these keys go to the file now so that a crash in between
     // does not take the user's choices with it.
-    TIniFileEx &ini = c.SettingsFile();
-    {
-        TIniFileEx::TUpdateGuard batch(ini);
-        const QString env = ConstName(cEnvironment);
-        const QString http = ConstName(cHttpServer);
-        ini.WriteString(env, ConstName(cCgi), c.Cgi);
-        ini.WriteInteger(env, ConstName(cSyntaxChecking), c.SyntaxChecking);
-        ini.WriteCommaList(http, ConstName(cIndexFiles), c.IndexFiles);
-        ini.WriteInteger(http, ConstName(cPort), c.Port());
-        ini.WriteInteger(http, ConstName(cTimeOut), c.CgiTimeOut() / 1000);
-        ini.WriteString(http, ConstName(cServerUrl), c.ServerUrl);
-        ini.WriteString(http, ConstName(cDocumentPath), c.DocumentPath);
-        ini.WriteString(http, ConstName(cAccessLog), c.AccessLog);
-        ini.WriteString(http, ConstName(cErrorLog), c.ErrorLog);
-    }
+    QString error;
+    const bool stored = c.SaveNow({&Settings::Cgi, &Settings::SyntaxChecking, &Settings::IndexFiles, &Settings::Port,
+                                   &Settings::CgiTimeOut, &Settings::ServerUrl, &Settings::DocumentPath,
+                                   &Settings::AccessLog, &Settings::ErrorLog},
+                                  &error);
     QApplication::restoreOverrideCursor();
+    // The options are in force either way; what could not be written is lost when the program ends.
+    if (!stored)
+        ShowError(QStringLiteral("The options are in force, but they could not be saved:\n%1").arg(error));
     accept();
 }
 

@@ -152,14 +152,16 @@ void THeaderFooterPage::StoreInto(TPrintSettings &s) const
     s.FooterShadedColor = m_footer.ShadowColor->Color();
 }
 
-void THeaderFooterPage::StorePage()
+QString THeaderFooterPage::StorePage()
 {
     if (m_storedBy)
-        return;
+        return QString();
     TPrintSettings s;
     GetConfiguration().LoadPrintSettings(s);
     StoreInto(s);
-    GetConfiguration().SavePrintSettings(s);
+    QString error;
+    GetConfiguration().SavePrintSettings(s, &error);
+    return error;
 }
 
 void THeaderFooterPage::EnableMacroButtonOf(QLineEdit *edit)

@@ -113,11 +113,13 @@ void THighlightingPage::LoadPage()
     m_schemeBox->setCurrentIndex(0);
 }
 
-void THighlightingPage::StorePage()
+QString THighlightingPage::StorePage()
 {
-    GetEditorModule().SaveHighlighterSettings();
+    QString error;
+    GetEditorModule().SaveHighlighterSettings(&error);
     m_loaded = GetEditorModule().HighlighterState();
     m_changed = false;
+    return error;
 }
 
 void THighlightingPage::RevertPage()

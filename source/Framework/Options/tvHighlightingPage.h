@@ -26,7 +26,7 @@ public:
     explicit THighlightingPage(QWidget *parent);
 
     void LoadPage() override;
-    void StorePage() override;
+    QString StorePage() override;
     void RevertPage() override;
 
     // The sample text the preview shows for a highlighter.

@@ -118,13 +118,14 @@ void TKeyBindingsPage::LoadPage()
     SetModified(false);
 }
 
-void TKeyBindingsPage::StorePage()
+QString TKeyBindingsPage::StorePage()
 {
     if (!IsModified())
-        return;
+        return QString();
     QString error;
     if (!m_config.SetKeystrokes(m_bindings, &error))
         ShowError(QStringLiteral("The key bindings could not be saved.\n%1").arg(error));
+    return QString(); // reported above
 }
 
 void TKeyBindingsPage::FillList()

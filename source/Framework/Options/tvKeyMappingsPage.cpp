@@ -238,10 +238,12 @@ void TKeyMappingsPage::DoClearShortCut()
     CommandChanged();
 }
 
-void TKeyMappingsPage::StorePage()
+QString TKeyMappingsPage::StorePage()
 {
+    QString error;
     if (m_mainForm)
-        m_mainForm->SaveKeymap();
+        m_mainForm->SaveKeymap(&error);
+    return error;
 }
 
 void TKeyMappingsPage::RevertPage()

@@ -20,7 +20,7 @@ public:
     explicit TKeyMappingsPage(TCustomMainForm *mainForm, QWidget *parent = nullptr);
 
     void LoadPage() override;
-    void StorePage() override;
+    QString StorePage() override;
     void RevertPage() override;
 
     void DoAssignShortCut();

@@ -6,6 +6,7 @@
 #include "Options/tvApplicationOptionPages.h"
 #include "Options/tvEditorOptionPages.h"
 #include "Shell/tvCustomMainForm.h"
+#include "Shell/tvMessages.h"
 #include "editor/tvEditorConfiguration.h"
 #include "settings/tvConfiguration.h"
 
@@ -261,22 +262,30 @@ TOptionsPage *TOptionsForm::CurrentPage() const
 
 void TOptionsForm::DoApply()
 {
+    QStringList notStored;
     {
         TOverrideCursor hourglass;
         for (int i = 0; i < cOptionsPageCount; ++i) {
             TOptionsPage *page = m_pages[size_t(i)];
-            if (page && page->IsModified())
-                page->StorePage();
+            if (page && page->IsModified()) {
+                const QString error = page->StorePage();
+                if (!error.isEmpty() && !notStored.contains(error))
+                    notStored.append(error);
+            }
         }
-        GetConfiguration().SettingsFile().UpdateFile();
         if (EditorModuleExists())
             GetEditorModule().UpdateFileFilters();
         ApplyEditorSettings();
         // Last, so that what every editor page put into the editor settings reaches the file.
-        if (m_mainForm)
-            m_mainForm->EditorConfiguration().SaveEditorSettings();
+        QString error;
+        if (m_mainForm && !m_mainForm->EditorConfiguration().SaveEditorSettings(&error) && !notStored.contains(error))
+            notStored.append(error);
     }
     m_applied = true;
+    // The options are in force either way; what could not be written is lost when the program ends.
+    if (!notStored.isEmpty())
+        ShowError(QStringLiteral("The options are in force, but some could not be saved:\n%1")
+                      .arg(notStored.join(QLatin1Char('\n'))));
     accept();
 }
 

@@ -130,7 +130,7 @@ void TPrintOptionsPage::ShowMargins()
     m_filling = false;
 }
 
-void TPrintOptionsPage::StorePage()
+QString TPrintOptionsPage::StorePage()
 {
     TPrintSettings settings;
     GetConfiguration().LoadPrintSettings(settings);
@@ -150,5 +150,7 @@ void TPrintOptionsPage::StorePage()
     settings.NumbersInMargin = m_numbersInMargin->isChecked();
     if (m_headerFooter)
         m_headerFooter->StoreInto(settings);
-    GetConfiguration().SavePrintSettings(settings);
+    QString error;
+    GetConfiguration().SavePrintSettings(settings, &error);
+    return error;
 }

@@ -19,7 +19,7 @@ public:
     explicit TPrintOptionsPage(QWidget *parent);
 
     void LoadPage() override;
-    void StorePage() override;
+    QString StorePage() override;
 
     void SetHeaderFooterPage(THeaderFooterPage *page);
 

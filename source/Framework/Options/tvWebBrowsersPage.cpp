@@ -3,7 +3,6 @@
 #include "Running/tvRunCommands.h"
 #include "Shell/tvCustomMainForm.h"
 #include "settings/TBrowserDiscovery.h"
-#include "settings/TConstNames.h"
 #include "settings/tvConfiguration.h"
 
 #include <QApplication>
@@ -72,19 +71,19 @@ void TWebBrowsersPage::LoadPage()
         Edits[size_t(slot)]->setText(c.WebBrowser(slot));
 }
 
-void TWebBrowsersPage::StorePage()
+QString TWebBrowsersPage::StorePage()
 {
     TConfiguration &c = GetConfiguration();
-    TIniFileEx &ini = c.SettingsFile();
-    {
-        TIniFileEx::TUpdateGuard batch(ini);
-        for (int slot = 0; slot < cSlotCount; ++slot) {
-            // A path to a missing file leaves the slot as it was.
-            c.SetWebBrowser(slot, Edits[size_t(slot)]->text().trimmed());
-            ini.WriteString(ConstName(cWebBrowsers), WebBrowserKey(slot), c.WebBrowser(slot));
-        }
+    QList<const TSettingKey *> group;
+    for (int slot = 0; slot < cSlotCount; ++slot) {
+        // A path to a missing file leaves the slot as it was.
+        c.SetWebBrowser(slot, Edits[size_t(slot)]->text().trimmed());
+        group.append(&Settings::WebBrowsers[size_t(slot)]);
     }
+    QString error;
+    c.SaveNow(group, &error);
     if (m_mainForm)
         if (TRunCommands *commands = TRunCommands::Of(*m_mainForm))
             commands->UpdateBrowserActions();
+    return error;
 }

@@ -15,7 +15,7 @@ public:
     explicit TWebBrowsersPage(TCustomMainForm *mainForm, QWidget *parent = nullptr);
 
     void LoadPage() override;
-    void StorePage() override;
+    QString StorePage() override;
 
     // By browser slot: Internet Explorer, Firefox, Chrome, Opera, Safari.
     std::array<QLineEdit *, cSlotCount> Edits{};

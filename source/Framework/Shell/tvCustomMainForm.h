@@ -94,7 +94,7 @@ public:
     QList<TKeymapEntry> KeymapEntries() const;
     void ApplyKeymapEntries(const QList<TKeymapEntry> &entries);
     void LoadKeymap();
-    void SaveKeymap();
+    bool SaveKeymap(QString *error = nullptr); // false with *error when the file could not be written
     void RefreshFormatChecks(); // check marks of the format and encoding sub-menus
 
     // Parts

@@ -281,7 +281,7 @@ void TCustomMainForm::LoadKeymap()
     ApplyKeymapEntries(entries);
 }
 
-void TCustomMainForm::SaveKeymap() { GetConfiguration().SaveKeymap(KeymapEntries()); }
+bool TCustomMainForm::SaveKeymap(QString *error) { return GetConfiguration().SaveKeymap(KeymapEntries(), error); }
 
 void TCustomMainForm::FillWindowListMenu(QMenu *menu)
 {

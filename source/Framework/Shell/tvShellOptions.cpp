@@ -5,8 +5,6 @@
 
 namespace {
 
-const QString cBackupSection = QStringLiteral("Backup");
-
 QColor toQColor(TColor color)
 {
     const TColor rgb = ColorToRGB(color);
@@ -22,7 +20,7 @@ TShellOptions ReadShellOptions(const TConfiguration &configuration)
     options.AutoSave = configuration.HasBackupOption(boAutoSave);
     options.DoNotAutoSaveFtpFiles = configuration.HasBackupOption(boDoNotAutoSaveFtpFiles);
     options.DoNotAutoSaveUntitled = configuration.HasBackupOption(boDoNotAutoSaveUntitled);
-    options.SaveIntervalMinutes = configuration.ReadInteger(cBackupSection, QStringLiteral("SaveInterval"), 0);
+    options.SaveIntervalMinutes = configuration.Read(Settings::SaveInterval);
     return options;
 }
 
@@ -33,10 +31,8 @@ TDocumentSettings ReadDocumentSettings(const TConfiguration &configuration, cons
     settings.BackupLocalFiles = configuration.HasBackupOption(boBackupLocalFiles);
     settings.UseBackupDirectory = configuration.HasBackupOption(boUseBackupDirectory);
     // The document tells a missing key (system temporary folder) from an empty one (an error).
-    const QString missing = QStringLiteral("\x01missing");
-    const QString path = configuration.ReadString(cBackupSection, QStringLiteral("LocalBackupPath"), missing);
-    if (path != missing)
-        settings.LocalBackupPath = path;
+    if (configuration.Contains(Settings::LocalBackupPath))
+        settings.LocalBackupPath = configuration.Read(Settings::LocalBackupPath);
     settings.DefaultLineEndings = configuration.LineEndings;
     settings.DefaultEncoding = configuration.Encoding;
     if (!configuration.DateTimeFormat.isEmpty())

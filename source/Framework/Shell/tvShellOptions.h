@@ -13,7 +13,7 @@ struct TShellOptions
     bool AutoSave = false;             // boAutoSave
     bool DoNotAutoSaveFtpFiles = true; // boDoNotAutoSaveFtpFiles
     bool DoNotAutoSaveUntitled = true; // boDoNotAutoSaveUntitled
-    int SaveIntervalMinutes = 0;       // "Backup"/"SaveInterval"; a missing key counts as 0
+    int SaveIntervalMinutes = 0;       // Settings::SaveInterval; 0 (only by hand) never saves
 };
 
 TShellOptions ReadShellOptions(const TConfiguration &configuration);

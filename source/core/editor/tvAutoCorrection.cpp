@@ -1,6 +1,7 @@
 #include "editor/tvAutoCorrection.h"
 
 #include "settings/TIniFileEx.h"
+#include "settings/TSettingKeys.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -8,7 +9,6 @@
 #include <QStringEncoder>
 
 namespace {
-const QString kSection = QStringLiteral("AutoCorrection");
 
 bool hasLetters(const QString &s)
 {
@@ -57,18 +57,24 @@ bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_');
 
 void TAutoCorrection::LoadSettings(const TIniFileEx &settings)
 {
-    Enabled = settings.ReadBool(kSection, QStringLiteral("Enabled"), true);
-    IgnoreCase = settings.ReadBool(kSection, QStringLiteral("IgnoreCase"), true);
-    MaintainCase = settings.ReadBool(kSection, QStringLiteral("MaintainCase"), true);
-    MouseDown = settings.ReadBool(kSection, QStringLiteral("MouseDown"), false);
+    Enabled = Settings::AutoCorrectEnabled.Read(settings);
+    IgnoreCase = Settings::AutoCorrectIgnoreCase.Read(settings);
+    MaintainCase = Settings::AutoCorrectMaintainCase.Read(settings);
+    MouseDown = Settings::AutoCorrectMouseDown.Read(settings);
 }
 
-bool TAutoCorrection::SaveSettings(TIniFileEx &settings) const
+bool TAutoCorrection::SaveSettings(TIniFileEx &settings, QString *error) const
 {
-    return settings.WriteBool(kSection, QStringLiteral("Enabled"), Enabled)
-        && settings.WriteBool(kSection, QStringLiteral("IgnoreCase"), IgnoreCase)
-        && settings.WriteBool(kSection, QStringLiteral("MaintainCase"), MaintainCase)
-        && settings.WriteBool(kSection, QStringLiteral("MouseDown"), MouseDown);
+    TIniFileEx::TUpdateGuard oneWrite(settings);
+    Settings::AutoCorrectEnabled.Write(settings, Enabled);
+    Settings::AutoCorrectIgnoreCase.Write(settings, IgnoreCase);
+    Settings::AutoCorrectMaintainCase.Write(settings, MaintainCase);
+    Settings::AutoCorrectMouseDown.Write(settings, MouseDown);
+    if (oneWrite.Commit())
+        return true;
+    if (error)
+        *error = oneWrite.Error();
+    return false;
 }
 
 QVector<TAutoCorrectEntry> TAutoCorrection::ParseLines(const QString &text)

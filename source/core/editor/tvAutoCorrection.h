@@ -1,11 +1,11 @@
 #pragma once
 
+#include "settings/TSettingKeys.h"
+
 #include <QString>
 #include <QVector>
 
 #include <optional>
-
-class TIniFileEx;
 
 struct TAutoCorrectEntry
 {
@@ -20,15 +20,18 @@ struct TAutoCorrectEntry
 class TAutoCorrection
 {
 public:
-    bool Enabled = true;
-    bool IgnoreCase = true;   // "Teh" matches the entry "teh"
-    bool MaintainCase = true; // the replacement takes the case pattern of the typed word
-    bool MouseDown = false;   // also correct when the mouse is pressed in the text
+    // IgnoreCase: "Teh" matches the entry "teh". MaintainCase: the replacement takes the case
+    // pattern of the typed word. MouseDown: also correct when the mouse is pressed in the text.
+    bool Enabled = Settings::AutoCorrectEnabled.Default();
+    bool IgnoreCase = Settings::AutoCorrectIgnoreCase.Default();
+    bool MaintainCase = Settings::AutoCorrectMaintainCase.Default();
+    bool MouseDown = Settings::AutoCorrectMouseDown.Default();
 
     QVector<TAutoCorrectEntry> Items;
 
     void LoadSettings(const TIniFileEx &settings);
-    bool SaveSettings(TIniFileEx &settings) const;
+    // The four options in one write of the file; false with *error when it could not be written.
+    bool SaveSettings(TIniFileEx &settings, QString *error = nullptr) const;
 
     // A missing file leaves the list empty and is no error; an unreadable one returns false.
     bool LoadFromFile(const QString &fileName);

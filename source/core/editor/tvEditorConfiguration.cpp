@@ -1,12 +1,11 @@
 #include "editor/tvEditorConfiguration.h"
 
 #include "settings/TIniFileEx.h"
+#include "settings/TSettingKeys.h"
 
 #include <QDir>
 
 namespace {
-const QString kSection = QStringLiteral("Editor");
-const QString kFontKey = QStringLiteral("TFont");
 
 const char *const kStateNames[cEditorStateCount] = {
     "eoAltSetsColumnMode", "eoAutoIndent", "eoAutoSizeMaxScrollWidth", "eoCloseBrace", "eoCloseDoubleQuote",
@@ -25,6 +24,23 @@ const TColor kColorDefaults[cEditorColorCount] = {
     SystemColor(scHighlight), SystemColor(scHighlightText), 16711680u, SystemColor(scWindow),
     15780518u, SystemColor(scWindow), cNoColor,
 };
+
+// The declarations of section "Editor", made from the tables above.
+TSetting<bool> stateSetting(int state)
+{
+    return {QString::fromLatin1(Settings::cEditorSection), TEditorConfiguration::StateName(TEditorState(state)),
+            TEditorConfiguration::DefaultState(TEditorState(state))};
+}
+TSetting<int> optionSetting(int option)
+{
+    return {QString::fromLatin1(Settings::cEditorSection), TEditorConfiguration::OptionName(TEditorOption(option)),
+            kOptionDefaults[option]};
+}
+TSetting<TColor> colorSetting(int color)
+{
+    return {QString::fromLatin1(Settings::cEditorSection), TEditorConfiguration::ColorName(TEditorColor(color)),
+            kColorDefaults[color]};
+}
 } // namespace
 
 TEditorConfiguration::TEditorConfiguration(const QString &folder, TFontInstalled fontInstalled, QObject *parent)
@@ -72,25 +88,29 @@ TFontInfo TEditorConfiguration::DefaultFont(const TFontInstalled &fontInstalled)
 void TEditorConfiguration::LoadEditorSettings()
 {
     for (int i = 0; i < cEditorStateCount; ++i)
-        m_states[i] = m_settings->ReadBool(kSection, StateName(TEditorState(i)), DefaultState(TEditorState(i)));
+        m_states[i] = stateSetting(i).Read(*m_settings);
     for (int i = 0; i < cEditorOptionCount; ++i)
-        m_options[i] = m_settings->ReadInteger(kSection, OptionName(TEditorOption(i)), kOptionDefaults[i]);
+        m_options[i] = optionSetting(i).Read(*m_settings);
     for (int i = 0; i < cEditorColorCount; ++i)
-        m_colors[i] = m_settings->ReadColor(kSection, ColorName(TEditorColor(i)), kColorDefaults[i]);
-    m_settings->ReadFont(kSection, kFontKey, m_font);
+        m_colors[i] = colorSetting(i).Read(*m_settings);
+    m_font = Settings::EditorFont.ReadOr(*m_settings, m_font);
 }
 
-bool TEditorConfiguration::SaveEditorSettings()
+bool TEditorConfiguration::SaveEditorSettings(QString *error)
 {
-    bool ok = true;
+    TIniFileEx::TUpdateGuard oneWrite(*m_settings);
     for (int i = 0; i < cEditorStateCount; ++i)
-        ok = m_settings->WriteBool(kSection, StateName(TEditorState(i)), m_states[i]) && ok;
+        stateSetting(i).Write(*m_settings, m_states[i]);
     for (int i = 0; i < cEditorOptionCount; ++i)
-        ok = m_settings->WriteInteger(kSection, OptionName(TEditorOption(i)), m_options[i]) && ok;
+        optionSetting(i).Write(*m_settings, m_options[i]);
     for (int i = 0; i < cEditorColorCount; ++i)
-        ok = m_settings->WriteColor(kSection, ColorName(TEditorColor(i)), m_colors[i]) && ok;
-    ok = m_settings->WriteFont(kSection, kFontKey, m_font) && ok;
-    return ok;
+        colorSetting(i).Write(*m_settings, m_colors[i]);
+    Settings::EditorFont.Write(*m_settings, m_font);
+    if (oneWrite.Commit())
+        return true;
+    if (error)
+        *error = oneWrite.Error();
+    return false;
 }
 
 void TEditorConfiguration::LoadKeystrokes()

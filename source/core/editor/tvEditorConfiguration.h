@@ -100,7 +100,8 @@ public:
     void SetEditorFont(const TFontInfo &font) { m_font = font; }
 
     void LoadEditorSettings();
-    bool SaveEditorSettings();
+    // Section "Editor" in one write of the file; false with *error when it could not be written.
+    bool SaveEditorSettings(QString *error = nullptr);
 
     // nullopt: the control's default bindings (no file, or a damaged one); an empty list: no bindings.
     const std::optional<QVector<TKeystroke>> &Keystrokes() const { return m_keystrokes; }

@@ -1,6 +1,7 @@
 #include "editor/tvHighlighterTable.h"
 
 #include "settings/TIniFileEx.h"
+#include "settings/TSettingKeys.h"
 #include "util/TStringUtils.h"
 
 TEditorLanguage LanguageOfHighlighter(THighlighterKind kind)
@@ -88,7 +89,7 @@ void THighlighterTable::LoadMasks(const TIniFileEx &settings)
 {
     for (THighlighterEntry &e : m_entries) {
         if (e.Kind != THighlighterKind::MultiLanguage)
-            e.Masks = settings.ReadString(e.Name, QStringLiteral("Filter"), e.Masks);
+            e.Masks = Settings::HighlighterMasks(e.Name).ReadOr(settings, e.Masks);
     }
 }
 

@@ -75,18 +75,46 @@ public:
     // Groups many writes into one replacement of the file (a whole save at exit, a key map): between
     // BeginUpdate and the matching EndUpdate writes change this object's copy only, and EndUpdate
     // writes the file once. Other objects see the changes after EndUpdate. Calls nest.
+    // EndUpdate returns false when the file could not be replaced (LastError says why); the grouped
+    // changes are then dropped and the object reads the file again.
     void BeginUpdate();
     bool EndUpdate();
+
+    // One group of writes as a scope. Commit ends the group and tells whether the file was written;
+    // a guard not committed ends the group when it is destroyed, for callers that have no one to
+    // tell (the save at exit). Inside an outer group Commit succeeds and the outer one writes.
     class TUpdateGuard
     {
     public:
         explicit TUpdateGuard(TIniFileEx &ini) : m_ini(ini) { m_ini.BeginUpdate(); }
-        ~TUpdateGuard() { m_ini.EndUpdate(); }
+        ~TUpdateGuard()
+        {
+            if (!m_committed)
+                m_ini.EndUpdate();
+        }
         TUpdateGuard(const TUpdateGuard &) = delete;
         TUpdateGuard &operator=(const TUpdateGuard &) = delete;
 
+        // False when the file could not be written; Error() then holds the reason. Only the first
+        // call ends the group; later calls repeat its result.
+        bool Commit()
+        {
+            if (!m_committed) {
+                m_committed = true;
+                if (!m_ini.EndUpdate()) {
+                    m_error = m_ini.LastError();
+                    if (m_error.isEmpty())
+                        m_error = QStringLiteral("Cannot write %1").arg(m_ini.FileName());
+                }
+            }
+            return m_error.isEmpty();
+        }
+        const QString &Error() const { return m_error; }
+
     private:
         TIniFileEx &m_ini;
+        bool m_committed = false;
+        QString m_error;
     };
 
 private:

@@ -1,85 +1,72 @@
 #include "TPrintSettings.h"
 
 #include "settings/TConstNames.h"
-#include "settings/TIniFileEx.h"
+#include "settings/TSetting.h"
+
+#include <variant>
 
 namespace {
 
-// Colours are stored as decimal numbers (system colours come out negative).
-TColor readColor(const TIniFileEx &ini, TConstNames key, TColor current)
+using P = TPrintSettings;
+
+// One stored field: its key in section "cPrint" and the member that holds it. Colours are stored as
+// decimal numbers (system colours come out negative).
+struct TPrintField
 {
-    return TColor(quint32(ini.ReadInteger(ConstName(cPrint), ConstName(key), int(quint32(current)))));
-}
+    TConstNames Key;
+    std::variant<bool P::*, int P::*, double P::*, QString P::*, TColor P::*> Member;
+};
+
+// The fields in the order they are read and written.
+const TPrintField cFields[] = {
+    {cPrintColored, &P::Colored},
+    {cPrintWithSyntax, &P::WithSyntax},
+    {cPrintWithLineNumbers, &P::WithLineNumbers},
+    {cPrintNumbersInMargin, &P::NumbersInMargin},
+    {cPrintWordWrapped, &P::WordWrapped},
+    {cMarginUnits, &P::MarginUnits},
+    {cMarginTop, &P::MarginTop},
+    {cMarginLeft, &P::MarginLeft},
+    {cMarginBottom, &P::MarginBottom},
+    {cMarginRight, &P::MarginRight},
+    {cMarginHeader, &P::MarginHeader},
+    {cMarginFooter, &P::MarginFooter},
+    {cMarginGutter, &P::MarginGutter},
+    {cMarginsMirrored, &P::MarginsMirrored},
+    {cHeaderString, &P::HeaderString},
+    {cFooterString, &P::FooterString},
+    {cHeaderMirrorPosition, &P::HeaderMirrorPosition},
+    {cFooterMirrorPosition, &P::FooterMirrorPosition},
+    {cHeaderLineColor, &P::HeaderLineColor},
+    {cFooterLineColor, &P::FooterLineColor},
+    {cHeaderShadedColor, &P::HeaderShadedColor},
+    {cFooterShadedColor, &P::FooterShadedColor},
+    {cHeaderLine, &P::HeaderLine},
+    {cFooterLine, &P::FooterLine},
+    {cHeaderBox, &P::HeaderBox},
+    {cFooterBox, &P::FooterBox},
+    {cHeaderShadow, &P::HeaderShadow},
+    {cFooterShadow, &P::FooterShadow},
+};
+
+template <typename T>
+using TPrintCodec = std::conditional_t<std::is_same_v<T, TColor>, TColorNumberCodec, TSettingCodec<T>>;
+
+TSettingKey keyOf(const TPrintField &field) { return {ConstName(cPrint), ConstName(field.Key)}; }
 
 } // namespace
 
 void TPrintSettings::Load(const TIniFileEx &ini)
 {
-    const QString s = ConstName(cPrint);
-    auto b = [&](TConstNames key, bool &v) { v = ini.ReadBool(s, ConstName(key), v); };
-    auto f = [&](TConstNames key, double &v) { v = ini.ReadFloat(s, ConstName(key), v); };
-    b(cPrintColored, Colored);
-    b(cPrintWithSyntax, WithSyntax);
-    b(cPrintWithLineNumbers, WithLineNumbers);
-    b(cPrintNumbersInMargin, NumbersInMargin);
-    b(cPrintWordWrapped, WordWrapped);
-    MarginUnits = ini.ReadInteger(s, ConstName(cMarginUnits), MarginUnits);
-    f(cMarginTop, MarginTop);
-    f(cMarginLeft, MarginLeft);
-    f(cMarginBottom, MarginBottom);
-    f(cMarginRight, MarginRight);
-    f(cMarginHeader, MarginHeader);
-    f(cMarginFooter, MarginFooter);
-    f(cMarginGutter, MarginGutter);
-    b(cMarginsMirrored, MarginsMirrored);
-    HeaderString = ini.ReadString(s, ConstName(cHeaderString), HeaderString);
-    FooterString = ini.ReadString(s, ConstName(cFooterString), FooterString);
-    b(cHeaderMirrorPosition, HeaderMirrorPosition);
-    b(cFooterMirrorPosition, FooterMirrorPosition);
-    HeaderLineColor = readColor(ini, cHeaderLineColor, HeaderLineColor);
-    FooterLineColor = readColor(ini, cFooterLineColor, FooterLineColor);
-    HeaderShadedColor = readColor(ini, cHeaderShadedColor, HeaderShadedColor);
-    FooterShadedColor = readColor(ini, cFooterShadedColor, FooterShadedColor);
-    b(cHeaderLine, HeaderLine);
-    b(cFooterLine, FooterLine);
-    b(cHeaderBox, HeaderBox);
-    b(cFooterBox, FooterBox);
-    b(cHeaderShadow, HeaderShadow);
-    b(cFooterShadow, FooterShadow);
+    for (const TPrintField &field : cFields) {
+        std::visit(
+            [&]<typename T>(T P::*member) { this->*member = TPrintCodec<T>::Read(ini, keyOf(field), this->*member); },
+            field.Member);
+    }
 }
 
 void TPrintSettings::Save(TIniFileEx &ini) const
 {
-    const QString s = ConstName(cPrint);
-    auto b = [&](TConstNames key, bool v) { ini.WriteBool(s, ConstName(key), v); };
-    auto f = [&](TConstNames key, double v) { ini.WriteFloat(s, ConstName(key), v); };
-    auto c = [&](TConstNames key, TColor v) { ini.WriteInteger(s, ConstName(key), int(quint32(v))); };
-    b(cPrintColored, Colored);
-    b(cPrintWithSyntax, WithSyntax);
-    b(cPrintWithLineNumbers, WithLineNumbers);
-    b(cPrintNumbersInMargin, NumbersInMargin);
-    b(cPrintWordWrapped, WordWrapped);
-    ini.WriteInteger(s, ConstName(cMarginUnits), MarginUnits);
-    f(cMarginTop, MarginTop);
-    f(cMarginLeft, MarginLeft);
-    f(cMarginBottom, MarginBottom);
-    f(cMarginRight, MarginRight);
-    f(cMarginHeader, MarginHeader);
-    f(cMarginFooter, MarginFooter);
-    f(cMarginGutter, MarginGutter);
-    b(cMarginsMirrored, MarginsMirrored);
-    ini.WriteString(s, ConstName(cHeaderString), HeaderString);
-    ini.WriteString(s, ConstName(cFooterString), FooterString);
-    b(cHeaderMirrorPosition, HeaderMirrorPosition);
-    b(cFooterMirrorPosition, FooterMirrorPosition);
-    c(cHeaderLineColor, HeaderLineColor);
-    c(cFooterLineColor, FooterLineColor);
-    c(cHeaderShadedColor, HeaderShadedColor);
-    c(cFooterShadedColor, FooterShadedColor);
-    b(cHeaderLine, HeaderLine);
-    b(cFooterLine, FooterLine);
-    b(cHeaderBox, HeaderBox);
-    b(cFooterBox, FooterBox);
-    b(cHeaderShadow, HeaderShadow);
-    b(cFooterShadow, FooterShadow);
+    for (const TPrintField &field : cFields)
+        std::visit([&]<typename T>(T P::*member) { TPrintCodec<T>::Write(ini, keyOf(field), this->*member); }, field.Member);
 }

@@ -4,7 +4,6 @@
 #include "PlatformFileTypes.h"
 #include "security/tvSecurity.h"
 #include "settings/TBrowserDiscovery.h"
-#include "settings/TIniValues.h"
 #include "text/TAnsiCodec.h"
 #include "util/tvPaths.h"
 
@@ -16,16 +15,8 @@
 
 namespace {
 
-const QString cCodeInsightSection = QStringLiteral("CodeInsight");
-const QString cRecentFilesSection = QStringLiteral("RecentFiles");
-const QString cFindSection = QStringLiteral("Find");
-const QString cReplaceSection = QStringLiteral("Replace");
-const QString cKeymapSection = QStringLiteral("Keymap");
-const QString cSystemSection = QStringLiteral("System");
-
-constexpr TBackupOptions cDefaultBackupOptions{boDoNotAutoSaveFtpFiles, boDoNotAutoSaveUntitled};
-constexpr TCodeInsightOptions cAllCodeInsightOptions{cioCodeInsightEnabled, cioParameterHints, cioDescriptions,
-                                                     cioHtmlCompletion, cioCssCompletion};
+// Made on use: the object may be saved from the exit handlers, after static objects are gone.
+QString sectionName(const char *name) { return QString::fromLatin1(name); }
 
 bool isNumberedKey(const QString &key)
 {
@@ -38,14 +29,26 @@ int secondsToMs(int seconds)
     return int(std::clamp<qint64>(ms, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// Ends the group of writes; false with *error when the file could not be written.
+bool commit(TIniFileEx::TUpdateGuard &group, QString *error)
+{
+    if (group.Commit())
+        return true;
+    if (error)
+        *error = group.Error();
+    return false;
+}
+
 std::unique_ptr<TConfiguration> g_configuration;
 
 } // namespace
 
-// One declaration per stored value: where it lives, its default and how it is read and written.
-// The table's order is the order of reading and writing.
+// One entry per value this object holds: its declaration (none for the recent files, which are a
+// family of numbered keys) and how the value is taken from the file and given to it. The table's
+// order is the order of reading and of the save at exit.
 struct TConfiguration::Setting
 {
+    const TSettingKey *Declaration;
     std::function<void(TConfiguration &, const TIniFileEx &)> load;
     std::function<void(TConfiguration &, TIniFileEx &)> save;
 };
@@ -53,44 +56,46 @@ struct TConfiguration::Setting
 const QList<TConfiguration::Setting> &TConfiguration::Table()
 {
     using C = TConfiguration;
-    auto str = [](TConstNames sec, TConstNames key, QString C::*member, std::function<QString()> def) {
-        return Setting{[=](C &c, const TIniFileEx &ini) { c.*member = ini.ReadString(ConstName(sec), ConstName(key), def()); },
-                       [=](C &c, TIniFileEx &ini) { ini.WriteString(ConstName(sec), ConstName(key), c.*member); }};
-    };
-    auto text = [](const char *value) { return [value] { return QString::fromLatin1(value); }; };
-    auto integer = [](TConstNames sec, TConstNames key, int C::*member, int def) {
-        return Setting{[=](C &c, const TIniFileEx &ini) { c.*member = ini.ReadInteger(ConstName(sec), ConstName(key), def); },
-                       [=](C &c, TIniFileEx &ini) { ini.WriteInteger(ConstName(sec), ConstName(key), c.*member); }};
+    // A value held in a member as it is stored.
+    auto member = []<typename T>(const TSetting<T> &setting, T C::*field) {
+        return Setting{&setting, [&setting, field](C &c, const TIniFileEx &ini) { c.*field = setting.Read(ini); },
+                       [&setting, field](C &c, TIniFileEx &ini) { setting.Write(ini, c.*field); }};
     };
     auto backup = [](TBackupOption o) {
-        return Setting{[=](C &c, const TIniFileEx &ini) {
-                           c.BackupOptions.set(o, ini.ReadBool(ConstName(cBackup), BackupOptionName(o),
-                                                               cDefaultBackupOptions.contains(o)));
-                       },
-                       [=](C &c, TIniFileEx &ini) {
-                           ini.WriteBool(ConstName(cBackup), BackupOptionName(o), c.BackupOptions.contains(o));
-                       }};
+        const TSetting<bool> &setting = Settings::BackupOptions[size_t(o)];
+        return Setting{&setting,
+                       [&setting, o](C &c, const TIniFileEx &ini) { c.BackupOptions.set(o, setting.Read(ini)); },
+                       [&setting, o](C &c, TIniFileEx &ini) { setting.Write(ini, c.BackupOptions.contains(o)); }};
     };
+    // A missing switch keeps what the object holds (all on when it is created).
     auto insight = [](TCodeInsightOption o) {
-        return Setting{[=](C &c, const TIniFileEx &ini) {
-                           c.CodeInsightOptions.set(o, ini.ReadBool(cCodeInsightSection, CodeInsightOptionName(o),
-                                                                    c.CodeInsightOptions.contains(o)));
+        const TSetting<bool> &setting = Settings::CodeInsightOptions[size_t(o)];
+        return Setting{&setting,
+                       [&setting, o](C &c, const TIniFileEx &ini) {
+                           c.CodeInsightOptions.set(o, setting.ReadOr(ini, c.CodeInsightOptions.contains(o)));
                        },
-                       [=](C &c, TIniFileEx &ini) {
-                           ini.WriteBool(cCodeInsightSection, CodeInsightOptionName(o), c.CodeInsightOptions.contains(o));
-                       }};
+                       [&setting, o](C &c, TIniFileEx &ini) { setting.Write(ini, c.CodeInsightOptions.contains(o)); }};
+    };
+    auto browser = [](int slot) {
+        const TSetting<QString> &setting = Settings::WebBrowsers[size_t(slot)];
+        return Setting{&setting,
+                       [&setting, slot](C &c, const TIniFileEx &ini) {
+                           QString &path = c.m_browsers[size_t(slot)];
+                           path = DiscoverBrowser(setting.Read(ini), path, Platform::installedBrowserCommand(slot));
+                       },
+                       [&setting, slot](C &c, TIniFileEx &ini) { setting.Write(ini, c.m_browsers[size_t(slot)]); }};
     };
 
     // Never destroyed: a configuration still alive when the program exits is saved by the exit
     // handlers, which may run after the destructors of function-local objects like this one.
     static const QList<Setting> *const table = new QList<Setting>{
-        str(cApplication, cDateTimeFormat, &C::DateTimeFormat, text("dd/mm/yyyy [hh:nn:ss]")),
-        integer(cApplication, cEncoding, &C::Encoding, 0),
-        str(cApplication, cLastPath, &C::LastPath, text("")),
-        integer(cApplication, cLineEndings, &C::LineEndings, 0),
+        member(Settings::DateTimeFormat, &C::DateTimeFormat),
+        member(Settings::Encoding, &C::Encoding),
+        member(Settings::LastPath, &C::LastPath),
+        member(Settings::LineEndings, &C::LineEndings),
         // The recent files are saved right after the application values, and only once a window
         // has attached its list: otherwise the object never read them and would wipe them.
-        Setting{[](C &, const TIniFileEx &) {},
+        Setting{nullptr, [](C &, const TIniFileEx &) {},
                 [](C &c, TIniFileEx &) {
                     if (c.m_recentAttached)
                         c.writeRecentFiles();
@@ -99,68 +104,61 @@ const QList<TConfiguration::Setting> &TConfiguration::Table()
         backup(boDoNotAutoSaveFtpFiles), backup(boDoNotAutoSaveUntitled),
         insight(cioCodeInsightEnabled), insight(cioParameterHints), insight(cioDescriptions),
         insight(cioHtmlCompletion), insight(cioCssCompletion),
-        integer(cEditor, cReloadType, &C::ReloadType, 0),
-        integer(cEditor, cSqlDialect, &C::SqlDialect, 3),
-        integer(cEditor, cTagCase, &C::TagCase, 0),
-        Setting{[](C &c, const TIniFileEx &ini) {
-                    c.IndexFiles = ini.ReadCommaList(ConstName(cHttpServer), ConstName(cIndexFiles),
-                                                     IniValues::FromCommaText(QStringLiteral("index.html,index.htm")));
-                },
-                [](C &c, TIniFileEx &ini) {
-                    ini.WriteCommaList(ConstName(cHttpServer), ConstName(cIndexFiles), c.IndexFiles);
-                }},
-        Setting{[](C &c, const TIniFileEx &ini) { c.SetPort(ini.ReadInteger(ConstName(cHttpServer), ConstName(cPort), 8080)); },
-                [](C &c, TIniFileEx &ini) { ini.WriteInteger(ConstName(cHttpServer), ConstName(cPort), c.Port()); }},
-        str(cHttpServer, cServerUrl, &C::ServerUrl, text("http://127.0.0.1:80/")),
-        str(cHttpServer, cDocumentPath, &C::DocumentPath, [] { return ProjectFolder(); }),
-        str(cHttpServer, cAccessLog, &C::AccessLog, text("")),
-        str(cHttpServer, cErrorLog, &C::ErrorLog, text("")),
-        str(cEnvironment, cCgi, &C::Cgi, text("")),
-        Setting{[](C &c, const TIniFileEx &ini) {
-                    c.SetCgiTimeOut(secondsToMs(ini.ReadInteger(ConstName(cHttpServer), ConstName(cTimeOut), 30)));
-                },
-                [](C &c, TIniFileEx &ini) { ini.WriteInteger(ConstName(cHttpServer), ConstName(cTimeOut), c.CgiTimeOut() / 1000); }},
-        integer(cEnvironment, cSyntaxChecking, &C::SyntaxChecking, 2),
-        Setting{[](C &c, const TIniFileEx &ini) { c.Project = ini.ReadGUID(ConstName(cApplication), ConstName(cProject), QUuid()); },
+        member(Settings::ReloadType, &C::ReloadType),
+        member(Settings::SqlDialect, &C::SqlDialect),
+        member(Settings::TagCase, &C::TagCase),
+        member(Settings::IndexFiles, &C::IndexFiles),
+        Setting{&Settings::Port, [](C &c, const TIniFileEx &ini) { c.SetPort(Settings::Port.Read(ini)); },
+                [](C &c, TIniFileEx &ini) { Settings::Port.Write(ini, c.Port()); }},
+        member(Settings::ServerUrl, &C::ServerUrl),
+        member(Settings::DocumentPath, &C::DocumentPath),
+        member(Settings::AccessLog, &C::AccessLog),
+        member(Settings::ErrorLog, &C::ErrorLog),
+        member(Settings::Cgi, &C::Cgi),
+        // Held in milliseconds, stored in seconds.
+        Setting{&Settings::CgiTimeOut,
+                [](C &c, const TIniFileEx &ini) { c.SetCgiTimeOut(secondsToMs(Settings::CgiTimeOut.Read(ini))); },
+                [](C &c, TIniFileEx &ini) { Settings::CgiTimeOut.Write(ini, c.CgiTimeOut() / 1000); }},
+        member(Settings::SyntaxChecking, &C::SyntaxChecking),
+        Setting{&Settings::Project, [](C &c, const TIniFileEx &ini) { c.Project = Settings::Project.Read(ini); },
                 [](C &c, TIniFileEx &ini) {
                     if (c.m_projectProvider)
                         c.Project = c.m_projectProvider();
-                    ini.WriteGUID(ConstName(cApplication), ConstName(cProject), c.Project);
+                    Settings::Project.Write(ini, c.Project);
                 }},
-        integer(cFtpClient, cProxyType, &C::ProxyType, 0),
-        str(cFtpClient, cProxyHost, &C::ProxyHost, text("")),
-        integer(cFtpClient, cProxyPort, &C::ProxyPort, 21),
+        member(Settings::ProxyType, &C::ProxyType),
+        member(Settings::ProxyHost, &C::ProxyHost),
+        member(Settings::ProxyPort, &C::ProxyPort),
         // Taken and written as stored, that is enciphered.
-        str(cFtpClient, cProxyUser, &C::m_proxyUser, text("")),
-        str(cFtpClient, cProxyPass, &C::m_proxyPass, text("")),
-        Setting{[](C &c, const TIniFileEx &ini) {
-                    c.SkinTheme = ini.ReadString(ConstName(cApplication), ConstName(cSkinTheme), QStringLiteral("Office 2003"));
+        member(Settings::ProxyUser, &C::m_proxyUser),
+        member(Settings::ProxyPass, &C::m_proxyPass),
+        Setting{&Settings::SkinTheme,
+                [](C &c, const TIniFileEx &ini) {
+                    c.SkinTheme = Settings::SkinTheme.Read(ini);
                     if (c.m_applySkin)
                         c.m_applySkin(c.SkinTheme);
                 },
                 [](C &c, TIniFileEx &ini) {
                     if (c.m_getSkin)
                         c.SkinTheme = c.m_getSkin();
-                    ini.WriteString(ConstName(cApplication), ConstName(cSkinTheme), c.SkinTheme);
+                    Settings::SkinTheme.Write(ini, c.SkinTheme);
                 }},
-        Setting{[](C &c, const TIniFileEx &) { c.discoverBrowsers(); },
-                [](C &c, TIniFileEx &ini) {
-                    for (int slot = 0; slot < cWebBrowserCount; ++slot)
-                        ini.WriteString(ConstName(cWebBrowsers), WebBrowserKey(slot), c.m_browsers[size_t(slot)]);
-                }},
+        browser(0), browser(1), browser(2), browser(3), browser(4),
     };
+    static_assert(cWebBrowserCount == 5);
     return *table;
 }
 
 TConfiguration::TConfiguration()
 {
-    CodeInsightOptions = cAllCodeInsightOptions;
+    for (int o = 0; o < cCodeInsightOptionCount; ++o)
+        CodeInsightOptions.set(TCodeInsightOption(o), Settings::CodeInsightOptions[size_t(o)].Default());
     SearchOptions = TEditorSearchOptions{ssoEntireScope};
     m_settings = std::make_unique<TIniFileEx>(UserFolder() + QStringLiteral("settings.dat"));
     m_keymap = std::make_unique<TIniFileEx>(UserFolder() + QStringLiteral("keymapping.dat"));
     readSystemKeys();
-    readHistory(cFindSection, m_findHistory);
-    readHistory(cReplaceSection, m_replaceHistory);
+    readHistory(sectionName(Settings::cFindSection), m_findHistory);
+    readHistory(sectionName(Settings::cReplaceSection), m_replaceHistory);
     LoadSettings();
 }
 
@@ -169,17 +167,17 @@ TConfiguration::~TConfiguration()
     for (const QString &file : std::as_const(m_temporaryFiles))
         QFile::remove(file); // a file that cannot be deleted stays, without a message
     TIniFileEx::TUpdateGuard oneWrite(*m_settings);
-    writeHistory(cFindSection, m_findHistory);
-    writeHistory(cReplaceSection, m_replaceHistory);
+    writeHistory(sectionName(Settings::cFindSection), m_findHistory);
+    writeHistory(sectionName(Settings::cReplaceSection), m_replaceHistory);
     SaveSettings();
 }
 
 void TConfiguration::readSystemKeys()
 {
-    const QString key = m_settings->ReadString(cSystemSection, QStringLiteral("ApplicationKey"), QString());
+    const QString key = Read(Settings::ApplicationKey);
     const QByteArray bytes = QByteArray::fromHex(key.toLatin1());
     SetApplicationKey(key.size() == 64 && bytes.size() == 32 ? bytes : QByteArray());
-    const QString codePage = m_settings->ReadString(cSystemSection, QStringLiteral("AnsiCodePage"), QString());
+    const QString codePage = Read(Settings::AnsiCodePage);
     if (codePage.isEmpty() || !TAnsiCodec::SetCodePage(codePage))
         TAnsiCodec::SetCodePage(QStringLiteral("windows-1252"));
 }
@@ -195,6 +193,19 @@ void TConfiguration::SaveSettings()
     TIniFileEx::TUpdateGuard oneWrite(*m_settings);
     for (const Setting &s : Table())
         s.save(*this, *m_settings);
+}
+
+bool TConfiguration::SaveNow(const QList<const TSettingKey *> &group, QString *error)
+{
+    TIniFileEx::TUpdateGuard oneWrite(*m_settings);
+    for (const TSettingKey *declaration : group) {
+        const QList<Setting> &table = Table();
+        const auto entry = std::find_if(table.begin(), table.end(),
+                                        [declaration](const Setting &s) { return s.Declaration == declaration; });
+        if (entry != table.end())
+            entry->save(*this, *m_settings);
+    }
+    return commit(oneWrite, error);
 }
 
 QString TConfiguration::ProxyUser() const { return DecryptText(m_proxyUser); }
@@ -268,14 +279,6 @@ void TConfiguration::SetWebBrowser(int slot, const QString &path)
         m_browsers[size_t(slot)] = AcceptBrowserPath(path, m_browsers[size_t(slot)]);
 }
 
-void TConfiguration::discoverBrowsers()
-{
-    for (int slot = 0; slot < cWebBrowserCount; ++slot) {
-        const QString stored = m_settings->ReadString(ConstName(cWebBrowsers), WebBrowserKey(slot), QString());
-        m_browsers[size_t(slot)] = DiscoverBrowser(stored, m_browsers[size_t(slot)], Platform::installedBrowserCommand(slot));
-    }
-}
-
 // ---- histories
 
 void TConfiguration::readHistory(const QString &section, QStringList &history) const
@@ -333,8 +336,9 @@ void TConfiguration::SetRecentFilesItem(QObject *item)
 void TConfiguration::fillRecentFiles()
 {
     // From the oldest to the newest, each put at the top: key "1" ends up first.
+    const QString section = sectionName(Settings::cRecentFilesSection);
     for (int n = cMaxRecentFiles; n >= 1; --n) {
-        const QString name = m_settings->ReadString(cRecentFilesSection, QString::number(n), QString());
+        const QString name = m_settings->ReadString(section, QString::number(n), QString());
         if (name.isEmpty())
             continue;
         m_recentFiles.removeAll(name);
@@ -346,11 +350,12 @@ void TConfiguration::fillRecentFiles()
 
 void TConfiguration::writeRecentFiles()
 {
+    const QString section = sectionName(Settings::cRecentFilesSection);
     for (int n = 1; n <= cMaxRecentFiles; ++n) {
         if (n <= m_recentFiles.size())
-            m_settings->WriteString(cRecentFilesSection, QString::number(n), m_recentFiles[n - 1]);
+            m_settings->WriteString(section, QString::number(n), m_recentFiles[n - 1]);
         else
-            m_settings->DeleteKey(cRecentFilesSection, QString::number(n));
+            m_settings->DeleteKey(section, QString::number(n));
     }
 }
 
@@ -391,15 +396,18 @@ bool TConfiguration::RegisterFileTypes(const QStringList &extensions, const QStr
 {
     m_fileTypes = extensions;
     const QString section = ConstName(cAssociatedFileTypes);
-    m_settings->BeginUpdate();
+    TIniFileEx::TUpdateGuard oneWrite(*m_settings);
     m_settings->EraseSection(section);
     for (int i = 0; i < m_fileTypes.size(); ++i)
         m_settings->WriteString(section, QString::number(i), m_fileTypes[i]);
-    m_settings->EndUpdate();
+    QString notStored;
+    const bool stored = commit(oneWrite, &notStored);
     const QString program = programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath;
-    const bool ok = Platform::registerFileTypes(m_fileTypes, program, error);
+    const bool registered = Platform::registerFileTypes(m_fileTypes, program, error);
     m_fileTypes.clear();
-    return ok;
+    if (!stored && error)
+        *error = registered || error->isEmpty() ? notStored : notStored + QLatin1Char('\n') + *error;
+    return stored && registered;
 }
 
 QStringList TConfiguration::FillSqlDialects()
@@ -411,55 +419,39 @@ QStringList TConfiguration::FillSqlDialects()
 
 // ---- direct access
 
-bool TConfiguration::ReadBool(const QString &section, const QString &key, bool defaultValue) const
+bool TConfiguration::Contains(const TSettingKey &setting) const
 {
-    return m_settings->ReadBool(section, key, defaultValue);
+    return m_settings->ValueExists(setting.Section, setting.Key);
 }
 
-int TConfiguration::ReadInteger(const QString &section, const QString &key, int defaultValue) const
-{
-    return m_settings->ReadInteger(section, key, defaultValue);
-}
-
-QString TConfiguration::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
-{
-    return m_settings->ReadString(section, key, defaultValue);
-}
-
-void TConfiguration::WriteBool(const QString &section, const QString &key, bool value) { m_settings->WriteBool(section, key, value); }
-
-void TConfiguration::WriteInteger(const QString &section, const QString &key, int value)
-{
-    m_settings->WriteInteger(section, key, value);
-}
-
-void TConfiguration::WriteString(const QString &section, const QString &key, const QString &value)
-{
-    m_settings->WriteString(section, key, value);
-}
+bool TConfiguration::Remove(const TSettingKey &setting) { return m_settings->DeleteKey(setting.Section, setting.Key); }
 
 // ---- keymap and print settings
 
 void TConfiguration::LoadKeymap(QList<TKeymapEntry> &actions) const
 {
+    const QString section = sectionName(Settings::cKeymapSection);
     for (TKeymapEntry &action : actions)
-        action.Shortcut = m_keymap->ReadInteger(cKeymapSection, action.Action, action.Shortcut);
+        action.Shortcut = m_keymap->ReadInteger(section, action.Action, action.Shortcut);
 }
 
-void TConfiguration::SaveKeymap(const QList<TKeymapEntry> &actions)
+bool TConfiguration::SaveKeymap(const QList<TKeymapEntry> &actions, QString *error)
 {
     TIniFileEx::TUpdateGuard oneWrite(*m_keymap);
-    m_keymap->EraseSection(cKeymapSection);
+    const QString section = sectionName(Settings::cKeymapSection);
+    m_keymap->EraseSection(section);
     for (const TKeymapEntry &action : actions)
-        m_keymap->WriteInteger(cKeymapSection, action.Action, action.Shortcut);
+        m_keymap->WriteInteger(section, action.Action, action.Shortcut);
+    return commit(oneWrite, error);
 }
 
 void TConfiguration::LoadPrintSettings(TPrintSettings &print) const { print.Load(*m_settings); }
 
-void TConfiguration::SavePrintSettings(const TPrintSettings &print)
+bool TConfiguration::SavePrintSettings(const TPrintSettings &print, QString *error)
 {
     TIniFileEx::TUpdateGuard oneWrite(*m_settings);
     print.Save(*m_settings);
+    return commit(oneWrite, error);
 }
 
 // ---- the one object

@@ -4,6 +4,7 @@
 #include "settings/TConstNames.h"
 #include "settings/TIniFileEx.h"
 #include "settings/TPrintSettings.h"
+#include "settings/TSettingKeys.h"
 
 #include <QList>
 #include <QObject>
@@ -62,8 +63,14 @@ public:
 
     void LoadSettings();
     void SaveSettings();
+    // "Save this group now": writes the held values of the given declarations (TSettingKeys.h) in
+    // one replacement of the file, in the order given; the save at exit writes them again. Only
+    // declarations whose values this object holds count. False with *error when the file could not
+    // be written (inside an outer group of writes the outer one writes and reports).
+    bool SaveNow(const QList<const TSettingKey *> &group, QString *error = nullptr);
 
-    // ---- values of the key table, held in memory between LoadSettings and SaveSettings
+    // ---- values of the key table, held in memory between LoadSettings and SaveSettings; their
+    // defaults are those of the declarations, read when the object is created
     QString DateTimeFormat;
     int Encoding = 0;
     QString LastPath;
@@ -73,10 +80,10 @@ public:
     TBackupOptions BackupOptions;
     TCodeInsightOptions CodeInsightOptions;
     int ReloadType = 0;
-    int SqlDialect = 3;
+    int SqlDialect = 0;
     int TagCase = 0;
     QString Cgi;
-    int SyntaxChecking = 2;
+    int SyntaxChecking = 0;
     QStringList IndexFiles;
     QString ServerUrl;
     QString DocumentPath;
@@ -84,7 +91,7 @@ public:
     QString ErrorLog;
     int ProxyType = 0;
     QString ProxyHost;
-    int ProxyPort = 21;
+    int ProxyPort = 0;
 
     bool HasBackupOption(TBackupOption o) const { return BackupOptions.contains(o); }
     void SetBackupOption(TBackupOption o, bool on) { BackupOptions.set(o, on); }
@@ -147,27 +154,35 @@ public:
     // ---- file types registered with the desktop
     QStringList GetFileTypes();
     // Stores the list and makes the program (default: the running one) the desktop's default
-    // application for their types. False with *error when the desktop files could not be written.
+    // application for their types. False with *error when the list or the desktop files could not
+    // be written.
     bool RegisterFileTypes(const QStringList &extensions, const QString &programPath = QString(),
                            QString *error = nullptr);
 
     static QStringList FillSqlDialects();
 
-    // ---- direct access to "settings.dat" for the sections other parts own
-    bool ReadBool(const QString &section, const QString &key, bool defaultValue) const;
-    int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
-    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
-    void WriteBool(const QString &section, const QString &key, bool value);
-    void WriteInteger(const QString &section, const QString &key, int value);
-    void WriteString(const QString &section, const QString &key, const QString &value);
+    // ---- values of "settings.dat" that other parts own, by their declaration (TSettingKeys.h).
+    // A write reaches the file at once (or with its group); false when the file could not be written.
+    template <typename T, typename Codec>
+    T Read(const TSetting<T, Codec> &setting) const
+    {
+        return setting.Read(*m_settings);
+    }
+    template <typename T, typename Codec>
+    bool Write(const TSetting<T, Codec> &setting, const std::type_identity_t<T> &value)
+    {
+        return setting.Write(*m_settings, value);
+    }
+    bool Contains(const TSettingKey &setting) const; // whether the file holds the key
+    bool Remove(const TSettingKey &setting);
 
     // ---- shortcuts of the main-window actions in "keymapping.dat", section "Keymap"
     void LoadKeymap(QList<TKeymapEntry> &actions) const;
-    void SaveKeymap(const QList<TKeymapEntry> &actions);
+    bool SaveKeymap(const QList<TKeymapEntry> &actions, QString *error = nullptr);
 
     // ---- print options, section "cPrint"; not part of the save at exit
     void LoadPrintSettings(TPrintSettings &print) const;
-    void SavePrintSettings(const TPrintSettings &print);
+    bool SavePrintSettings(const TPrintSettings &print, QString *error = nullptr);
 
 signals:
     void RecentFilesChanged(const QStringList &files);
@@ -180,7 +195,6 @@ private:
     void writeHistory(const QString &section, const QStringList &history);
     void fillRecentFiles();
     void writeRecentFiles();
-    void discoverBrowsers();
     void readSystemKeys();
 
     std::unique_ptr<TIniFileEx> m_settings;
@@ -196,8 +210,8 @@ private:
     QString m_proxyUser; // enciphered
     QString m_proxyPass; // enciphered
     IHttpServerControl *m_server = nullptr; // not owned
-    int m_port = 8080;
-    int m_cgiTimeOutMs = 30000;
+    int m_port = 0;         // until a server is registered
+    int m_cgiTimeOutMs = 0; // until a server is registered
     QString m_perlFileMasks = QStringLiteral("*.pl;*.pm;*.cgi");
     std::function<QString()> m_getPerlMasks;
     std::function<void(const QString &)> m_setPerlMasks;

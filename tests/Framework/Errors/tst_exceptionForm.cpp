@@ -281,7 +281,7 @@ private slots:
         QFETCH(QString, setting);
         QFETCH(QString, address);
         if (!setting.isEmpty())
-            GetConfiguration().WriteString(QStringLiteral("ErrorReport"), QStringLiteral("MailAddress"), setting);
+            GetConfiguration().SettingsFile().WriteString(QStringLiteral("ErrorReport"), QStringLiteral("MailAddress"), setting);
         QList<QUrl> opened;
         TExceptionForm::SetUrlOpener([&](const QUrl &url) {
             opened << url;

@@ -187,7 +187,8 @@ private slots:
         QCOMPARE(again.Pattern()->itemText(0), QStringLiteral("needle"));
         QCOMPARE(again.Path()->text(), m_dir.path());
         QCOMPARE(again.Extensions()->text(), QStringLiteral("*.php"));
-        QCOMPARE(config.ReadString(QStringLiteral("Find"), QStringLiteral("Filter"), QString()), QStringLiteral("*.php"));
+        QCOMPARE(config.SettingsFile().ReadString(QStringLiteral("Find"), QStringLiteral("Filter"), QString()),
+                 QStringLiteral("*.php"));
     }
 
     void directories_data()

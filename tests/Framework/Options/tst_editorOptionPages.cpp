@@ -397,7 +397,7 @@ private slots:
     {
         QFETCH(QString, storedValue);
         if (!storedValue.isEmpty()) {
-            GetConfiguration().WriteString(QStringLiteral("Perl"), QStringLiteral("Comment"), storedValue);
+            GetConfiguration().SettingsFile().WriteString(QStringLiteral("Perl"), QStringLiteral("Comment"), storedValue);
             GetEditorModule().LoadHighlighterSettings();
         }
         TEditorForm *document = openDocument(QStringLiteral("c.pl"), "# note\nprint 1;\n");

@@ -333,11 +333,12 @@ private slots:
         QCOMPARE(fresh->TagCase, 1);
         QCOMPARE(fresh->DateTimeFormat, QStringLiteral("yyyy-mm-dd"));
         QCOMPARE(fresh->BackupOptions, (TBackupOptions{boBackupLocalFiles, boAutoSave, boDoNotAutoSaveUntitled}));
-        QCOMPARE(fresh->ReadString(QStringLiteral("Backup"), QStringLiteral("LocalBackupPath"), QString()), backupFolder);
-        QCOMPARE(fresh->ReadInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 0), 7);
+        QCOMPARE(fresh->SettingsFile().ReadString(QStringLiteral("Backup"), QStringLiteral("LocalBackupPath"), QString()),
+                 backupFolder);
+        QCOMPARE(fresh->SettingsFile().ReadInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 0), 7);
         QCOMPARE(fresh->CodeInsightOptions,
                  (TCodeInsightOptions{cioCodeInsightEnabled, cioParameterHints, cioHtmlCompletion}));
-        QCOMPARE(fresh->ReadInteger(QStringLiteral("CodeInsight"), QStringLiteral("Delay"), 0), 1200);
+        QCOMPARE(fresh->SettingsFile().ReadInteger(QStringLiteral("CodeInsight"), QStringLiteral("Delay"), 0), 1200);
         QCOMPARE(fresh->GetFileTypes(), (QStringList{QStringLiteral(".cgi"), QStringLiteral(".pl")}));
         QCOMPARE(fresh->WebBrowser(4), safari);
         fresh.reset();

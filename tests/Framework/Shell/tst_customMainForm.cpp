@@ -380,7 +380,7 @@ private slots:
     {
         QFETCH(bool, skipUntitled);
         GetConfiguration().SetBackupOption(boAutoSave, true);
-        GetConfiguration().WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 3);
+        GetConfiguration().SettingsFile().WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 3);
         GetConfiguration().SetBackupOption(boDoNotAutoSaveUntitled, skipUntitled);
         m_form->ApplyAutoSaveOptions();
         QVERIFY(m_form->AutoSaveTimer().isActive());
@@ -405,7 +405,7 @@ private slots:
         QCOMPARE(asked, skipUntitled ? 0 : 1);
         QCOMPARE(QFile::exists(target), !skipUntitled);
 
-        GetConfiguration().WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 0);
+        GetConfiguration().SettingsFile().WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 0);
         m_form->ApplyAutoSaveOptions();
         QVERIFY(!m_form->AutoSaveTimer().isActive());
     }

@@ -322,7 +322,7 @@ private slots:
 
         GetConfiguration().SetBackupOption(boAutoSave, true);
         GetConfiguration().SetBackupOption(boDoNotAutoSaveFtpFiles, skipFtpFiles);
-        GetConfiguration().WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 1);
+        GetConfiguration().SettingsFile().WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 1);
         m_form->ApplyAutoSaveOptions();
         QVERIFY(m_form->AutoSaveTimer().isActive());
         QCOMPARE(m_form->AutoSaveTimer().interval(), 60000);
@@ -376,7 +376,7 @@ private slots:
         } else if (how == QLatin1String("tick")) {
             GetConfiguration().SetBackupOption(boAutoSave, true);
             GetConfiguration().SetBackupOption(boDoNotAutoSaveFtpFiles, false);
-            GetConfiguration().WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 5);
+            GetConfiguration().SettingsFile().WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 5);
             m_form->ApplyAutoSaveOptions();
             tick();
         } else {

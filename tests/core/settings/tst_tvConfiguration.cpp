@@ -577,12 +577,13 @@ private slots:
     void directAccessAndHooks()
     {
         TConfiguration &c = GetConfiguration();
-        c.WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 5);
-        c.WriteString(QStringLiteral("Backup"), QStringLiteral("LocalBackupPath"), QStringLiteral("/b"));
-        c.WriteBool(QStringLiteral("Backup"), QStringLiteral("Flag"), true);
-        QCOMPARE(c.ReadInteger(QStringLiteral("backup"), QStringLiteral("saveinterval"), 0), 5);
-        QCOMPARE(c.ReadString(QStringLiteral("Backup"), QStringLiteral("LocalBackupPath"), QString()), QStringLiteral("/b"));
-        QVERIFY(c.ReadBool(QStringLiteral("Backup"), QStringLiteral("Flag"), false));
+        const TSetting<bool> flag{"Backup", "Flag", false};
+        QVERIFY(c.Write(Settings::SaveInterval, 5));
+        QVERIFY(c.Write(Settings::LocalBackupPath, QStringLiteral("/b")));
+        QVERIFY(c.Write(flag, true));
+        QCOMPARE(c.Read(TSetting<int>{"backup", "saveinterval", 0}), 5);
+        QCOMPARE(c.Read(Settings::LocalBackupPath), QStringLiteral("/b"));
+        QVERIFY(c.Read(flag));
         QCOMPARE(file().ReadInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 0), 5); // on disk at once
 
         QCOMPARE(c.PerlFileMasks(), QStringLiteral("*.pl;*.pm;*.cgi"));
