@@ -30,4 +30,27 @@ bool writeFile(const QString &path, const QByteArray &bytes)
            && file.flush();
 }
 
+UnwritableFile::UnwritableFile(const QString &path) : m_path(path)
+{
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        m_bytes = file.readAll();
+        file.close();
+        if (!file.remove())
+            return;
+        m_existed = true; // removed: to be written back
+    }
+    m_inPlace = QDir().mkdir(path);
+}
+
+UnwritableFile::~UnwritableFile()
+{
+    if (m_inPlace)
+        QDir().rmdir(m_path);
+    if (m_existed)
+        writeFile(m_path, m_bytes);
+}
+
 } // namespace TestEnv

@@ -22,4 +22,24 @@ QString findProgram(const QString &name);
 // Writes the bytes as the whole file, creating its folders first; false when any step fails.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// While the object lives, no writer can replace the file, root included (tests run as root, who
+// ignores permission bits): the file's bytes are kept aside and a folder takes its name. The file
+// comes back as it was when the object ends.
+class UnwritableFile
+{
+public:
+    explicit UnwritableFile(const QString &path);
+    ~UnwritableFile();
+    UnwritableFile(const UnwritableFile &) = delete;
+    UnwritableFile &operator=(const UnwritableFile &) = delete;
+
+    bool IsInPlace() const { return m_inPlace; } // false when the folder could not be made
+
+private:
+    QString m_path;
+    QByteArray m_bytes;
+    bool m_existed = false;
+    bool m_inPlace = false;
+};
+
 } // namespace TestEnv

@@ -227,6 +227,28 @@ private slots:
         QCOMPARE(shownLevel, 3);
     }
 
+    // A settings file that cannot be written: the values are in force all the same, and the user
+    // is told what could not be saved and why.
+    void applyReportsWhatCouldNotBeSaved()
+    {
+        const QString settingsFile = UserFolder() + QStringLiteral("settings.dat");
+        m_answer = [](TEnvironmentOptionsForm &f) {
+            f.edCgiTimeOut->setValue(9);
+            f.btnApply->click();
+            return f.result();
+        };
+        {
+            TestEnv::UnwritableFile blocked(settingsFile);
+            QVERIFY(blocked.IsInPlace());
+            QCOMPARE(run(), int(QDialog::Accepted));
+        }
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.first().contains(QStringLiteral("could not be saved")), qPrintable(m_messages.first()));
+        QVERIFY2(m_messages.first().contains(settingsFile), qPrintable(m_messages.first()));
+        QCOMPARE(GetConfiguration().CgiTimeOut(), 9000);
+        QCOMPARE(TIniFileEx(settingsFile).ReadInteger(QStringLiteral("cHttpServer"), QStringLiteral("cTimeOut"), 0), 45);
+    }
+
     void cancelChangesNothing()
     {
         const QString settingsFile = UserFolder() + QStringLiteral("settings.dat");

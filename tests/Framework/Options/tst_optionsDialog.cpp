@@ -426,6 +426,45 @@ private slots:
         QCOMPARE(TIniFileEx(settingsPath()).ReadString(application, format, QString()), formatBefore);
     }
 
+    // A settings file that cannot be written: Apply puts the options in force all the same and
+    // tells the user, once, what could not be saved and why.
+    void applyReportsWhatCouldNotBeSaved()
+    {
+        GetConfiguration().SaveSettings();
+        const QByteArray settingsBefore = fileBytes(settingsPath());
+        const QString formatBefore = GetConfiguration().DateTimeFormat;
+        m_drive = [](TOptionsForm &f) {
+            page<TApplicationSettingsPage>(f, 8)->edDateTime->setText(QStringLiteral("hh:nn"));
+            page<TCodeInsightPage>(f, 3)->tbCompletionDelay->setValue(9);
+            f.btnApply->click();
+            return f.result();
+        };
+        {
+            TestEnv::UnwritableFile blocked(settingsPath());
+            QVERIFY(blocked.IsInPlace());
+            QCOMPARE(show(omAll), int(QDialog::Accepted));
+        }
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked.first().Kind, TMessageKind::Error);
+        QVERIFY2(m_asked.first().Text.contains(QStringLiteral("could not be saved")), qPrintable(m_asked.first().Text));
+        QVERIFY2(m_asked.first().Text.contains(settingsPath()), qPrintable(m_asked.first().Text));
+        QCOMPARE(GetConfiguration().DateTimeFormat, QStringLiteral("hh:nn"));
+        QCOMPARE(GetEditorModule().CompletionDelay(), 900);
+        QCOMPARE(fileBytes(settingsPath()), settingsBefore);
+
+        // Once the file can be written again, the next Apply saves without a word.
+        m_asked.clear();
+        m_drive = [](TOptionsForm &f) {
+            f.btnApply->click();
+            return f.result();
+        };
+        QCOMPARE(show(omAll), int(QDialog::Accepted));
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(TIniFileEx(settingsPath()).ReadString(ConstName(cApplication), ConstName(cDateTimeFormat), QString()),
+                 QStringLiteral("hh:nn"));
+        GetConfiguration().DateTimeFormat = formatBefore;
+    }
+
     void cancelRevertsEverything_data()
     {
         QTest::addColumn<QString>("closing");

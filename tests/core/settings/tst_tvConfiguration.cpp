@@ -1,4 +1,6 @@
 #include "TestEnv.h"
+#include "editor/tvAutoCorrection.h"
+#include "editor/tvEditorConfiguration.h"
 #include "security/tvSecurity.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
@@ -76,6 +78,203 @@ int runChildThatForgetsToSave(int argc, char *argv[])
         c.AddTemporaryFile(temporary);
     }
     return ConfigurationExists() ? 3 : 0;
+}
+
+// "settings.dat" as the program has always written it for the values settingsFileBytes() stores:
+// section and key names, value encodings and order. Users' files must keep reading the same.
+const char *const cWrittenSettings = R"ini([cPrint]
+cPrintColored=1
+cPrintWithSyntax=1
+cPrintWithLineNumbers=0
+cPrintNumbersInMargin=0
+cPrintWordWrapped=0
+cMarginUnits=2
+cMarginTop=1.25
+cMarginLeft=25
+cMarginBottom=25
+cMarginRight=15
+cMarginHeader=15
+cMarginFooter=15
+cMarginGutter=0.5
+cMarginsMirrored=0
+cHeaderString=$TITLE$,left
+cFooterString=
+cHeaderMirrorPosition=0
+cFooterMirrorPosition=0
+cHeaderLineColor=0
+cFooterLineColor=-16777200
+cHeaderShadedColor=12632256
+cFooterShadedColor=12632256
+cHeaderLine=1
+cFooterLine=1
+cHeaderBox=1
+cFooterBox=0
+cHeaderShadow=0
+cFooterShadow=0
+
+[Backup]
+LocalBackupPath=/var/backups/ambrix
+SaveInterval=7
+
+[CodeInsight]
+Delay=1200
+cioCodeInsightEnabled=1
+cioParameterHints=1
+cioDescriptions=0
+cioHtmlCompletion=1
+cioCssCompletion=1
+
+[Find]
+Path=/srv/www
+Filter=*.pl;*.cgi
+0=haystack
+1=needle
+
+[ErrorReport]
+MailAddress=me@example.org
+
+[Compare]
+AddColor=clLime
+ModColor=clBtnFace
+DelColor=$00003039
+Font=DejaVu Sans Mono,9,0,1000,FF000008
+Horizontal=1
+File1=/w/left.txt
+File2=/w/right.txt
+
+[Perl]
+Filter=*.pl;*.t
+
+[Replace]
+0=thread
+
+[cApplication]
+cDateTimeFormat=yyyy-mm-dd hh:nn
+cEncoding=2
+cLastPath=/w
+cLineEndings=1
+cProject={812D6DA1-AD2B-4B66-A6A7-9C29785221AE}
+cSkinTheme=Plain
+
+[RecentFiles]
+1=/w/jürgen.pl
+2=/w/older.pl
+
+[cBackup]
+boBackupLocalFiles=0
+boUseBackupDirectory=0
+boAutoSave=1
+boDoNotAutoSaveFtpFiles=0
+boDoNotAutoSaveUntitled=1
+
+[cEditor]
+cReloadType=1
+cSqlDialect=8
+cTagCase=1
+
+[cHttpServer]
+cIndexFiles=default.htm,"my index.html"
+cPort=9090
+cServerUrl=http://localhost:8000/
+cDocumentPath=/srv/www
+cAccessLog=/var/log/access.log
+cErrorLog=/var/log/error.log
+cTimeOut=45
+
+[cEnvironment]
+cCgi=/usr/bin/perl
+cSyntaxChecking=3
+
+[cFtpClient]
+cProxyType=1
+cProxyHost=proxy.local
+cProxyPort=3128
+cProxyUser=HdbLo4E=
+cProxyPass=D0Ye3zSF
+
+[cWebBrowsers]
+iexplore.exe=
+firefox.exe=/bin/sh
+chrome.exe=
+opera.exe=
+safari.exe=
+
+[Editor]
+eoAltSetsColumnMode=1
+eoAutoIndent=1
+eoAutoSizeMaxScrollWidth=0
+eoCloseBrace=1
+eoCloseDoubleQuote=1
+eoCloseParentheses=1
+eoCloseSingleQuote=1
+eoCloseSquareBracket=1
+eoDragDropEditing=1
+eoDropFiles=1
+eoEnhanceEndKey=1
+eoEnhanceHomeKey=1
+eoGroupUndo=1
+eoHalfPageScroll=1
+eoKeepCaretX=0
+eoLineNumbers=1
+eoMatchBrackets=1
+eoRightMouseMovesCursor=1
+eoScrollByOneLess=1
+eoScrollHintFollows=1
+eoScrollPastEof=1
+eoScrollPastEol=1
+eoShowScrollHint=1
+eoShowSpecialChars=0
+eoSmartTabDelete=1
+eoSmartTabs=1
+eoTabIndent=1
+eoTabsToSpaces=1
+eoTrimTrailingSpaces=1
+eoUndoAfterSave=1
+eoWordWrap=1
+eoTabWidth=8
+eoExtraLineSpacing=0
+eoMaximumUndo=1024
+eoRightEdge=80
+ecSelectionBG=clHighlight
+ecSelectionFG=clHighlightText
+ecBookmarkBG=clBlue
+ecBookmarkFG=clWindow
+ecMatchedLineBG=clSkyBlue
+ecMatchedLineFG=clWindow
+ecActiveLineBG=clYellow
+TFont=Courier New,14,0,0000,FF000008
+
+[AutoCorrection]
+Enabled=0
+IgnoreCase=1
+MaintainCase=0
+MouseDown=1
+)ini";
+
+// Values other parts of the program keep in "settings.dat" (option pages, compare window, find in
+// files, error report, highlighters), written through their declarations.
+void writeOtherPartsValues(TConfiguration &c)
+{
+    TIniFileEx::TUpdateGuard oneWrite(c.SettingsFile());
+    c.Write(Settings::LocalBackupPath, QStringLiteral("/var/backups/ambrix"));
+    c.Write(Settings::SaveInterval, 7);
+    c.Write(Settings::CompletionDelay, 1200);
+    c.Write(Settings::FindPath, QStringLiteral("/srv/www"));
+    c.Write(Settings::FindFilter, QStringLiteral("*.pl;*.cgi"));
+    c.Write(Settings::ReportMailAddress, QStringLiteral("me@example.org"));
+    c.Write(Settings::CompareAddColor, RGBColor(0, 255, 0));
+    c.Write(Settings::CompareModColor, SystemColor(scBtnFace));
+    c.Write(Settings::CompareDelColor, 12345);
+    TFontInfo font;
+    font.Name = QStringLiteral("DejaVu Sans Mono");
+    font.Size = 9;
+    font.Bold = true;
+    c.Write(Settings::CompareFont, font);
+    c.Write(Settings::CompareHorizontal, true);
+    c.Write(Settings::CompareFile1, QStringLiteral("/w/left.txt"));
+    c.Write(Settings::CompareFile2, QStringLiteral("/w/right.txt"));
+    Settings::HighlighterMasks(QStringLiteral("Perl")).Write(c.SettingsFile(), QStringLiteral("*.pl;*.t"));
+    QVERIFY(oneWrite.Commit());
 }
 
 } // namespace
@@ -602,6 +801,120 @@ private slots:
         DestroyConfiguration();
         QCOMPARE(file().ReadGUID(QStringLiteral("cApplication"), QStringLiteral("cProject"), QUuid()), project);
         QCOMPARE(file().ReadString(QStringLiteral("cApplication"), QStringLiteral("cSkinTheme"), QString()), QStringLiteral("Dark"));
+    }
+
+    // Every kind of value, held by the settings object or owned by other parts, written into an
+    // empty file: the bytes are those the program has always written, and reading them back
+    // gives the values again.
+    void settingsFileBytes()
+    {
+        QTemporaryDir noBrowsers; // no browser on the search path: nothing discovered
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(noBrowsers.path()));
+        TConfiguration &c = GetConfiguration();
+        qputenv("PATH", oldPath);
+        const QUuid project = QUuid::fromString(QStringLiteral("{812D6DA1-AD2B-4B66-A6A7-9C29785221AE}"));
+
+        TPrintSettings print;
+        print.Colored = true;
+        print.WordWrapped = false;
+        print.MarginUnits = 2;
+        print.MarginTop = 1.25;
+        print.MarginGutter = 0.5;
+        print.HeaderString = QStringLiteral("$TITLE$,left");
+        print.FooterLineColor = SystemColor(scBtnShadow);
+        print.HeaderBox = true;
+        c.SavePrintSettings(print);
+        writeOtherPartsValues(c);
+
+        c.SetRecentFilesItem(this);
+        c.UpdateRecentFile(QStringLiteral("/w/older.pl"), false);
+        c.UpdateRecentFile(QString::fromUtf8("/w/j\u00fcrgen.pl"), false);
+        c.AddFindHistory(QStringLiteral("needle"));
+        c.AddFindHistory(QStringLiteral("haystack"));
+        c.AddReplaceHistory(QStringLiteral("thread"));
+        c.DateTimeFormat = QStringLiteral("yyyy-mm-dd hh:nn");
+        c.Encoding = 2;
+        c.LastPath = QStringLiteral("/w");
+        c.LineEndings = 1;
+        c.SetBackupOption(boAutoSave, true);
+        c.SetBackupOption(boDoNotAutoSaveFtpFiles, false);
+        c.SetCodeInsightOption(cioDescriptions, false);
+        c.ReloadType = 1;
+        c.SqlDialect = 8;
+        c.TagCase = 1;
+        c.IndexFiles = {QStringLiteral("default.htm"), QStringLiteral("my index.html")};
+        c.SetPort(9090);
+        c.SetCgiTimeOut(45000);
+        c.ServerUrl = QStringLiteral("http://localhost:8000/");
+        c.DocumentPath = QStringLiteral("/srv/www");
+        c.AccessLog = QStringLiteral("/var/log/access.log");
+        c.ErrorLog = QStringLiteral("/var/log/error.log");
+        c.Cgi = QStringLiteral("/usr/bin/perl");
+        c.SyntaxChecking = 3;
+        c.Project = project;
+        c.ProxyType = 1;
+        c.ProxyHost = QStringLiteral("proxy.local");
+        c.ProxyPort = 3128;
+        c.SetProxyUser(QStringLiteral("alice"));
+        c.SetProxyPass(QStringLiteral("secret"));
+        c.SkinTheme = QStringLiteral("Plain");
+        c.SetWebBrowser(1, QStringLiteral("/bin/sh"));
+        DestroyConfiguration();
+
+        {
+            TEditorConfiguration editor(UserFolder());
+            editor.SetState(eoWordWrap, true);
+            editor.SetOption(eoTabWidth, 8);
+            editor.SetColor(ecActiveLineBG, RGBColor(255, 255, 0));
+            TFontInfo font = editor.EditorFont();
+            font.Size = 14;
+            editor.SetEditorFont(font);
+            QVERIFY(editor.SaveEditorSettings());
+        }
+        TAutoCorrection corrections;
+        corrections.Enabled = false;
+        corrections.MaintainCase = false;
+        corrections.MouseDown = true;
+        QVERIFY(corrections.SaveSettings(file()));
+
+        const QByteArray written = readFile(settingsPath());
+        QCOMPARE(QString::fromUtf8(written).split(QLatin1Char('\n')),
+                 QString::fromUtf8(cWrittenSettings).split(QLatin1Char('\n')));
+        QCOMPARE(written, QByteArray(cWrittenSettings));
+
+        // Read back by a new settings object and through the declarations.
+        TConfiguration &back = GetConfiguration();
+        back.SetRecentFilesItem(this);
+        QCOMPARE(back.RecentFiles(), (QStringList{QString::fromUtf8("/w/j\u00fcrgen.pl"), QStringLiteral("/w/older.pl")}));
+        QCOMPARE(back.FindHistory(), (QStringList{QStringLiteral("haystack"), QStringLiteral("needle")}));
+        QCOMPARE(back.DateTimeFormat, QStringLiteral("yyyy-mm-dd hh:nn"));
+        QCOMPARE(back.BackupOptions, (TBackupOptions{boAutoSave, boDoNotAutoSaveUntitled}));
+        QCOMPARE(back.CodeInsightOptions,
+                 (TCodeInsightOptions{cioCodeInsightEnabled, cioParameterHints, cioHtmlCompletion, cioCssCompletion}));
+        QCOMPARE(back.IndexFiles, (QStringList{QStringLiteral("default.htm"), QStringLiteral("my index.html")}));
+        QCOMPARE(back.Port(), 9090);
+        QCOMPARE(back.CgiTimeOut(), 45000);
+        QCOMPARE(back.Project, project);
+        QCOMPARE(back.ProxyPort, 3128);
+        QCOMPARE(back.ProxyUser(), QStringLiteral("alice"));
+        QCOMPARE(back.ProxyPass(), QStringLiteral("secret"));
+        QCOMPARE(back.SkinTheme, QStringLiteral("Plain"));
+        QCOMPARE(back.WebBrowser(1), QStringLiteral("/bin/sh"));
+        QCOMPARE(back.Read(Settings::SaveInterval), 7);
+        QCOMPARE(back.Read(Settings::CompareModColor), SystemColor(scBtnFace));
+        QCOMPARE(back.Read(Settings::CompareFont).Name, QStringLiteral("DejaVu Sans Mono"));
+        QVERIFY(back.Read(Settings::CompareFont).Bold);
+        QCOMPARE(back.Read(Settings::FindFilter), QStringLiteral("*.pl;*.cgi"));
+        TPrintSettings printBack;
+        back.LoadPrintSettings(printBack);
+        QCOMPARE(printBack, print);
+        TEditorConfiguration editorBack(UserFolder());
+        QCOMPARE(editorBack.Color(ecActiveLineBG), RGBColor(255, 255, 0));
+        QCOMPARE(editorBack.EditorFont().Size, 14);
+        TAutoCorrection correctionsBack;
+        correctionsBack.LoadSettings(file());
+        QVERIFY(!correctionsBack.Enabled && correctionsBack.IgnoreCase && correctionsBack.MouseDown);
     }
 
     void sqlDialects()
