@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/TSettingKeys.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFlags>
@@ -37,11 +39,11 @@ struct TDocumentSettings
     // Backups
     bool BackupLocalFiles = false;             // boBackupLocalFiles: back up on every save
     bool UseBackupDirectory = false;           // boUseBackupDirectory
-    std::optional<QString> LocalBackupPath;    // "Backup"/"LocalBackupPath"; nullopt = key absent
+    std::optional<QString> LocalBackupPath;    // Settings::LocalBackupPath; nullopt = key absent
     // Defaults after loading; 0 = keep what was detected, n > 0 = value n - 1
     int DefaultLineEndings = 0;                // cApplication/cLineEndings
     int DefaultEncoding = 0;                   // cApplication/cEncoding
-    QString DateTimeFormat = QStringLiteral("dd/mm/yyyy [hh:nn:ss]"); // cApplication/cDateTimeFormat
+    QString DateTimeFormat = Settings::DateTimeFormat.Default(); // also when the stored one is empty
     // Editor options
     bool UndoAfterSave = false;                // eoUndoAfterSave
     bool WordWrap = false;                     // the Word Wrap command's check mark

@@ -38,8 +38,6 @@ TEditorModule::TEditorModule(QObject *parent) : QObject(parent)
 {
     m_completionTimer.setSingleShot(true);
     m_parameterTimer.setSingleShot(true);
-    m_completionTimer.setInterval(500);
-    m_parameterTimer.setInterval(500);
     connect(&m_completionTimer, &QTimer::timeout, this, &TEditorModule::ExecuteCompletion);
     connect(&m_parameterTimer, &QTimer::timeout, this, &TEditorModule::ExecuteParameterHint);
 

@@ -6,14 +6,14 @@ class TConfiguration;
 class TEditorConfiguration;
 
 // The settings the main window works with, read afresh from the settings objects on every use so
-// that a change made by an options dialog counts at once.
+// that a change made by an options dialog counts at once (ReadShellOptions fills every field).
 struct TShellOptions
 {
-    int ReloadType = 0;                // cEditor/cReloadType: 0 ask, 1 reload silently, 2 never check
-    bool AutoSave = false;             // boAutoSave
-    bool DoNotAutoSaveFtpFiles = true; // boDoNotAutoSaveFtpFiles
-    bool DoNotAutoSaveUntitled = true; // boDoNotAutoSaveUntitled
-    int SaveIntervalMinutes = 0;       // Settings::SaveInterval; 0 (only by hand) never saves
+    int ReloadType = 0;                 // Settings::ReloadType: 0 ask, 1 reload silently, 2 never check
+    bool AutoSave = false;              // Settings::BackupOptions[boAutoSave]
+    bool DoNotAutoSaveFtpFiles = false; // Settings::BackupOptions[boDoNotAutoSaveFtpFiles]
+    bool DoNotAutoSaveUntitled = false; // Settings::BackupOptions[boDoNotAutoSaveUntitled]
+    int SaveIntervalMinutes = 0;        // Settings::SaveInterval; 0 (set by hand) never saves
 };
 
 TShellOptions ReadShellOptions(const TConfiguration &configuration);

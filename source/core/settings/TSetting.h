@@ -12,18 +12,11 @@
 #include <type_traits>
 #include <utility>
 
-// Where one value lives in a settings file. Section and key compare without regard to case, as the
-// file does.
+// Where one value lives in a settings file (the file matches section and key without regard to case).
 struct TSettingKey
 {
     QString Section;
     QString Key;
-
-    bool SameAs(const TSettingKey &other) const
-    {
-        return Section.compare(other.Section, Qt::CaseInsensitive) == 0
-            && Key.compare(other.Key, Qt::CaseInsensitive) == 0;
-    }
 };
 
 // How a value of type T is written into the file and read back; a missing or unreadable value
@@ -138,8 +131,8 @@ struct TColorNumberCodec
 // One stored value: its place, its type (with the encoding that goes with it) and its default. The
 // default is a value, or a function for defaults known only at run time (folders).
 //
-//     inline const TSetting<int> SaveInterval{"Backup", "SaveInterval", 1};
-//     int minutes = SaveInterval.Read(ini);
+//     inline const auto &SaveInterval = Declare<int>("Backup", "SaveInterval", 1);   // TSettingKeys.h
+//     int minutes = SaveInterval.Read(ini);   // or TConfiguration::Read(SaveInterval)
 template <typename T, typename Codec = TSettingCodec<T>>
 class TSetting : public TSettingKey
 {

@@ -202,6 +202,7 @@ bool TConfiguration::SaveNow(const QList<const TSettingKey *> &group, QString *e
         const QList<Setting> &table = Table();
         const auto entry = std::find_if(table.begin(), table.end(),
                                         [declaration](const Setting &s) { return s.Declaration == declaration; });
+        Q_ASSERT_X(entry != table.end(), "TConfiguration::SaveNow", "a value the object does not hold");
         if (entry != table.end())
             entry->save(*this, *m_settings);
     }
