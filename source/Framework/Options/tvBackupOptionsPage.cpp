@@ -1,6 +1,6 @@
 #include "Options/tvBackupOptionsPage.h"
 
-#include "Shell/tvCustomMainForm.h"
+#include "Host/ICommandHost.h"
 #include "settings/tvConfiguration.h"
 
 #include <QCheckBox>
@@ -26,7 +26,7 @@ QCheckBox *makeCheck(const char *name, const QString &caption)
 
 } // namespace
 
-TBackupOptionsPage::TBackupOptionsPage(TCustomMainForm *mainForm, QWidget *parent)
+TBackupOptionsPage::TBackupOptionsPage(ICommandHost *mainForm, QWidget *parent)
     : TOptionsPage(parent)
     , m_mainForm(mainForm)
 {

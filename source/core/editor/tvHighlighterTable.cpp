@@ -1,6 +1,6 @@
 #include "editor/tvHighlighterTable.h"
 
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 #include "settings/TSettingKeys.h"
 #include "util/TStringUtils.h"
 

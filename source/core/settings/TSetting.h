@@ -1,9 +1,9 @@
 #pragma once
 
 #include "settings/TConstNames.h"
-#include "settings/TFontInfo.h"
-#include "settings/TIniFileEx.h"
-#include "util/TColor.h"
+#include "ini/TColor.h"
+#include "ini/TFontInfo.h"
+#include "ini/TIniFileEx.h"
 
 #include <QString>
 #include <QStringList>

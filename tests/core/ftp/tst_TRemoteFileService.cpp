@@ -1,7 +1,7 @@
 #include "FtpTestServer.h"
 
 #include "ftp/TRemoteFileService.h"
-#include "ftp/tvAccountManager.h"
+#include "ftp/TFtpAccountManager.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
