@@ -29,11 +29,8 @@ class TestEditorServicesInMainWindow : public QObject
     TEditorForm *openFile(const QString &name, const QByteArray &text)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!TestEnv::writeFile(path, text))
             return nullptr;
-        file.write(text);
-        file.close();
         return m_form->OpenDocument(path, false, 0);
     }
 

@@ -520,7 +520,7 @@ void tst_tvEditorFormFiles::changedOnDisk()
     QVERIFY(f.setFileTime(form->FileTime().addSecs(5), QFileDevice::FileModificationTime));
     f.close();
     QVERIFY(form->FileChangedOnDisk());
-    QVERIFY(WriteFileBytes(path, "two\n"));
+    QVERIFY(TestEnv::writeFile(path, "two\n"));
     QVERIFY(form->Reload());
     QCOMPARE(form->Editor->text(), QStringLiteral("two\n"));
     QVERIFY(!form->FileChangedOnDisk());

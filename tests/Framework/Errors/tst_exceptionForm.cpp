@@ -156,12 +156,15 @@ private slots:
 
     void errorWhileAReportIsOpenGoesToAPlainBox()
     {
-        recordReports([](TExceptionForm &) {
+        bool secondShown = false;
+        recordReports([this, &secondShown](TExceptionForm &) {
+            const qsizetype boxes = m_errorBoxes.size();
             QTimer::singleShot(0, [] { throw std::runtime_error("Second failure"); });
-            QTest::qWait(50);
+            secondShown = QTest::qWaitFor([this, boxes] { return m_errorBoxes.size() > boxes; }, 15000);
             ReportError(QStringLiteral("Third failure"));
         });
         ReportError(QStringLiteral("First failure"));
+        QVERIFY(secondShown);
         QCOMPARE(m_reports.size(), 1);
         QCOMPARE(m_errorBoxes, (QStringList{QStringLiteral("Second failure"), QStringLiteral("Third failure")}));
         QVERIFY(!ReportInProgress());

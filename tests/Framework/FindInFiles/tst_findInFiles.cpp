@@ -364,7 +364,10 @@ private slots:
         m_answer.pattern.clear();
         m_form->Action(QStringLiteral("acExFind"))->trigger();
         QCOMPARE(m_dialogs, 2);
-        QTest::qWait(50);
+        // A search that started would be running now or would have finished.
+        QVERIFY(!results()->IsSearching());
+        QVERIFY(TestEnv::runEventsPast());
+        QVERIFY(!results()->IsSearching());
         QCOMPARE(finished.size(), 0);
 
         m_answer.pattern = QStringLiteral("pins");

@@ -77,11 +77,8 @@ private:
     TEditorForm *openDocument(const QString &name, const QByteArray &text)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!TestEnv::writeFile(path, text))
             return nullptr;
-        file.write(text);
-        file.close();
         return m_form->OpenDocument(path, false, 0);
     }
 

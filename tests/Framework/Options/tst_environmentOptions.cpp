@@ -40,15 +40,12 @@ private:
     QString makeFile(const QString &name, bool executable)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!TestEnv::writeFile(path, "#!/bin/sh\n"))
             return QString();
-        file.write("#!/bin/sh\n");
-        file.close();
         QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
         if (executable)
             p |= QFile::ExeOwner;
-        file.setPermissions(p);
+        QFile::setPermissions(path, p);
         return path;
     }
 

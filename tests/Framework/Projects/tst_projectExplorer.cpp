@@ -53,20 +53,14 @@ private:
 
     QString folder(const QString &name) const { return QDir(m_dir.path()).absoluteFilePath(name); }
 
-    static void writeFile(const QString &path)
-    {
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-        file.write("print 1;\n");
-    }
-
     // A small site: files of several kinds, one without extension, and a sub-folder.
     QString makeSite(const QString &name)
     {
         const QString root = folder(name);
-        QDir().mkpath(root + QStringLiteral("/cgi-bin"));
-        for (const char *file : {"run.pl", "Lib.pm", "x.p", "index.html", "README", "cgi-bin/form.pl"})
-            writeFile(root + QLatin1Char('/') + QLatin1String(file));
+        for (const char *file : {"run.pl", "Lib.pm", "x.p", "index.html", "README", "cgi-bin/form.pl"}) {
+            if (!TestEnv::writeFile(root + QLatin1Char('/') + QLatin1String(file), "print 1;\n"))
+                qFatal("cannot write %s/%s", qPrintable(root), file);
+        }
         return root;
     }
 
@@ -116,9 +110,9 @@ private slots:
         QVERIFY2(m_server.Start(), qPrintable(m_server.Error()));
         for (const char *name : {"public_html", "docs"})
             QVERIFY(QDir(m_server.Root()).mkpath(QLatin1String(name)));
-        writeFile(m_server.FilePath(QStringLiteral("public_html/index.html")));
-        writeFile(m_server.FilePath(QStringLiteral("docs/guide.html")));
-        writeFile(m_server.FilePath(QStringLiteral("top.txt")));
+        QVERIFY(TestEnv::writeFile(m_server.FilePath(QStringLiteral("public_html/index.html")), "print 1;\n"));
+        QVERIFY(TestEnv::writeFile(m_server.FilePath(QStringLiteral("docs/guide.html")), "print 1;\n"));
+        QVERIFY(TestEnv::writeFile(m_server.FilePath(QStringLiteral("top.txt")), "print 1;\n"));
         // Internal-server projects start the server: keep it off the usual port.
         GetConfiguration().SetPort(int(20000 + QRandomGenerator::global()->bounded(20000)));
     }

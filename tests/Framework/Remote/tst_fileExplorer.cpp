@@ -30,19 +30,13 @@ private:
 
     QString path(const QString &name) const { return QDir(m_home.path()).absoluteFilePath(name); }
 
-    static void writeFile(const QString &file)
-    {
-        QFile f(file);
-        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(file));
-        f.write("text\n");
-    }
-
     QString makeFolder(const QString &name)
     {
         const QString root = path(name);
-        QDir().mkpath(root + QStringLiteral("/sub"));
-        for (const char *file : {"run.pl", "Lib.pm", "x.p", "index.html", "README", ".htaccess", "sub/deep.pl"})
-            writeFile(root + QLatin1Char('/') + QLatin1String(file));
+        for (const char *file : {"run.pl", "Lib.pm", "x.p", "index.html", "README", ".htaccess", "sub/deep.pl"}) {
+            if (!TestEnv::writeFile(root + QLatin1Char('/') + QLatin1String(file), "text\n"))
+                qFatal("cannot write %s/%s", qPrintable(root), file);
+        }
         return root;
     }
 
@@ -111,7 +105,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(list->IsListed(root + QStringLiteral("/sub/deep.pl")), 10000);
         QVERIFY(!list->IsListed(root + QStringLiteral("/run.pl")));
         // A file made by another program appears by itself.
-        writeFile(root + QStringLiteral("/sub/later.pl"));
+        QVERIFY(TestEnv::writeFile(root + QStringLiteral("/sub/later.pl"), "text\n"));
         QTRY_VERIFY_WITH_TIMEOUT(list->IsListed(root + QStringLiteral("/sub/later.pl")), 10000);
     }
 
@@ -214,7 +208,7 @@ private slots:
         const QString root = path(QStringLiteral("many"));
         QVERIFY(QDir().mkpath(root));
         for (int i = 0; i < 80; ++i)
-            writeFile(root + QStringLiteral("/file%1.txt").arg(i));
+            QVERIFY(TestEnv::writeFile(root + QStringLiteral("/file%1.txt").arg(i), "text\n"));
         auto explorer = makeExplorer();
         explorer->FilterEdit->SetFilter(QStringLiteral("Text|*.txt|B|*.b|All|*.*"));
         explorer->FilterEdit->setCurrentIndex(0);

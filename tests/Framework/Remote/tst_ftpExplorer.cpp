@@ -40,13 +40,6 @@
 
 namespace {
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 QByteArray ReadFile(const QString &path)
 {
     QFile file(path);
@@ -188,10 +181,10 @@ private slots:
             else
                 QFile::remove(entry.filePath());
         }
-        WriteFile(Remote(QStringLiteral("a.txt")), QByteArray(10, 'a'));
-        WriteFile(Remote(QStringLiteral("b.pl")), QByteArray(5000, 'b'));
+        QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("a.txt")), QByteArray(10, 'a')));
+        QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("b.pl")), QByteArray(5000, 'b')));
         QVERIFY(root.mkdir(QStringLiteral("sub")));
-        WriteFile(Remote(QStringLiteral("sub/inner.txt")), "inner");
+        QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("sub/inner.txt")), "inner"));
         TFtpBrowserFrame::SetSortAscending(true);
     }
 
@@ -366,7 +359,7 @@ private slots:
         QFETCH(QStringList, sent);
         QFETCH(int, expectedMode);
 
-        WriteFile(Remote(QStringLiteral("perm.txt")), "p");
+        QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("perm.txt")), "p"));
         QVERIFY(::chmod(QFile::encodeName(Remote(QStringLiteral("perm.txt"))).constData(), 0750) == 0);
         auto explorer = Connected(m_named);
         TEnded ended(*explorer);
@@ -457,7 +450,7 @@ private slots:
     {
         QFETCH(bool, answer);
         for (const char *name : {"f1.txt", "f2.txt", "f3.txt"})
-            WriteFile(Remote(QLatin1String(name)), "x");
+            QVERIFY(TestEnv::writeFile(Remote(QLatin1String(name)), "x"));
         QVERIFY(QFile::link(QStringLiteral("sub"), Remote(QStringLiteral("link"))));
         auto explorer = Connected(m_named);
         TEnded ended(*explorer);
@@ -538,7 +531,7 @@ private slots:
 
     void openFromFtpAndSaveBack()
     {
-        WriteFile(Remote(QStringLiteral("page.pl")), "print 1;\n");
+        QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("page.pl")), "print 1;\n"));
         TCustomMainForm form;
         form.show();
         bool sawOpenMode = false;
@@ -591,7 +584,7 @@ private slots:
     {
         FtpTestServer slow;
         QVERIFY2(slow.Start(20000), qPrintable(slow.Error())); // 2 MB at 20 KB/s: about 100 s
-        WriteFile(slow.FilePath(QStringLiteral("big.bin")), QByteArray(2 * 1024 * 1024, 'x'));
+        QVERIFY(TestEnv::writeFile(slow.FilePath(QStringLiteral("big.bin")), QByteArray(2 * 1024 * 1024, 'x')));
         TFtpAccount account;
         account.Guid = QUuid::createUuid();
         account.Name = QStringLiteral("Slow");
@@ -634,7 +627,7 @@ private slots:
     {
         QTemporaryDir local;
         const QString localFile = local.filePath(QStringLiteral("b.pl"));
-        WriteFile(localFile, "new text\r\nline two\r\n");
+        QVERIFY(TestEnv::writeFile(localFile, "new text\r\nline two\r\n"));
         TCustomMainForm form;
         form.show();
         TEditorForm *document = form.OpenDocument(localFile, false, 0);

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -274,7 +275,10 @@ void tst_runPreview::syntaxCheck()
     // A second request while the check runs is dropped.
     command->trigger();
     QVERIFY(shown.wait(20000));
-    QTest::qWait(200);
+    // Had the second request started a check, it would be running now or have shown its result.
+    QVERIFY(!m_commands->SyntaxChecker().IsRunning());
+    QVERIFY(TestEnv::runEventsPast());
+    QVERIFY(!m_commands->SyntaxChecker().IsRunning());
     QCOMPARE(shown.size(), 1);
 
     TDockableForm *dock = m_form->ToolWindows()->Find(QStringLiteral("Output"));
@@ -545,9 +549,10 @@ void tst_runPreview::screenshots()
     QTRY_COMPARE(m_form->windowTitle(), QStringLiteral("Ruler page")); // the page's title while shown
     frame->SetResolution(320, 480);
     QCOMPARE(frame->BrowserPanel()->size(), QSize(320 + TPixelRuler::cThickness, 480 + TPixelRuler::cThickness));
-    QTest::qWait(500);
-    QCOMPARE(frame->Browser()->size(), QSize(320, 480));
-    QVERIFY(frame->grab().save(QStringLiteral("/tmp/ambrix-preview.png")));
+    QTRY_COMPARE_WITH_TIMEOUT(frame->Browser()->size(), QSize(320, 480), 15000);
+    const QString previewShot = m_dir.filePath(QStringLiteral("preview.png"));
+    QVERIFY(frame->grab().save(previewShot));
+    QVERIFY(!QImage(previewShot).isNull());
     frame->FitToScreen();
     QTRY_VERIFY(frame->Browser()->width() > 320);
     m_commands->ClosePreview();
@@ -559,9 +564,12 @@ void tst_runPreview::screenshots()
     TDockableForm *dock = m_form->ToolWindows()->Find(QStringLiteral("Output"));
     dock->setFloating(true);
     dock->resize(760, 150);
-    QTest::qWait(200);
+    QVERIFY(QTest::qWaitForWindowExposed(dock));
+    QTRY_COMPARE_WITH_TIMEOUT(dock->size(), QSize(760, 150), 15000);
     QVERIFY(m_commands->OutputForm()->MessageListBox()->count() > 0);
-    QVERIFY(dock->grab().save(QStringLiteral("/tmp/ambrix-output.png")));
+    const QString outputShot = m_dir.filePath(QStringLiteral("output.png"));
+    QVERIFY(dock->grab().save(outputShot));
+    QVERIFY(!QImage(outputShot).isNull());
 }
 
 int main(int argc, char *argv[])

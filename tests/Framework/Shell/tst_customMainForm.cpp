@@ -29,13 +29,6 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -77,7 +70,8 @@ class TestCustomMainForm : public QObject
     QString file(const QString &name, const QByteArray &text = "line one\nline two\n")
     {
         const QString path = m_dir.filePath(name);
-        writeFile(path, text);
+        if (!TestEnv::writeFile(path, text))
+            qFatal("cannot write %s", qPrintable(path));
         return path;
     }
     TEditorForm *open(const QString &path)
@@ -354,7 +348,7 @@ private slots:
         const QString quiet = file(QStringLiteral("quiet.pl"), "same\n");
         TEditorForm *document = open(path);
         open(quiet);
-        writeFile(path, "outside\n");
+        QVERIFY(TestEnv::writeFile(path, "outside\n"));
         touchLater(path, 5);
 
         TAnswers answers;

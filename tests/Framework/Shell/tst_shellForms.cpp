@@ -223,16 +223,24 @@ private slots:
     {
         QFETCH(int, button);
         QFETCH(TMessageAnswer, expected);
+        // The timer only records what the box shows and always closes it; the checks follow.
+        bool boxSeen = false;
         QString title;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(box);
+            if (!box) {
+                if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    other->reject();
+                return;
+            }
+            boxSeen = true;
             title = box->windowTitle();
             icon = box->icon();
             box->button(QMessageBox::StandardButton(button))->click();
         });
         QCOMPARE(AskYesNoCancel(QStringLiteral("Close?")), expected);
+        QVERIFY(boxSeen);
         QCOMPARE(title, QStringLiteral("Ambrix"));
         QCOMPARE(icon, QMessageBox::Question);
     }

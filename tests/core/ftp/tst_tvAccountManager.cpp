@@ -232,9 +232,7 @@ private slots:
 private:
     void WriteRaw(const QString &text)
     {
-        QFile f(FileName());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
+        QVERIFY(TestEnv::writeFile(FileName(), text.toUtf8()));
     }
 };
 

@@ -49,13 +49,6 @@ public:
 
 QString settingsPath() { return UserFolder() + QStringLiteral("settings.dat"); }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -194,9 +187,10 @@ private slots:
 
     void malformedValuesGiveDefaults()
     {
-        writeFile(settingsPath(), "[cHttpServer]\ncPort=eighty\ncTimeOut=\n[cEditor]\ncSqlDialect=0x5\n"
-                                  "[cApplication]\ncProject=not-a-guid\n[cBackup]\nboDoNotAutoSaveFtpFiles=maybe\n"
-                                  "boAutoSave=7\n\xFF\xFE garbage\n");
+        QVERIFY(TestEnv::writeFile(settingsPath(),
+                                   "[cHttpServer]\ncPort=eighty\ncTimeOut=\n[cEditor]\ncSqlDialect=0x5\n"
+                                   "[cApplication]\ncProject=not-a-guid\n[cBackup]\nboDoNotAutoSaveFtpFiles=maybe\n"
+                                   "boAutoSave=7\n\xFF\xFE garbage\n"));
         TConfiguration &c = GetConfiguration();
         QCOMPARE(c.Port(), 8080);
         QCOMPARE(c.CgiTimeOut(), 30000);
@@ -221,7 +215,7 @@ private slots:
     {
         QFETCH(QByteArray, section);
         QFETCH(QStringList, expected);
-        writeFile(settingsPath(), "[Find]\n" + section + "[Replace]\n" + section);
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[Find]\n" + section + "[Replace]\n" + section));
         TConfiguration &c = GetConfiguration();
         QCOMPARE(c.FindHistory(), expected);
         QCOMPARE(c.ReplaceHistory(), expected);
@@ -229,7 +223,7 @@ private slots:
 
     void historySavingKeepsOtherKeys()
     {
-        writeFile(settingsPath(), "[Find]\nPath=/srv/www\n0=old\n17=stale\nFilter=*.pl;*.cgi\n");
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[Find]\nPath=/srv/www\n0=old\n17=stale\nFilter=*.pl;*.cgi\n"));
         TConfiguration &c = GetConfiguration();
         for (int i = 0; i < 20; ++i)
             c.AddFindHistory(QStringLiteral("text %1").arg(i));
@@ -295,7 +289,7 @@ private slots:
         QFETCH(int, ms);
         QFETCH(int, runnerMs);
         QFETCH(QString, saved);
-        writeFile(settingsPath(), "[cHttpServer]\ncTimeOut=" + stored + "\n");
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[cHttpServer]\ncTimeOut=" + stored + "\n"));
         TConfiguration &c = GetConfiguration();
         QCOMPARE(c.CgiTimeOut(), ms);
         CountingServer server;
@@ -308,7 +302,7 @@ private slots:
 
     void portChangesRestartOnlyWhenDifferent()
     {
-        writeFile(settingsPath(), "[cHttpServer]\ncPort=8081\n");
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[cHttpServer]\ncPort=8081\n"));
         TConfiguration &c = GetConfiguration();
         QCOMPARE(c.Port(), 8081);
         CountingServer server;
@@ -344,7 +338,7 @@ private slots:
 
     void recentFilesNeedAnAttachedItem()
     {
-        writeFile(settingsPath(), "[RecentFiles]\n1=/a/one.pl\n2=/a/two.pl\n");
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[RecentFiles]\n1=/a/one.pl\n2=/a/two.pl\n"));
         {
             TConfiguration &c = GetConfiguration();
             c.UpdateRecentFile(QStringLiteral("/a/new.pl"), false);
@@ -372,7 +366,7 @@ private slots:
     {
         QFETCH(QByteArray, section);
         QFETCH(QStringList, expected);
-        writeFile(settingsPath(), "[RecentFiles]\n" + section);
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[RecentFiles]\n" + section));
         TConfiguration &c = GetConfiguration();
         QSignalSpy changed(&c, &TConfiguration::RecentFilesChanged);
         c.SetRecentFilesItem(nullptr);
@@ -390,7 +384,7 @@ private slots:
         QByteArray section = "[RecentFiles]\n";
         for (int n = 1; n <= 16; ++n)
             section += QByteArray::number(n) + "=/f" + QByteArray::number(n) + "\n";
-        writeFile(settingsPath(), section);
+        QVERIFY(TestEnv::writeFile(settingsPath(), section));
         {
             TConfiguration &c = GetConfiguration();
             c.SetRecentFilesItem(this);
@@ -437,11 +431,11 @@ private slots:
     void applicationKeyFromSettings()
     {
         const QByteArray key(32, '\x11');
-        writeFile(settingsPath(), "[System]\nApplicationKey=" + key.toHex() + "\n");
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[System]\nApplicationKey=" + key.toHex() + "\n"));
         GetConfiguration();
         QCOMPARE(ApplicationKey(), key);
         DestroyConfiguration();
-        writeFile(settingsPath(), "[System]\nApplicationKey=1234\n");
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[System]\nApplicationKey=1234\n"));
         GetConfiguration();
         QCOMPARE(ApplicationKey(), DefaultApplicationKey());
         QVERIFY(!file().ReadSection(QStringLiteral("System")).isEmpty());
@@ -451,14 +445,14 @@ private slots:
     {
         QTemporaryDir bin;
         const QString fakeFirefox = bin.filePath(QStringLiteral("firefox"));
-        writeFile(fakeFirefox, "#!/bin/sh\n");
+        QVERIFY(TestEnv::writeFile(fakeFirefox, "#!/bin/sh\n"));
         QVERIFY(QFile::setPermissions(fakeFirefox, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QString existingOpera = bin.filePath(QStringLiteral("my opera"));
-        writeFile(existingOpera, "x");
+        QVERIFY(TestEnv::writeFile(existingOpera, "x"));
         const QByteArray oldPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()));
-        writeFile(settingsPath(), "[cWebBrowsers]\nfirefox.exe=/no/such/firefox\nopera.exe=\"" + existingOpera.toUtf8()
-                                      + "\"\nsafari.exe=/no/such/safari\n");
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[cWebBrowsers]\nfirefox.exe=/no/such/firefox\nopera.exe=\""
+                                                       + existingOpera.toUtf8() + "\"\nsafari.exe=/no/such/safari\n"));
         TConfiguration &c = GetConfiguration();
         qputenv("PATH", oldPath);
         QCOMPARE(c.WebBrowser(0), QString());
@@ -480,8 +474,8 @@ private slots:
         QTemporaryDir dir;
         const QString a = dir.filePath(QStringLiteral("run1.pl"));
         const QString b = dir.filePath(QStringLiteral("run2.pl"));
-        writeFile(a, "1");
-        writeFile(b, "2");
+        QVERIFY(TestEnv::writeFile(a, "1"));
+        QVERIFY(TestEnv::writeFile(b, "2"));
         TConfiguration &c = GetConfiguration();
         c.AddTemporaryFile(a);
         c.AddTemporaryFile(a.toUpper());
@@ -497,7 +491,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString temporary = dir.filePath(QStringLiteral("run.pl"));
-        writeFile(temporary, "1");
+        QVERIFY(TestEnv::writeFile(temporary, "1"));
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--forget-to-save"), temporary});
@@ -528,7 +522,7 @@ private slots:
 
     void keymap()
     {
-        writeFile(UserFolder() + QStringLiteral("keymapping.dat"), "[Keymap]\nacSave=16467\nacOpen=0\nacGone=1\n");
+        QVERIFY(TestEnv::writeFile(UserFolder() + QStringLiteral("keymapping.dat"), "[Keymap]\nacSave=16467\nacOpen=0\nacGone=1\n"));
         TConfiguration &c = GetConfiguration();
         QList<TKeymapEntry> actions = {{QStringLiteral("acSave"), 1}, {QStringLiteral("acOpen"), 16463},
                                        {QStringLiteral("acNew"), 16462}};
