@@ -599,9 +599,11 @@ private slots:
         ::close(fd);
         if (!routed || ntohl(local.sin_addr.s_addr) == INADDR_LOOPBACK)
             QSKIP("this machine has no non-loopback address");
+        // Refused outright, rather than merely not answered in time.
         QTcpSocket socket;
         socket.connectToHost(QHostAddress(ntohl(local.sin_addr.s_addr)), port());
-        QVERIFY(!socket.waitForConnected(2000));
+        QVERIFY(!socket.waitForConnected(15000));
+        QCOMPARE(socket.error(), QAbstractSocket::ConnectionRefusedError);
     }
 };
 
