@@ -108,17 +108,23 @@ private slots:
     {
         QsciScintilla editor;
         GetEditorModule().SetHighlighter(&editor, THighlighterKind::Perl);
-        QTimer::singleShot(0, [] {
-            if (auto *dialog = qobject_cast<TSelectSyntaxForm *>(QApplication::activeModalWidget()))
+        // The timers note which dialog they met and always close it; the checks follow.
+        bool selectShown = false;
+        QTimer::singleShot(0, [&selectShown] {
+            selectShown = qobject_cast<TSelectSyntaxForm *>(QApplication::activeModalWidget()) != nullptr;
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 dialog->reject();
         });
         QVERIFY(!ExecChangeSyntax(&editor));
+        QVERIFY(selectShown);
         QCOMPARE(TEditorModule::HighlighterOf(&editor), THighlighterKind::Perl);
 
         QTimer::singleShot(0, [] {
             if (auto *dialog = qobject_cast<TSelectSyntaxForm *>(QApplication::activeModalWidget())) {
                 dialog->SchemeBox()->setCurrentRow(dialog->SchemeBox()->count() - 1);
                 dialog->DoChangeScheme();
+            } else if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                other->reject(); // not the one expected: closed, so the check below fails
             }
         });
         QVERIFY(ExecChangeSyntax(&editor));

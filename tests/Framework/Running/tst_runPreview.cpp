@@ -450,8 +450,11 @@ void tst_runPreview::scriptParametersCommand()
     bool seen = false;
     QTimer::singleShot(0, this, [&] {
         auto *dialog = qobject_cast<TScriptParametersForm *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog) {
+            if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                other->reject(); // not the one expected: closed, so `seen` stays false
             return;
+        }
         seen = dialog->windowTitle() == QLatin1String("Script Parameters")
                && dialog->Parameters().Parameters == QStringList{QStringLiteral("a=1")};
         dialog->AddSwitch(QStringLiteral("-T"));
