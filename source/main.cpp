@@ -1,5 +1,5 @@
 #include "Errors/tvApplication.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "gui/PaletteColors.h"
 #include "tvMainForm.h"
 #include "util/TSingleInstance.h"

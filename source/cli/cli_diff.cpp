@@ -1,7 +1,7 @@
 #include "CliCommand.h"
 
-#include "DiffUnit.h"
-#include "HashUnit.h"
+#include "diff/TDiff.h"
+#include "diff/HashUnit.h"
 
 #include <QFile>
 

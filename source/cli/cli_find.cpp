@@ -1,7 +1,7 @@
 #include "CliCommand.h"
 
 #include "search/tvFolderWalker.h"
-#include "search/tvSearchEngine.h"
+#include "search/TSearcher.h"
 
 #include <QFile>
 #include <QFileInfo>

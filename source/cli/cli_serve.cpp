@@ -1,7 +1,7 @@
 #include "CliCommand.h"
 
 #include "http/tvHttpModule.h"
-#include "topCGI.h"
+#include "http/TidCGIRunner2.h"
 
 #include <QCoreApplication>
 #include <QDir>

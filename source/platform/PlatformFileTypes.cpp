@@ -1,6 +1,6 @@
 #include "PlatformFileTypes.h"
 
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 
 #include <QDir>
 #include <QMimeDatabase>

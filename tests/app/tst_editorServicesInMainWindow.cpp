@@ -2,7 +2,7 @@
 #include "Documents/tvEditorForm.h"
 #include "Editing/tvEditorModule.h"
 #include "Shell/tvCustomMainForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 

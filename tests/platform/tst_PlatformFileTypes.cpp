@@ -1,5 +1,5 @@
 #include "PlatformFileTypes.h"
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 
 #include <QFile>
 #include <QTemporaryDir>

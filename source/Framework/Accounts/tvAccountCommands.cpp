@@ -1,12 +1,8 @@
 #include "Accounts/tvAccountCommands.h"
 
 #include "Accounts/tvFtpManagerForm.h"
-#include "Projects/tvProjectExplorerForm.h"
-#include "Projects/tvProjectManagerForm.h"
-#include "Projects/tvProjectOptionsForm.h"
-#include "Shell/tvCustomMainForm.h"
-#include "Shell/tvMessages.h"
-#include "run/tvActiveProject.h"
+#include "Host/ICommandHost.h"
+#include "Widgets/tvMessages.h"
 
 #include <QDialog>
 
@@ -15,13 +11,6 @@ TAccountDialogRunner &dialogRunner()
 {
     static TAccountDialogRunner runner;
     return runner;
-}
-
-void openProject(const QUuid &guid)
-{
-    // Through the project explorer, so that the window shows the project it now holds.
-    if (!guid.isNull())
-        ShowActiveProject(guid);
 }
 } // namespace
 
@@ -40,34 +29,7 @@ void ExecFtpAccounts()
     RunAccountDialog(form);
 }
 
-void ExecNewProject()
-{
-    TProjectOptionsForm form;
-    form.LoadProject(QUuid::createUuid());
-    if (RunAccountDialog(form) == QDialog::Accepted)
-        openProject(form.ProjectGuid());
-}
-
-void ExecOpenProject()
-{
-    TProjectManagerForm form;
-    if (RunAccountDialog(form) == QDialog::Accepted)
-        openProject(form.SelectedProject());
-}
-
-void ExecProjectOptions()
-{
-    TProjectOptionsForm form;
-    form.LoadProject(GetActiveProject().ProjectGuid());
-    // Applied values (a new root, another server kind) take effect by opening the project again.
-    if (RunAccountDialog(form) == QDialog::Accepted)
-        openProject(form.ProjectGuid());
-}
-
-void RegisterAccountCommands(TCustomMainForm &form)
+void RegisterAccountCommands(ICommandHost &form)
 {
     form.Wire("acFtpAccounts", ExecFtpAccounts);
-    form.Wire("acNewProject", ExecNewProject);
-    form.Wire("acOpenProject", ExecOpenProject);
-    form.Wire("acProjectOptions", ExecProjectOptions);
 }

@@ -3,7 +3,7 @@
 #include <functional>
 
 class QDialog;
-class TCustomMainForm;
+class ICommandHost;
 
 // The account and project dialogs are run through one function, so that tests can answer them;
 // by default it is QDialog::exec.
@@ -11,10 +11,7 @@ using TAccountDialogRunner = std::function<int(QDialog &)>;
 void SetAccountDialogRunner(TAccountDialogRunner runner); // empty: exec() again
 int RunAccountDialog(QDialog &dialog);
 
-// "FTP Accounts...", "New Project...", "Open Project" and "Project Options...".
+// "FTP Accounts...".
 void ExecFtpAccounts();
-void ExecNewProject();
-void ExecOpenProject();
-void ExecProjectOptions();
 
-void RegisterAccountCommands(TCustomMainForm &form);
+void RegisterAccountCommands(ICommandHost &form);

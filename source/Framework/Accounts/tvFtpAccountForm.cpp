@@ -1,7 +1,7 @@
 #include "Accounts/tvFtpAccountForm.h"
 
-#include "Shell/tvMessages.h"
-#include "ftp/tvAccountManager.h"
+#include "Widgets/tvMessages.h"
+#include "ftp/TFtpAccountManager.h"
 
 #include <QCheckBox>
 #include <QEvent>

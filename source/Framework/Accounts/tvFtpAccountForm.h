@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "Shell/tvWizardForm.h"
+#include "Widgets/tvWizardForm.h"
 
 #include <QUuid>
 

@@ -1,9 +1,7 @@
 #pragma once
 
-class TCustomMainForm;
-class TLibraryForm;
+class ICommandHost;
 
-// The Code Library window in its dock, and the table and image inserters.
-void RegisterLibraryCommands(TCustomMainForm &form);
-// The main window's library window (nullptr before RegisterLibraryCommands).
-TLibraryForm *LibraryFormOf(const TCustomMainForm &form);
+// The Code Library window in its dock (the host's part TLibraryForm), and the table and image
+// inserters.
+void RegisterLibraryCommands(ICommandHost &form);

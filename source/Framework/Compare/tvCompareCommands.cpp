@@ -1,9 +1,9 @@
 #include "Compare/tvCompareCommands.h"
 
 #include "Compare/tvCompareMainForm.h"
-#include "Shell/tvCustomMainForm.h"
+#include "Host/ICommandHost.h"
 
-void RegisterCompareCommands(TCustomMainForm &form)
+void RegisterCompareCommands(ICommandHost &form)
 {
     form.Wire("acCompareFile", [] {
         // Not a child of the main window: it lives on its own and frees itself when closed.

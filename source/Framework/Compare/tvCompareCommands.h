@@ -1,6 +1,6 @@
 #pragma once
 
-class TCustomMainForm;
+class ICommandHost;
 
 // Compare Files: a new, independent compare window each time.
-void RegisterCompareCommands(TCustomMainForm &form);
+void RegisterCompareCommands(ICommandHost &form);

@@ -4,14 +4,14 @@
 #include "Compare/tvComparePanes.h"
 #include "Compare/tvCompareSelectForm.h"
 #include "Editing/tvEditorSettingsApply.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "diff/tvDiffReport.h"
 #include "settings/tvConfiguration.h"
 #include "text/TSafeFileWriter.h"
 #include "text/TTextFileCodec.h"
 
-#include "CodeEditor.h"
-#include "HashUnit.h"
+#include "TCodeEdit.h"
+#include "diff/HashUnit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "diff/tvCompareRows.h"
-#include "util/TColor.h"
+#include "ini/TColor.h"
 
-#include "DiffUnit.h"
+#include "diff/TDiff.h"
 
 #include <QDateTime>
 #include <QMainWindow>

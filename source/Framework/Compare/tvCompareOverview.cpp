@@ -1,6 +1,6 @@
 #include "Compare/tvCompareOverview.h"
 
-#include "CodeEditor.h"
+#include "TCodeEdit.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 
 #include "diff/tvCompareBlocks.h"
 
-#include "CodeEditor.h"
+#include "TCodeEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

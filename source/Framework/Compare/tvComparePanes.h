@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/TColor.h"
+#include "ini/TColor.h"
 
 class TCodeEdit;
 

@@ -1,7 +1,7 @@
 #include "Documents/tvEditorForm.h"
 
 #include "Errors/tvExceptionForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "text/TSafeFileWriter.h"
 #include "text/TTextFileReader.h"
 #include "util/TStringUtils.h"

@@ -2,7 +2,7 @@
 #include "Documents/tvEditorForm.h"
 
 #include "Errors/tvExceptionForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "text/TAnsiCodec.h"
 #include "text/TQueryString.h"
 #include "text/TSafeFileWriter.h"

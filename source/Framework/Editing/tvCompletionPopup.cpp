@@ -1,6 +1,6 @@
 #include "Editing/tvCompletionPopup.h"
 
-#include "util/TColor.h"
+#include "ini/TColor.h"
 
 #include <QApplication>
 #include <QListWidget>

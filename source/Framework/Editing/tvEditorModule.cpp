@@ -7,7 +7,7 @@
 #include "Editing/tvScintillaText.h"
 #include "editor/tvEditorRules.h"
 #include "editor/tvSchemeScanner.h"
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 

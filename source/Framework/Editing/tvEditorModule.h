@@ -3,7 +3,7 @@
 #include "editor/tvAutoCorrection.h"
 #include "editor/tvEditorTypes.h"
 #include "editor/tvHighlighterTable.h"
-#include "insight/tvCodeInsightProviders.h"
+#include "editor/tvCodeInsightProviders.h"
 #include "settings/THighlighterAttributeValue.h"
 
 #include <QColor>

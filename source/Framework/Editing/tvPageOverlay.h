@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/tvRangePacking.h"
+#include "editor/TRangePacker.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "Errors/tvExceptionForm.h"
 
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "errors/tvCallStack.h"
 #include "errors/tvMachineFacts.h"
-#include "ftp/tvAccountManager.h"
+#include "ftp/TFtpAccountManager.h"
 #include "settings/tvConfiguration.h"
 #include "text/TSafeFileWriter.h"
 #include "util/tvPaths.h"

@@ -1,6 +1,6 @@
 #include "FindInFiles/tvExFindForm.h"
 
-#include "Shell/tvDialogForm.h"
+#include "Widgets/tvDialogForm.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 

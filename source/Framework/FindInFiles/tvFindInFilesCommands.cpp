@@ -1,9 +1,9 @@
 #include "FindInFiles/tvFindInFilesCommands.h"
 
 #include "FindInFiles/tvSearchResultForm.h"
-#include "Shell/tvCustomMainForm.h"
-#include "Shell/tvDockableForm.h"
-#include "Shell/tvToolWindows.h"
+#include "Host/ICommandHost.h"
+#include "Widgets/tvDockableForm.h"
+#include "Widgets/tvToolWindows.h"
 
 #include <QMetaObject>
 
@@ -11,7 +11,7 @@ namespace {
 
 // The tool windows are made after the commands are registered, so the results window moves into
 // its dock once that exists: on the first turn of the event loop, or at the first search.
-void attachToDock(TCustomMainForm *form, TSearchResultForm *results)
+void attachToDock(ICommandHost *form, TSearchResultForm *results)
 {
     TToolWindows *windows = form->ToolWindows();
     TDockableForm *dock = windows ? windows->Find(QStringLiteral("SearchResults")) : nullptr;
@@ -23,10 +23,11 @@ void attachToDock(TCustomMainForm *form, TSearchResultForm *results)
 
 } // namespace
 
-void RegisterFindInFilesCommands(TCustomMainForm &form)
+void RegisterFindInFilesCommands(ICommandHost &form)
 {
-    TCustomMainForm *f = &form;
-    auto *results = new TSearchResultForm(form, &form);
+    ICommandHost *f = &form;
+    auto *results = new TSearchResultForm(form, form.Window());
+    form.AddPart(results);
     results->hide();
     QMetaObject::invokeMethod(results, [f, results] { attachToDock(f, results); }, Qt::QueuedConnection);
     form.Wire("acExFind", [f, results] {

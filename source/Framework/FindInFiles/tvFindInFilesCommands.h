@@ -1,6 +1,6 @@
 #pragma once
 
-class TCustomMainForm;
+class ICommandHost;
 
 // "Find in Files...": the results window in the "Search Results" tool window and its new search.
-void RegisterFindInFilesCommands(TCustomMainForm &form);
+void RegisterFindInFilesCommands(ICommandHost &form);

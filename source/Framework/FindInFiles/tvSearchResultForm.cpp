@@ -3,9 +3,9 @@
 #include "Documents/tvEditorForm.h"
 #include "FindInFiles/tvExFindForm.h"
 #include "FindInFiles/tvSearchResultList.h"
-#include "Shell/tvCustomMainForm.h"
-#include "Shell/tvDockableForm.h"
-#include "Shell/tvMessages.h"
+#include "Host/ICommandHost.h"
+#include "Widgets/tvDockableForm.h"
+#include "Widgets/tvMessages.h"
 #include "run/tvActiveProject.h"
 #include "search/tvFileSearchRunner.h"
 #include "settings/tvConfiguration.h"
@@ -31,7 +31,7 @@ const QString cObjectName = QStringLiteral("SearchResultForm");
 
 } // namespace
 
-TSearchResultForm::TSearchResultForm(TCustomMainForm &mainForm, QWidget *parent)
+TSearchResultForm::TSearchResultForm(ICommandHost &mainForm, QWidget *parent)
     : QWidget(parent)
     , m_mainForm(mainForm)
     , m_runner(new TFileSearchRunner(this))
@@ -94,11 +94,6 @@ TSearchResultForm::~TSearchResultForm()
     m_runner->Abort();
 }
 
-TSearchResultForm *TSearchResultForm::Of(const TCustomMainForm &mainForm)
-{
-    return mainForm.findChild<TSearchResultForm *>(cObjectName);
-}
-
 void TSearchResultForm::SetDialogRunner(TDialogRunner runner) { dialogRunner() = std::move(runner); }
 
 QAction *TSearchResultForm::FormAction(const QString &name) const
@@ -156,7 +151,7 @@ void TSearchResultForm::startRun(bool refresh)
 bool TSearchResultForm::askCriteria()
 {
     TEditorForm *document = m_mainForm.ActiveDocument();
-    TExFindForm dialog(GetConfiguration(), document ? document->SelectedTextOrWord() : QString(), &m_mainForm);
+    TExFindForm dialog(GetConfiguration(), document ? document->SelectedTextOrWord() : QString(), m_mainForm.Window());
     if (dialogRunner())
         dialogRunner()(dialog);
     else

@@ -10,7 +10,7 @@
 class QAction;
 class QLabel;
 class QToolBar;
-class TCustomMainForm;
+class ICommandHost;
 class TEditorForm;
 class TExFindForm;
 class TFileSearchRunner;
@@ -23,11 +23,8 @@ class TSearchResultForm : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TSearchResultForm(TCustomMainForm &mainForm, QWidget *parent = nullptr);
+    explicit TSearchResultForm(ICommandHost &mainForm, QWidget *parent = nullptr);
     ~TSearchResultForm() override;
-
-    // The form living in the main window (null before RegisterFindInFilesCommands).
-    static TSearchResultForm *Of(const TCustomMainForm &mainForm);
 
     // The criteria dialog runs through this function so that tests can answer it; empty: exec().
     using TDialogRunner = std::function<int(TExFindForm &)>;
@@ -68,7 +65,7 @@ private:
     bool escapePressed();
     static QString summaryText(const TFileSearchSummary &summary);
 
-    TCustomMainForm &m_mainForm;
+    ICommandHost &m_mainForm;
     QToolBar *m_toolBar = nullptr;
     TSearchResultList *m_list = nullptr;
     QLabel *m_status = nullptr;

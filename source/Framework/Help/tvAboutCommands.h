@@ -1,6 +1,6 @@
 #pragma once
 
-class TCustomMainForm;
+class ICommandHost;
 
 // "About": the about box with the version and the credits page.
-void RegisterAboutCommands(TCustomMainForm &form);
+void RegisterAboutCommands(ICommandHost &form);

@@ -1,6 +1,6 @@
 #include "Help/tvCreditsForm.h"
 
-#include "Shell/tvInformationForm.h"
+#include "Widgets/tvInformationForm.h"
 #include "util/tvVersion.h"
 
 #include <QLabel>

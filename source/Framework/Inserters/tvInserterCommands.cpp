@@ -1,6 +1,6 @@
 #include "tvInserterCommands.h"
 
-#include "Shell/tvCustomMainForm.h"
+#include "Host/ICommandHost.h"
 #include "tvGraphicExpertForm.h"
 #include "tvTableExpertForm.h"
 
@@ -25,12 +25,12 @@ int runDialog(std::unique_ptr<QDialog> dialog)
 
 void SetInserterDialogRunner(TInserterDialogRunner runner) { dialogRunner() = std::move(runner); }
 
-void ExecInsertTable(TCustomMainForm &form)
+void ExecInsertTable(ICommandHost &form)
 {
     runDialog(std::make_unique<TTableExpertForm>(form.ActiveDocument()));
 }
 
-void ExecInsertGraphics(TCustomMainForm &form)
+void ExecInsertGraphics(ICommandHost &form)
 {
     if (TEditorForm *document = form.ActiveDocument())
         runDialog(std::make_unique<TGraphicExpertForm>(document));

@@ -1,6 +1,6 @@
 #include "Options/tvAssociationsPage.h"
 
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "settings/tvConfiguration.h"
 
 #include <QGridLayout>

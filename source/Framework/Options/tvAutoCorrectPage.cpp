@@ -1,7 +1,7 @@
 #include "Options/tvAutoCorrectPage.h"
 
 #include "Editing/tvEditorModule.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 

@@ -1,6 +1,6 @@
 #include "Options/tvBackupOptionsPage.h"
 
-#include "Shell/tvCustomMainForm.h"
+#include "Host/ICommandHost.h"
 #include "settings/TConstNames.h"
 #include "settings/tvConfiguration.h"
 
@@ -30,7 +30,7 @@ QCheckBox *makeCheck(const char *name, const QString &caption)
 
 } // namespace
 
-TBackupOptionsPage::TBackupOptionsPage(TCustomMainForm *mainForm, QWidget *parent)
+TBackupOptionsPage::TBackupOptionsPage(ICommandHost *mainForm, QWidget *parent)
     : TOptionsPage(parent)
     , m_mainForm(mainForm)
 {

@@ -10,7 +10,7 @@ class QSpinBox;
 class TBackupOptionsPage : public TOptionsPage
 {
 public:
-    explicit TBackupOptionsPage(TCustomMainForm *mainForm, QWidget *parent = nullptr);
+    explicit TBackupOptionsPage(ICommandHost *mainForm, QWidget *parent = nullptr);
 
     void LoadPage() override;
     void StorePage() override;
@@ -24,5 +24,5 @@ public:
     QSpinBox *spedAutomaticSaveInterval = nullptr;
 
 private:
-    TCustomMainForm *m_mainForm; // not owned; may be null
+    ICommandHost *m_mainForm; // not owned; may be null
 };

@@ -7,7 +7,7 @@
 #include "Options/tvHighlightingPage.h"
 #include "Options/tvKeyBindingsPage.h"
 #include "Options/tvPrintOptionsPage.h"
-#include "Shell/tvCustomMainForm.h"
+#include "Host/ICommandHost.h"
 
 void CreateEditorOptionPages(TOptionsPages &pages, const TOptionsPageContext &context)
 {

@@ -1,6 +1,6 @@
 #include "Options/tvEnvironmentOptionsForm.h"
 
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "run/tvSyntaxCheck.h"
 #include "settings/TConstNames.h"
 #include "settings/tvConfiguration.h"

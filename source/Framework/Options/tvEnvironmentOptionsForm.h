@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/tvWizardForm.h"
+#include "Widgets/tvWizardForm.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "Options/tvKeyBindingsPage.h"
 
 #include "Editing/tvEditorSettingsApply.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "editor/tvEditorConfiguration.h"
 #include "settings/TShortcutCodes.h"
 

@@ -1,8 +1,8 @@
 #include "Options/tvKeyMappingsPage.h"
 
-#include "Shell/tvActionTable.h"
-#include "Shell/tvCustomMainForm.h"
-#include "Shell/tvMessages.h"
+#include "Host/tvActionTable.h"
+#include "Host/ICommandHost.h"
+#include "Widgets/tvMessages.h"
 #include "settings/TShortcutCodes.h"
 
 #include <QAction>
@@ -39,7 +39,7 @@ bool listed(const QAction *action)
 
 } // namespace
 
-TKeyMappingsPage::TKeyMappingsPage(TCustomMainForm *mainForm, QWidget *parent)
+TKeyMappingsPage::TKeyMappingsPage(ICommandHost *mainForm, QWidget *parent)
     : TOptionsPage(parent)
     , m_mainForm(mainForm)
 {

@@ -17,7 +17,7 @@ class QTreeWidget;
 class TKeyMappingsPage : public TOptionsPage
 {
 public:
-    explicit TKeyMappingsPage(TCustomMainForm *mainForm, QWidget *parent = nullptr);
+    explicit TKeyMappingsPage(ICommandHost *mainForm, QWidget *parent = nullptr);
 
     void LoadPage() override;
     void StorePage() override;
@@ -48,6 +48,6 @@ private:
     void CommandChanged();
     QAction *CommandWithShortcut(const QKeySequence &keys, const QAction *except) const;
 
-    TCustomMainForm *m_mainForm;        // not owned; may be null
+    ICommandHost *m_mainForm;        // not owned; may be null
     QList<TKeymapEntry> m_loadedKeymap; // the shortcuts when the page was loaded
 };

@@ -2,12 +2,12 @@
 
 #include "Options/tvEnvironmentOptionsForm.h"
 #include "Options/tvOptionsForm.h"
-#include "Shell/tvCustomMainForm.h"
+#include "Host/ICommandHost.h"
 #include "settings/tvConfiguration.h"
 
-void RegisterOptionsCommands(TCustomMainForm &form)
+void RegisterOptionsCommands(ICommandHost &form)
 {
-    TCustomMainForm *main = &form;
+    ICommandHost *main = &form;
     form.Wire("acEnvironmentOptions", [] { TEnvironmentOptionsForm::Execute(GetConfiguration()); });
     form.Wire("acApplicationOptions", [main] { TOptionsForm::ShowOptions(omAll, main); });
     form.Wire("acConfigureBrowsers", [main] { TOptionsForm::ShowOptions(omBrowsers, main); });

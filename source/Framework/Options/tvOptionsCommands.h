@@ -1,6 +1,6 @@
 #pragma once
 
-class TCustomMainForm;
+class ICommandHost;
 
 // The options dialogs of the Tools menu.
-void RegisterOptionsCommands(TCustomMainForm &form);
+void RegisterOptionsCommands(ICommandHost &form);

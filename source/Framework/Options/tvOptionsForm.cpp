@@ -5,7 +5,7 @@
 #include "Editing/tvEditorSettingsApply.h"
 #include "Options/tvApplicationOptionPages.h"
 #include "Options/tvEditorOptionPages.h"
-#include "Shell/tvCustomMainForm.h"
+#include "Host/ICommandHost.h"
 #include "editor/tvEditorConfiguration.h"
 #include "settings/tvConfiguration.h"
 
@@ -98,7 +98,7 @@ bool TOptionsForm::PageStoredAlways(int index)
     return index >= 0 && index < cOptionsPageCount && cModeMasks[index] != 0 && !cStoredWhenModified[index];
 }
 
-TOptionsForm::TOptionsForm(int mode, TCustomMainForm *mainForm, QWidget *parent)
+TOptionsForm::TOptionsForm(int mode, ICommandHost *mainForm, QWidget *parent)
     : TDialogForm(parent)
     , m_mode(mode)
     , m_mainForm(mainForm)
@@ -322,10 +322,10 @@ int TOptionsForm::RunDialog(QDialog &dialog)
     return dialog.exec();
 }
 
-int TOptionsForm::ShowOptions(int mode, TCustomMainForm *mainForm)
+int TOptionsForm::ShowOptions(int mode, ICommandHost *mainForm)
 {
     // Parented to the main window so that it stays above it, released on every path.
-    auto form = std::make_unique<TOptionsForm>(mode, mainForm, mainForm);
+    auto form = std::make_unique<TOptionsForm>(mode, mainForm, mainForm ? mainForm->Window() : nullptr);
     const int result = RunDialog(*form);
     // However the dialog ended, what was not applied must not stay in force.
     if (result != QDialog::Accepted)

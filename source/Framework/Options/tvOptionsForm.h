@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Options/tvOptionsPage.h"
-#include "Shell/tvDialogForm.h"
+#include "Widgets/tvDialogForm.h"
 
 #include <functional>
 
@@ -10,7 +10,7 @@ class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TCustomMainForm;
+class ICommandHost;
 
 // Which pages the dialog shows.
 enum TOptionsMode {
@@ -30,11 +30,11 @@ public:
 
     // Makes the pages of the mode, builds the tree and loads every page. mainForm may be null
     // (then the pages that act on the main window have nothing to act on).
-    TOptionsForm(int mode, TCustomMainForm *mainForm, QWidget *parent = nullptr);
+    TOptionsForm(int mode, ICommandHost *mainForm, QWidget *parent = nullptr);
     ~TOptionsForm() override;
 
     // Creates the dialog for the mode, shows it modally through the runner and releases it.
-    static int ShowOptions(int mode, TCustomMainForm *mainForm);
+    static int ShowOptions(int mode, ICommandHost *mainForm);
     static void SetDialogRunner(TDialogRunner runner); // empty: exec() again
     static int RunDialog(QDialog &dialog);
 
@@ -68,7 +68,7 @@ private:
     void ApplyEditorSettings();
 
     int m_mode;
-    TCustomMainForm *m_mainForm; // not owned
+    ICommandHost *m_mainForm; // not owned
     TOptionsPages m_pages{};     // owned by m_stack
     QStackedWidget *m_stack = nullptr;
     QWidget *m_emptyPage = nullptr;

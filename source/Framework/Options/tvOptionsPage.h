@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-class TCustomMainForm;
+class ICommandHost;
 
 // One page of the options dialog. LoadPage fills the controls from the settings when the dialog
 // opens; StorePage writes them back on Apply (for a page stored only when modified, the dialog
@@ -34,7 +34,7 @@ using TOptionsPages = std::array<TOptionsPage *, cOptionsPageCount>;
 // What a page may need from the program around the dialog.
 struct TOptionsPageContext
 {
-    TCustomMainForm *MainForm = nullptr; // null when the dialog is shown without a main window
+    ICommandHost *MainForm = nullptr; // null when the dialog is shown without a main window
     QWidget *Parent = nullptr;           // parent of the page widgets
     // Whether the page with this index belongs to the dialog's mode; pages that do not are not made.
     std::function<bool(int index)> Wanted;

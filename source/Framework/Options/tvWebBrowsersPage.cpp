@@ -1,7 +1,7 @@
 #include "Options/tvWebBrowsersPage.h"
 
 #include "Running/tvRunCommands.h"
-#include "Shell/tvCustomMainForm.h"
+#include "Host/ICommandHost.h"
 #include "settings/TBrowserDiscovery.h"
 #include "settings/TConstNames.h"
 #include "settings/tvConfiguration.h"
@@ -24,7 +24,7 @@ const char *const cInvalidProperty = "ambrixInvalid";
 // Programs on this system carry no extension, so the dialogs list every file.
 QString TWebBrowsersPage::FileFilter() { return QStringLiteral("Application (*)"); }
 
-TWebBrowsersPage::TWebBrowsersPage(TCustomMainForm *mainForm, QWidget *parent)
+TWebBrowsersPage::TWebBrowsersPage(ICommandHost *mainForm, QWidget *parent)
     : TOptionsPage(parent)
     , m_mainForm(mainForm)
 {
@@ -85,6 +85,6 @@ void TWebBrowsersPage::StorePage()
         }
     }
     if (m_mainForm)
-        if (TRunCommands *commands = TRunCommands::Of(*m_mainForm))
+        if (TRunCommands *commands = m_mainForm->Part<TRunCommands>())
             commands->UpdateBrowserActions();
 }

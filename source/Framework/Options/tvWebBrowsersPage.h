@@ -12,7 +12,7 @@ class TWebBrowsersPage : public TOptionsPage
 public:
     static constexpr int cSlotCount = 5;
 
-    explicit TWebBrowsersPage(TCustomMainForm *mainForm, QWidget *parent = nullptr);
+    explicit TWebBrowsersPage(ICommandHost *mainForm, QWidget *parent = nullptr);
 
     void LoadPage() override;
     void StorePage() override;
@@ -27,5 +27,5 @@ public:
 private:
     void markMissing(QLineEdit *edit);
 
-    TCustomMainForm *m_mainForm; // not owned; may be null
+    ICommandHost *m_mainForm; // not owned; may be null
 };

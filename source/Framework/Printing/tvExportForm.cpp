@@ -1,7 +1,7 @@
 #include "Printing/tvExportForm.h"
 
 #include "Editing/tvEditorModule.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "text/TSafeFileWriter.h"
 
 #include <Qsci/qscilexer.h>

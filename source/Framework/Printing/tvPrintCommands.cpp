@@ -4,27 +4,27 @@
 #include "Options/tvOptionsForm.h"
 #include "Printing/tvExportForm.h"
 #include "Printing/tvPrintController.h"
-#include "Shell/tvCustomMainForm.h"
+#include "Host/ICommandHost.h"
 
 #include <QFileInfo>
 
-void RegisterPrintCommands(TCustomMainForm &form)
+void RegisterPrintCommands(ICommandHost &form)
 {
-    TCustomMainForm *main = &form;
+    ICommandHost *main = &form;
     form.Wire("acExport", [main] {
         TEditorForm *document = main->ActiveDocument();
         if (!document)
             return;
-        TExportForm dialog(document->FileName(), document->Editor, main);
+        TExportForm dialog(document->FileName(), document->Editor, main->Window());
         TPrintController::RunDialog(dialog);
     });
     form.Wire("acPrint", [main] {
         if (TEditorForm *document = main->ActiveDocument())
-            TPrintController::ExecPrint(document->Editor, QFileInfo(document->Caption()).fileName(), main);
+            TPrintController::ExecPrint(document->Editor, QFileInfo(document->Caption()).fileName(), main->Window());
     });
     form.Wire("acPrintPreview", [main] {
         if (TEditorForm *document = main->ActiveDocument())
-            TPrintController::ExecPrintPreview(document->Editor, QFileInfo(document->Caption()).fileName(), main);
+            TPrintController::ExecPrintPreview(document->Editor, QFileInfo(document->Caption()).fileName(), main->Window());
     });
     // Page setup is the options dialog with only its print pages.
     form.Wire("acPageSetup", [main] { TOptionsForm::ShowOptions(omPrint, main); });

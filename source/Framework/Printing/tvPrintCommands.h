@@ -1,6 +1,6 @@
 #pragma once
 
-class TCustomMainForm;
+class ICommandHost;
 
 // Export, Print, Print Preview and Page Setup on the active document.
-void RegisterPrintCommands(TCustomMainForm &form);
+void RegisterPrintCommands(ICommandHost &form);

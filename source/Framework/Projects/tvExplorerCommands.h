@@ -1,12 +1,7 @@
 #pragma once
 
-class TCustomMainForm;
-class TFileExplorerForm;
-class TProjectExplorerForm;
+class ICommandHost;
 
-// The Project Explorer and File Explorer windows in their docks; files they open become documents
-// of the main window.
-void RegisterExplorerCommands(TCustomMainForm &form);
-// The main window's explorers (nullptr before RegisterExplorerCommands).
-TProjectExplorerForm *ProjectExplorerOf(const TCustomMainForm &form);
-TFileExplorerForm *FileExplorerOf(const TCustomMainForm &form);
+// The Project Explorer window in its dock; files it opens become documents of the main window.
+// The window is the host's part TProjectExplorerForm.
+void RegisterExplorerCommands(ICommandHost &form);

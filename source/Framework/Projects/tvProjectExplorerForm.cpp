@@ -1,11 +1,13 @@
 #include "tvProjectExplorerForm.h"
 
 #include "Accounts/tvAccountCommands.h"
+#include "tvProjectCommands.h"
 #include "Remote/tvFtpExplorerForm.h"
-#include "Shell/tvFileFilterBox.h"
-#include "Shell/tvMessages.h"
-#include "Shell/tvShellFolderView.h"
-#include "Shell/tvWheelGuard.h"
+#include "Editing/tvEditorModule.h"
+#include "Widgets/tvFileFilterBox.h"
+#include "Widgets/tvMessages.h"
+#include "Widgets/tvShellFolderView.h"
+#include "Widgets/tvWheelGuard.h"
 #include "run/tvActiveProject.h"
 #include "settings/tvConfiguration.h"
 
@@ -102,6 +104,8 @@ TProjectExplorerForm::TProjectExplorerForm(TDocumentOpener openDocument, QWidget
     });
 
     FilterEdit = new TFileFilterBox(LocalPage);
+    FilterEdit->SetFilter(GetEditorModule().FileFilter());
+    connect(&GetEditorModule(), &TEditorModule::FileFiltersChanged, FilterEdit, &TFileFilterBox::SetFilter);
     connect(FilterEdit, &TFileFilterBox::maskTextChanged, this, &TProjectExplorerForm::FilterEditChange);
     LocalView->SetMaskText(FilterEdit->MaskText());
 

@@ -5,7 +5,7 @@
 #include "Remote/tvFtpBrowserFrame.h"
 #include "Remote/tvFtpExplorerForm.h"
 #include "ftp/TFtpClient.h"
-#include "ftp/tvAccountManager.h"
+#include "ftp/TFtpAccountManager.h"
 #include "projects/tvProjectManager.h"
 #include "run/tvActiveProject.h"
 

@@ -2,7 +2,7 @@
 
 #include "Accounts/tvAccountCommands.h"
 #include "Projects/tvProjectOptionsForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "projects/tvProjectManager.h"
 
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "Accounts/tvAccountCommands.h"
 #include "Accounts/tvFtpAccountForm.h"
-#include "Shell/tvMessages.h"
-#include "ftp/tvAccountManager.h"
+#include "Widgets/tvMessages.h"
+#include "ftp/TFtpAccountManager.h"
 #include "settings/tvConfiguration.h"
 
 #include <QComboBox>

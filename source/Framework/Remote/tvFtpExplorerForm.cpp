@@ -2,11 +2,11 @@
 
 #include "Accounts/tvAccountCommands.h"
 #include "Accounts/tvFtpManagerForm.h"
-#include "Shell/tvMessages.h"
-#include "Shell/tvProgressForm.h"
+#include "Widgets/tvMessages.h"
+#include "Widgets/tvProgressForm.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/TFtpKeepAlive.h"
-#include "ftp/tvAccountManager.h"
+#include "ftp/TFtpAccountManager.h"
 #include "settings/tvConfiguration.h"
 #include "tvFtpBrowserFrame.h"
 

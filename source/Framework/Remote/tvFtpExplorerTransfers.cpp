@@ -2,14 +2,14 @@
 #include "tvFtpExplorerForm.h"
 
 #include "Documents/tvEditorForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/TFtpPermissions.h"
 #include "ftp/tvFtpPaths.h"
 #include "text/TAnsiCodec.h"
 #include "text/TTextFileCodec.h"
 #include "tvFtpBrowserFrame.h"
-#include "tvFtpPermissionsForm.h"
+#include "TFtpPermissionForm.h"
 
 #include <QDialog>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "tvRemoteCommands.h"
 
 #include "Documents/tvEditorForm.h"
-#include "Shell/tvCustomMainForm.h"
-#include "Shell/tvDockableForm.h"
-#include "Shell/tvToolWindows.h"
+#include "Host/ICommandHost.h"
+#include "Widgets/tvDockableForm.h"
+#include "Widgets/tvToolWindows.h"
 #include "ftp/tvFtpPaths.h"
 #include "tvFtpExplorerForm.h"
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-TDockableForm *ExplorerDock(const TCustomMainForm &form)
+TDockableForm *ExplorerDock(const ICommandHost &form)
 {
     TToolWindows *windows = form.ToolWindows();
     return windows ? windows->Find(QStringLiteral("FtpExplorer")) : nullptr;
@@ -22,32 +22,32 @@ TDockableForm *ExplorerDock(const TCustomMainForm &form)
 
 // Puts the explorer (back) into its dock, or keeps it as a hidden window of its own when the
 // main window has no docks.
-void Dock(TCustomMainForm &form, TFtpExplorerForm *explorer)
+void Dock(ICommandHost &form, TFtpExplorerForm *explorer)
 {
     explorer->SetMode(TFtpExplorerForm::fmExplorer);
     if (TDockableForm *dock = ExplorerDock(form)) {
         dock->setWidget(explorer);
         explorer->show();
     } else {
-        explorer->setParent(&form, Qt::Window);
+        explorer->setParent(form.Window(), Qt::Window);
         explorer->hide();
     }
 }
 
 } // namespace
 
-TFtpExplorerForm *FtpExplorerOf(const TCustomMainForm &form)
+TFtpExplorerForm *FtpExplorerOf(const ICommandHost &form)
 {
-    return form.findChild<TFtpExplorerForm *>(QStringLiteral("FtpExplorerForm"));
+    return form.Part<TFtpExplorerForm>();
 }
 
-int RunFtpExplorerDialog(TCustomMainForm &form, int mode)
+int RunFtpExplorerDialog(ICommandHost &form, int mode)
 {
     TFtpExplorerForm *explorer = FtpExplorerOf(form);
     if (!explorer)
         return QDialog::Rejected;
     // The same window (and its connection) serves as the dialog: it leaves its dock meanwhile.
-    QDialog dialog(&form);
+    QDialog dialog(form.Window());
     dialog.setObjectName(QStringLiteral("FtpExplorerDialog"));
     dialog.setWindowTitle(explorer->windowTitle());
     dialog.setMinimumSize(600, 400);
@@ -67,10 +67,11 @@ int RunFtpExplorerDialog(TCustomMainForm &form, int mode)
     return result;
 }
 
-void RegisterRemoteCommands(TCustomMainForm &form)
+void RegisterRemoteCommands(ICommandHost &form)
 {
-    TCustomMainForm *f = &form;
+    ICommandHost *f = &form;
     auto *explorer = new TFtpExplorerForm;
+    form.AddPart(explorer);
     explorer->SetDocumentOpener([f](const QString &localFile, const QString &remotePath, const QUuid &account) {
         f->OpenRemoteDocument(localFile, remotePath, account);
     });

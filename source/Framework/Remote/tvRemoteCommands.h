@@ -1,14 +1,14 @@
 #pragma once
 
-class TCustomMainForm;
+class ICommandHost;
 class TFtpExplorerForm;
 
 // "Open From FTP...", "Save As To FTP..." and the FTP explorer in its dock.
-void RegisterRemoteCommands(TCustomMainForm &form);
+void RegisterRemoteCommands(ICommandHost &form);
 
 // The one explorer of the main window (null before RegisterRemoteCommands).
-TFtpExplorerForm *FtpExplorerOf(const TCustomMainForm &form);
+TFtpExplorerForm *FtpExplorerOf(const ICommandHost &form);
 
 // Shows the explorer modally in the open (1) or save (2) mode and puts it back into its dock
 // afterwards; returns the dialog's result.
-int RunFtpExplorerDialog(TCustomMainForm &form, int mode);
+int RunFtpExplorerDialog(ICommandHost &form, int mode);

@@ -1,7 +1,7 @@
 #include "tvLogForm.h"
 
 #include "Errors/tvExceptionForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "run/tvLogTail.h"
 #include "settings/tvConfiguration.h"
 

@@ -2,10 +2,10 @@
 
 #include "Documents/tvEditorForm.h"
 #include "Errors/tvExceptionForm.h"
-#include "Shell/tvCustomMainForm.h"
-#include "Shell/tvDockableForm.h"
-#include "Shell/tvMessages.h"
-#include "Shell/tvToolWindows.h"
+#include "Host/ICommandHost.h"
+#include "Widgets/tvDockableForm.h"
+#include "Widgets/tvMessages.h"
+#include "Widgets/tvToolWindows.h"
 #include "http/tvHttpModule.h"
 #include "run/tvActiveProject.h"
 #include "run/tvPreviewUrl.h"
@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QProcess>
 #include <QStackedWidget>
@@ -36,8 +37,8 @@ const QStringList &TRunCommands::BrowserActionNames()
     return names;
 }
 
-TRunCommands::TRunCommands(TCustomMainForm &form)
-    : QObject(&form)
+TRunCommands::TRunCommands(ICommandHost &form)
+    : QObject(form.Window())
     , m_form(form)
     , m_findTerminal([] { return TConsoleRun::FindTerminal(); })
     , m_startProcess([](const QString &program, const QStringList &arguments) {
@@ -65,9 +66,9 @@ TRunCommands::TRunCommands(TCustomMainForm &form)
             dock->setWidget(m_logForm);
     }
     if (!m_outputForm->parent())
-        m_outputForm->setParent(&m_form, Qt::Window);
+        m_outputForm->setParent(m_form.Window(), Qt::Window);
     if (!m_logForm->parent())
-        m_logForm->setParent(&m_form, Qt::Window);
+        m_logForm->setParent(m_form.Window(), Qt::Window);
     connect(m_outputForm, &TOutputForm::LineActivated, this, [this](const QString &, int line) { gotoLine(line); });
     connect(&m_checker, &TSyntaxChecker::Finished, this, &TRunCommands::showOutput);
     connect(&m_console, &TConsoleRunner::StartFailed, this, [](const QString &error) { ShowError(error); });
@@ -75,10 +76,10 @@ TRunCommands::TRunCommands(TCustomMainForm &form)
     // The preview pane shares the centre with the documents and covers them while it is shown.
     m_centre = new QStackedWidget;
     m_centre->setObjectName(QStringLiteral("CentreStack"));
-    QWidget *documents = m_form.takeCentralWidget();
+    QWidget *documents = m_form.Window()->takeCentralWidget();
     m_centre->addWidget(documents);
-    m_form.setCentralWidget(m_centre);
-    connect(&m_form, &TCustomMainForm::previewCloseRequested, this, &TRunCommands::ClosePreview);
+    m_form.Window()->setCentralWidget(m_centre);
+    m_form.OnPreviewCloseRequested(this, [this] { ClosePreview(); });
 }
 
 TBrowserFrame *TRunCommands::BrowserFrame()
@@ -90,7 +91,7 @@ TBrowserFrame *TRunCommands::BrowserFrame()
     connect(m_browserFrame, &TBrowserFrame::CloseRequested, this, &TRunCommands::leavePreview);
     connect(m_browserFrame, &TBrowserFrame::TitleChanged, this, [this](const QString &title) {
         if (m_form.PreviewMode() && !title.isEmpty())
-            m_form.setWindowTitle(title);
+            m_form.Window()->setWindowTitle(title);
     });
     return m_browserFrame;
 }
@@ -101,11 +102,12 @@ TRunCommands::~TRunCommands()
         m_browserFrame->ReleaseBrowser();
 }
 
-TRunCommands *TRunCommands::Install(TCustomMainForm &form)
+TRunCommands *TRunCommands::Install(ICommandHost &form)
 {
-    if (TRunCommands *existing = Of(form))
+    if (auto *existing = form.Part<TRunCommands>())
         return existing;
     auto *commands = new TRunCommands(form);
+    form.AddPart(commands);
     TActiveProject &project = GetActiveProject();
     AttachActiveProjectToSettings(); // the settings object may be a new one since the last window
     form.SetDocumentRootProvider([] { return GetActiveProject().GetDocumentRoot(); });
@@ -114,12 +116,7 @@ TRunCommands *TRunCommands::Install(TCustomMainForm &form)
     return commands;
 }
 
-TRunCommands *TRunCommands::Of(const TCustomMainForm &form)
-{
-    return form.findChild<TRunCommands *>(QStringLiteral("RunCommands"), Qt::FindDirectChildrenOnly);
-}
-
-void TRunCommands::Register(TCustomMainForm &form) { Install(form)->WireActions(); }
+void TRunCommands::Register(ICommandHost &form) { Install(form)->WireActions(); }
 
 void TRunCommands::WireActions()
 {
@@ -221,7 +218,7 @@ void TRunCommands::ExecScriptParameters()
     TEditorForm *document = m_form.ActiveDocument();
     if (!document)
         return;
-    TScriptParametersForm dialog(&m_form);
+    TScriptParametersForm dialog(m_form.Window());
     dialog.SetParameters({document->Switches(), document->ScriptArguments(), document->StartDirectory(),
                           document->RequestMethod(), document->Parameters()});
     dialog.SetListArgumentsHandler([this] { ExecListArguments(); });
@@ -296,7 +293,7 @@ void TRunCommands::leavePreview()
 {
     m_centre->setCurrentIndex(0);
     m_form.SetPreviewMode(false);
-    m_form.setWindowTitle(cProductCaption);
+    m_form.Window()->setWindowTitle(cProductCaption);
 }
 
 void TRunCommands::ExecExternalPreview()

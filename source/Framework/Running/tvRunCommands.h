@@ -11,7 +11,7 @@
 
 class QStackedWidget;
 class TBrowserFrame;
-class TCustomMainForm;
+class ICommandHost;
 class TLogForm;
 class TOutputForm;
 
@@ -25,17 +25,16 @@ public:
     // The action names of browser slots 0..4.
     static const QStringList &BrowserActionNames();
 
-    explicit TRunCommands(TCustomMainForm &form);
+    explicit TRunCommands(ICommandHost &form);
     ~TRunCommands() override;
 
     // Creates the commands for form (once), makes the active project the source of the document
-    // root, shows the project saved last, and returns them; RunCommandsOf finds them again.
-    static TRunCommands *Install(TCustomMainForm &form);
-    static TRunCommands *Of(const TCustomMainForm &form);
-    // Connects the commands to their actions through TCustomMainForm::Wire.
+    // root, shows the project saved last, and returns them; they are the host's part TRunCommands.
+    static TRunCommands *Install(ICommandHost &form);
+    // Connects the commands to their actions through ICommandHost::Wire.
     void WireActions();
     // Install and WireActions: what the main window calls once while it is being made.
-    static void Register(TCustomMainForm &form);
+    static void Register(ICommandHost &form);
 
     void ExecSyntaxCheck();
     void ExecRunConsole();
@@ -72,7 +71,7 @@ private:
     void gotoLine(int line);
     void leavePreview();
 
-    TCustomMainForm &m_form;
+    ICommandHost &m_form;
     TSyntaxChecker m_checker;
     TConsoleRunner m_console;
     // Widgets of the main window (the tool windows and the centre own them).

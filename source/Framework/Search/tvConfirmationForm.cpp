@@ -1,6 +1,6 @@
 #include "Search/tvConfirmationForm.h"
 
-#include "Shell/tvDialogForm.h"
+#include "Widgets/tvDialogForm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "Search/tvConfirmationForm.h"
 #include "Search/tvGotoForm.h"
 #include "Search/tvReplaceForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "editor/tvSearchRules.h"
 #include "editor/tvTextFinder.h"
 

@@ -2,14 +2,14 @@
 
 #include "Documents/tvEditorForm.h"
 #include "Search/tvDocumentSearch.h"
-#include "Shell/tvCustomMainForm.h"
+#include "Host/ICommandHost.h"
 #include "settings/tvConfiguration.h"
 
 #include <QAction>
 
-void RegisterSearchCommands(TCustomMainForm &form)
+void RegisterSearchCommands(ICommandHost &form)
 {
-    TCustomMainForm *f = &form;
+    ICommandHost *f = &form;
     // The search state lives in the settings object, so each command takes it afresh.
     auto help = [f] { f->Action(QStringLiteral("acHelpTopics"))->trigger(); };
     form.Wire("acFind", [f, help] { TDocumentSearch(GetConfiguration()).ShowFind(f->ActiveDocument(), help); });

@@ -1,6 +1,6 @@
 #pragma once
 
-class TCustomMainForm;
+class ICommandHost;
 
 // Find, Replace, Find Next, Find Previous and Go To on the active document.
-void RegisterSearchCommands(TCustomMainForm &form);
+void RegisterSearchCommands(ICommandHost &form);

@@ -1,6 +1,6 @@
 #include "Search/tvSearchForm.h"
 
-#include "Shell/tvDialogForm.h"
+#include "Widgets/tvDialogForm.h"
 #include "settings/tvConfiguration.h"
 
 #include <QApplication>

@@ -12,20 +12,22 @@
 #include "CodeLibrary/tvLibraryCommands.h"
 #include "Printing/tvPrintCommands.h"
 #include "Options/tvOptionsCommands.h"
+#include "FileExplorer/tvFileExplorerCommands.h"
 #include "Projects/tvExplorerCommands.h"
+#include "Projects/tvProjectCommands.h"
 #include "Remote/tvRemoteCommands.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
-#include "tvActionTable.h"
+#include "Host/tvActionTable.h"
 #include "tvCommandHandlers.h"
 #include "tvMdiTabControl.h"
-#include "tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "tvStatusPanels.h"
-#include "tvToolWindows.h"
+#include "Widgets/tvToolWindows.h"
 #include "editor/tvEditorConfiguration.h"
 #include "editor/tvHighlighterTable.h"
-#include "ftp/tvAccountManager.h"
-#include "ftp/tvRemoteDocumentStore.h"
+#include "ftp/TFtpAccountManager.h"
+#include "ftp/TRemoteDocumentStoreAdapter.h"
 #include "projects/tvProjectManager.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
@@ -95,11 +97,13 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
     RegisterCompareCommands(*this);
     RegisterTemplateCommands(*this);
     RegisterAccountCommands(*this);
+    RegisterProjectCommands(*this);
     RegisterLibraryCommands(*this);
     RegisterPrintCommands(*this);
     RegisterOptionsCommands(*this);
     RegisterRemoteCommands(*this);
     RegisterExplorerCommands(*this);
+    RegisterFileExplorerCommands(*this);
 
     connect(m_statusPanels, &TStatusPanels::positionClicked, this, [this] { Action(QStringLiteral("acGoto"))->trigger(); });
     connect(m_statusPanels, &TStatusPanels::syntaxClicked, this,
@@ -124,6 +128,24 @@ TCustomMainForm::~TCustomMainForm()
     m_destroying = true;
     qDeleteAll(m_mdiArea->subWindowList());
 }
+
+void TCustomMainForm::OnPreviewCloseRequested(QObject *receiver, std::function<void()> f)
+{
+    connect(this, &TCustomMainForm::previewCloseRequested, receiver, std::move(f));
+}
+
+void TCustomMainForm::OnShuttingDown(QObject *receiver, std::function<void()> f)
+{
+    connect(this, &TCustomMainForm::shuttingDown, receiver, std::move(f));
+}
+
+void TCustomMainForm::AddPart(QObject *part)
+{
+    Q_ASSERT(!Part(*part->metaObject()));
+    m_parts.insert(part->metaObject(), part);
+}
+
+QObject *TCustomMainForm::Part(const QMetaObject &type) const { return m_parts.value(&type).data(); }
 
 // ---- documents ----
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Documents/IDocumentHost.h"
+#include "Host/ICommandHost.h"
 #include "settings/tvConfiguration.h"
 #include "tvShellOptions.h"
 
@@ -31,7 +31,7 @@ class TToolWindows;
 // The framework's main window: the registry of open documents, the command table, menus, tool
 // bar, status bar, tab strip and tool windows. Features live in the command units; this class
 // only holds the state they share and the rules that tie documents to commands.
-class TCustomMainForm : public QMainWindow, public IDocumentHost
+class TCustomMainForm : public QMainWindow, public ICommandHost
 {
     Q_OBJECT
 public:
@@ -39,48 +39,48 @@ public:
     ~TCustomMainForm() override;
 
     // Documents
-    TEditorForm *OpenDocument(const QString &fileName, bool isNew, int line);
+    TEditorForm *OpenDocument(const QString &fileName, bool isNew, int line) override;
     // A file already downloaded to localFile, opened as the remote document (account, remotePath).
-    TEditorForm *OpenRemoteDocument(const QString &localFile, const QString &remotePath, const QUuid &account);
-    TEditorForm *ActiveDocument() const;
-    QsciScintilla *ActiveEditor() const;
-    QList<TEditorForm *> Documents() const; // window (creation) order
+    TEditorForm *OpenRemoteDocument(const QString &localFile, const QString &remotePath, const QUuid &account) override;
+    TEditorForm *ActiveDocument() const override;
+    QsciScintilla *ActiveEditor() const override;
+    QList<TEditorForm *> Documents() const override; // window (creation) order
     QMdiSubWindow *SubWindowOf(TEditorForm *document) const;
     // 0 resets the count and forces an update; 1 a document was created; 2 one closes.
     void UpdateDocumentActions(int mode, TEditorForm *document);
     int DocumentCount() const { return m_documentCount; }
     int UntitledCounter() const { return m_untitledCounter; }
     // The file the interpreter or a preview must use for the active document (empty without one).
-    QString PrepareRunFile();
+    QString PrepareRunFile() override;
     // The folder run copies of unsaved documents go to; the project explorer supplies it once it
     // exists, until then the default document root beside the program.
-    void SetDocumentRootProvider(std::function<QString()> provider) { m_documentRootProvider = std::move(provider); }
-    QString DocumentRoot() const;
+    void SetDocumentRootProvider(std::function<QString()> provider) override { m_documentRootProvider = std::move(provider); }
+    QString DocumentRoot() const override;
     void SaveAll();
     void CloseAll();
     void CloseOther();
 
     // Window state
-    void SetPreviewMode(bool on);
-    bool PreviewMode() const { return m_previewMode; }
+    void SetPreviewMode(bool on) override;
+    bool PreviewMode() const override { return m_previewMode; }
     void SetFullScreen(bool on);
-    void BeginScreenUpdate();
-    void EndScreenUpdate();
+    void BeginScreenUpdate() override;
+    void EndScreenUpdate() override;
     void ShowStatusPanels(bool visible);
-    void OpenUrl(const QString &target);
+    void OpenUrl(const QString &target) override;
 
     // Run on each activation of the application, and on each tick of the automatic-save timer.
     void CheckFilesChangedOnDisk();
     void DoScheduledBackup();
     // Starts or stops the automatic-save timer from the options (also done when the window shows).
-    void ApplyAutoSaveOptions();
+    void ApplyAutoSaveOptions() override;
     const QTimer &AutoSaveTimer() const { return m_autoSaveTimer; }
 
     // Commands
-    QAction *Action(const QString &name) const;
-    QList<QAction *> Actions() const; // in table order
+    QAction *Action(const QString &name) const override;
+    QList<QAction *> Actions() const override; // in table order
     // Connects a command to its handler; only commands the table marks as wired may be connected.
-    void Wire(const char *name, std::function<void()> handler);
+    void Wire(const char *name, std::function<void()> handler) override;
     QSet<QString> WiredCommands() const { return m_wired; }
     QMenu *Menu(const QString &objectName) const;
     QMenu *RecentFilesMenu() const { return m_recentMenu; }
@@ -91,20 +91,20 @@ public:
     QList<QPair<QString, QKeySequence>> Shortcuts() const;
     void ApplyShortcuts(const QList<QPair<QString, QKeySequence>> &shortcuts);
     // The same in the stored form of "keymapping.dat", and the settings object's load and save.
-    QList<TKeymapEntry> KeymapEntries() const;
-    void ApplyKeymapEntries(const QList<TKeymapEntry> &entries);
-    void LoadKeymap();
-    void SaveKeymap();
+    QList<TKeymapEntry> KeymapEntries() const override;
+    void ApplyKeymapEntries(const QList<TKeymapEntry> &entries) override;
+    void LoadKeymap() override;
+    void SaveKeymap() override;
     void RefreshFormatChecks(); // check marks of the format and encoding sub-menus
 
     // Parts
-    QMdiArea *MdiArea() const { return m_mdiArea; }
+    QMdiArea *MdiArea() const override { return m_mdiArea; }
     TMdiTabControl *TabControl() const { return m_tabControl; }
     TStatusPanels *StatusPanels() const { return m_statusPanels; }
-    TToolWindows *ToolWindows() const { return m_toolWindows; }
+    TToolWindows *ToolWindows() const override { return m_toolWindows; }
     // Read from the settings objects on every call.
     TShellOptions Options() const;
-    TEditorConfiguration &EditorConfiguration() const { return *m_editorConfiguration; }
+    TEditorConfiguration &EditorConfiguration() const override { return *m_editorConfiguration; }
     // Choosing a recent file takes it off the list and opens it.
     void OpenRecentFile(const QString &fileName);
 
@@ -115,7 +115,15 @@ public:
     void SetSaveFileNameProvider(TSaveFileNameProvider provider) { m_saveFileNameProvider = std::move(provider); }
     void SetOpenFileNamesProvider(TOpenFileNamesProvider provider) { m_openFileNamesProvider = std::move(provider); }
     void SetUrlOpener(TUrlOpener opener) { m_urlOpener = std::move(opener); }
-    QStringList AskOpenFileNames();
+    QStringList AskOpenFileNames() override;
+
+    // ICommandHost
+    QMainWindow *Window() override { return this; }
+    void OnPreviewCloseRequested(QObject *receiver, std::function<void()> f) override;
+    void OnShuttingDown(QObject *receiver, std::function<void()> f) override;
+    void AddPart(QObject *part) override;
+    QObject *Part(const QMetaObject &type) const override;
+    using ICommandHost::Part;
 
     // IDocumentHost
     void DocumentChanged(TEditorForm *document, TDocumentChanges changes) override;
@@ -129,7 +137,7 @@ public:
     static QString DialogFileFilter();
     QMenu *EditorContextMenu() override { return m_editorMenu; }
     IRemoteDocumentStore *RemoteStore() override;
-    TRemoteFileService &RemoteFileService() const { return *m_remoteFileService; }
+    TRemoteFileService &RemoteFileService() const override { return *m_remoteFileService; }
 
 signals:
     // Closing while a preview occupies the window: the preview should close itself.
@@ -161,6 +169,7 @@ private:
     TStatusPanels *m_statusPanels;
     TToolWindows *m_toolWindows;
     QHash<QString, QAction *> m_actions;
+    QHash<const QMetaObject *, QPointer<QObject>> m_parts;
     QList<QAction *> m_actionOrder;
     QSet<QString> m_wired;
     QHash<QString, QMenu *> m_menus;
@@ -188,17 +197,4 @@ private:
     TOpenFileNamesProvider m_openFileNamesProvider;
     TUrlOpener m_urlOpener;
     std::function<QString()> m_documentRootProvider;
-};
-
-// Brackets work that opens many windows: hourglass cursor and no redraw until it ends.
-class TScreenUpdateGuard
-{
-public:
-    explicit TScreenUpdateGuard(TCustomMainForm *form) : m_form(form) { m_form->BeginScreenUpdate(); }
-    ~TScreenUpdateGuard() { m_form->EndScreenUpdate(); }
-    TScreenUpdateGuard(const TScreenUpdateGuard &) = delete;
-    TScreenUpdateGuard &operator=(const TScreenUpdateGuard &) = delete;
-
-private:
-    TCustomMainForm *m_form;
 };

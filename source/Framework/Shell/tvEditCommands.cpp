@@ -3,7 +3,7 @@
 #include "Documents/tvEditorForm.h"
 #include "tvCustomMainForm.h"
 #include "editor/tvEditorConfiguration.h"
-#include "util/TColor.h"
+#include "ini/TColor.h"
 #include "util/TStringUtils.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "Documents/tvEditorForm.h"
 #include "tvCustomMainForm.h"
-#include "tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "util/TFileNameAtCursor.h"
 
 #include <QAction>

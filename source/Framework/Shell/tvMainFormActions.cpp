@@ -3,7 +3,7 @@
 #include "tvCustomMainForm.h"
 
 #include "Documents/tvEditorForm.h"
-#include "tvActionTable.h"
+#include "Host/tvActionTable.h"
 #include "tvMdiTabControl.h"
 #include "settings/TShortcutCodes.h"
 #include "settings/tvConfiguration.h"

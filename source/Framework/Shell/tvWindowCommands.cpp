@@ -1,8 +1,8 @@
 #include "tvCommandHandlers.h"
 
 #include "tvCustomMainForm.h"
-#include "tvDockableForm.h"
-#include "tvToolWindows.h"
+#include "Widgets/tvDockableForm.h"
+#include "Widgets/tvToolWindows.h"
 
 #include <QAction>
 #include <QMdiArea>

@@ -1,7 +1,7 @@
 #include "Templates/tvCharmapForm.h"
 
 #include "Documents/tvEditorForm.h"
-#include "Shell/tvDialogForm.h"
+#include "Widgets/tvDialogForm.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -2,7 +2,7 @@
 
 #include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 
 #include <QApplication>
 #include <QFileInfo>

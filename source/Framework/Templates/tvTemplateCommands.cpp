@@ -1,14 +1,15 @@
 #include "Templates/tvTemplateCommands.h"
 
 #include "Documents/tvEditorForm.h"
-#include "Shell/tvCustomMainForm.h"
-#include "Shell/tvDialogForm.h"
+#include "Host/ICommandHost.h"
+#include "Widgets/tvDialogForm.h"
 #include "Templates/tvCharmapForm.h"
 #include "Templates/tvSaveAsTemplate.h"
 #include "Templates/tvTagCaseForm.h"
 #include "Templates/tvTemplateForm.h"
 #include "util/tvPaths.h"
 
+#include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
@@ -32,14 +33,14 @@ int runDialog(std::unique_ptr<QDialog> dialog)
 
 void SetTemplateDialogRunner(TTemplateDialogRunner runner) { dialogRunner() = std::move(runner); }
 
-void RegisterTemplateCommands(TCustomMainForm &form)
+void RegisterTemplateCommands(ICommandHost &form)
 {
-    TCustomMainForm *f = &form;
+    ICommandHost *f = &form;
     form.Wire("acNewFile", [f] {
-        const QPointer<TCustomMainForm> host(f);
-        runDialog(std::make_unique<TTemplateForm>(TemplateFolder(), [host](const QString &path) {
-            if (host)
-                host->OpenDocument(path, true, 0);
+        const QPointer<QMainWindow> window(f->Window());
+        runDialog(std::make_unique<TTemplateForm>(TemplateFolder(), [f, window](const QString &path) {
+            if (window) // the host is the window
+                f->OpenDocument(path, true, 0);
         }));
     });
     form.Wire("acSaveAsTemplate", [f] {
@@ -49,7 +50,7 @@ void RegisterTemplateCommands(TCustomMainForm &form)
     form.Wire("acInsertEntity", [f] {
         // A child of the main window, so it goes with it; closing it destroys it earlier.
         auto *chooser = new TCharmapForm(DataFolder() + QStringLiteral("htmlentity.dat"),
-                                         [f] { return f->ActiveDocument(); }, f);
+                                         [f] { return f->ActiveDocument(); }, f->Window());
         chooser->show();
     });
     form.Wire("acConvertTagCase", [f] {

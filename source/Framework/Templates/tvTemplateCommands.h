@@ -3,11 +3,11 @@
 #include <functional>
 
 class QDialog;
-class TCustomMainForm;
+class ICommandHost;
 
 // File > New (template chooser), Save As Template, Insert > Special Character (entity chooser)
 // and Edit > Convert Tag Case.
-void RegisterTemplateCommands(TCustomMainForm &form);
+void RegisterTemplateCommands(ICommandHost &form);
 
 // Runs the modal template chooser and tag case dialogs; tests answer them instead of a person.
 // Empty: QDialog::exec again.

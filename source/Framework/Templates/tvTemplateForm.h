@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/tvDialogForm.h"
+#include "Widgets/tvDialogForm.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DiffUnit.h"
+#include "TDiff.h"
 
 #include <QByteArray>
 #include <QList>

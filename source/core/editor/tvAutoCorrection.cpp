@@ -1,6 +1,6 @@
 #include "editor/tvAutoCorrection.h"
 
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 
 #include <QFile>
 #include <QSaveFile>

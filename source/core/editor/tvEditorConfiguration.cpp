@@ -1,6 +1,6 @@
 #include "editor/tvEditorConfiguration.h"
 
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 
 #include <QDir>
 

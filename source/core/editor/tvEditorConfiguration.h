@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/tvKeystrokes.h"
-#include "settings/TFontInfo.h"
-#include "util/TColor.h"
+#include "ini/TFontInfo.h"
+#include "ini/TColor.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "editor/tvEditorTypes.h"
 #include "insight/tvTextAccess.h"
-#include "util/TColor.h"
+#include "ini/TColor.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "editor/tvHighlighterTable.h"
 
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 #include "util/TStringUtils.h"
 
 TEditorLanguage LanguageOfHighlighter(THighlighterKind kind)

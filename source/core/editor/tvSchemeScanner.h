@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/tvEditorRules.h"
-#include "editor/tvRangePacking.h"
+#include "TRangePacker.h"
 
 #include <QString>
 #include <QVector>

@@ -3,7 +3,7 @@
 #include "ftp/TFtpClient.h"
 #include "ftp/TFtpPermissions.h"
 #include "ftp/TFtpTransferLog.h"
-#include "ftp/tvAccountManager.h"
+#include "TFtpAccountManager.h"
 #include "ftp/tvFtpPaths.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 
 #include "http/tvHttpRequestPath.h"
 #include "http/tvMimeTypes.h"
-#include "topCGI.h"
+#include "TidCGIRunner2.h"
 #include "util/TStringUtils.h"
 #include "util/tvPaths.h"
 

@@ -1,6 +1,6 @@
 #include "projects/tvProjectManager.h"
 
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 #include "util/tvPaths.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tvSearchEngine.h"
+#include "TSearcher.h"
 #include "tvSearchResults.h"
 
 #include <QByteArray>

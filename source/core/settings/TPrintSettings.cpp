@@ -1,7 +1,7 @@
 #include "TPrintSettings.h"
 
 #include "settings/TConstNames.h"
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "PlatformFileTypes.h"
 #include "security/tvSecurity.h"
 #include "settings/TBrowserDiscovery.h"
-#include "settings/TIniValues.h"
+#include "ini/TIniValues.h"
 #include "text/TAnsiCodec.h"
 #include "util/tvPaths.h"
 

@@ -2,7 +2,7 @@
 
 #include "settings/IHttpServerControl.h"
 #include "settings/TConstNames.h"
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 #include "settings/TPrintSettings.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "TStringUtils.h"
 
-#include "util/TColor.h"
+#include "ini/TColor.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "PaletteColors.h"
 
-#include "util/TColor.h"
+#include "ini/TColor.h"
 
 #include <QGuiApplication>
 

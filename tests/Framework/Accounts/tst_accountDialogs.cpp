@@ -1,9 +1,9 @@
 #include "Accounts/tvAccountCommands.h"
 #include "Accounts/tvFtpAccountForm.h"
 #include "Accounts/tvFtpManagerForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "TestEnv.h"
-#include "ftp/tvAccountManager.h"
+#include "ftp/TFtpAccountManager.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 

@@ -6,9 +6,9 @@
 #include "Inserters/tvInserterCommands.h"
 #include "Inserters/tvTableExpertForm.h"
 #include "Shell/tvCustomMainForm.h"
-#include "Shell/tvDockableForm.h"
-#include "Shell/tvMessages.h"
-#include "Shell/tvToolWindows.h"
+#include "Widgets/tvDockableForm.h"
+#include "Widgets/tvMessages.h"
+#include "Widgets/tvToolWindows.h"
 #include "TestEnv.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
@@ -64,7 +64,7 @@ class TestLibraryAndInserters : public QObject
         document->Editor->getCursorPosition(&line, &index);
         return index;
     }
-    TLibraryForm *library() const { return LibraryFormOf(*m_form); }
+    TLibraryForm *library() const { return m_form->Part<TLibraryForm>(); }
     static QTreeWidgetItem *find(QTreeWidget *tree, const QString &group, const QString &item = QString())
     {
         for (int i = 0; i < tree->topLevelItemCount(); ++i) {

@@ -1,8 +1,8 @@
 #include "Compare/tvCompareMainForm.h"
 
-#include "CodeEditor.h"
+#include "Compare/TCodeEdit.h"
 #include "Compare/tvCompareOverview.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "settings/tvConfiguration.h"
 #include "TestEnv.h"
 

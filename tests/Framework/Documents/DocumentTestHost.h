@@ -7,7 +7,7 @@
 #include "Documents/IDocumentHost.h"
 #include "Documents/tvEditorForm.h"
 #include "Errors/tvExceptionForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 
 #include <Qsci/qscilexerperl.h>
 

@@ -5,7 +5,7 @@
 #include "Editing/tvPageOverlay.h"
 #include "editor/tvSchemeScanner.h"
 #include "insight/tvTextAccess.h"
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 #include "settings/tvConfiguration.h"
 
 #include <QListWidget>

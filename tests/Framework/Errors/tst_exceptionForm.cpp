@@ -3,7 +3,7 @@
 #include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
 #include "Shell/tvCustomMainForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 

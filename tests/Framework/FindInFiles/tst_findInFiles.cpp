@@ -4,9 +4,9 @@
 #include "FindInFiles/tvSearchResultForm.h"
 #include "FindInFiles/tvSearchResultList.h"
 #include "Shell/tvCustomMainForm.h"
-#include "Shell/tvDockableForm.h"
-#include "Shell/tvMessages.h"
-#include "Shell/tvToolWindows.h"
+#include "Widgets/tvDockableForm.h"
+#include "Widgets/tvMessages.h"
+#include "Widgets/tvToolWindows.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 
@@ -63,7 +63,7 @@ class TestFindInFiles : public QObject
     int m_dialogs = 0;
     QStringList m_messages;
 
-    TSearchResultForm *results() const { return TSearchResultForm::Of(*m_form); }
+    TSearchResultForm *results() const { return m_form->Part<TSearchResultForm>(); }
 
     // Runs "Find in Files..." with m_answer and waits for the run to end.
     bool search(TFileSearchSummary *summary = nullptr)

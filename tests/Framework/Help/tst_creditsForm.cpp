@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 #include "Help/tvCreditsForm.h"
-#include "Shell/tvInformationForm.h"
+#include "Widgets/tvInformationForm.h"
 #include "settings/tvConfiguration.h"
 #include "tvMainForm.h"
 #include "util/tvPaths.h"

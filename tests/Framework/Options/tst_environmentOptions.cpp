@@ -2,7 +2,7 @@
 #include "Options/tvEnvironmentOptionsForm.h"
 #include "Running/tvRunCommands.h"
 #include "Shell/tvCustomMainForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "TestEnv.h"
 #include "http/tvHttpModule.h"
 #include "settings/tvConfiguration.h"

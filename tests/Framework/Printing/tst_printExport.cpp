@@ -3,7 +3,7 @@
 #include "Editing/tvEditorModule.h"
 #include "Printing/tvExportForm.h"
 #include "Printing/tvPrintController.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "TestEnv.h"
 #include "settings/tvConfiguration.h"
 

@@ -5,17 +5,17 @@
 #include "Projects/tvProjectManagerForm.h"
 #include "Projects/tvProjectOptionsForm.h"
 #include "Shell/tvCustomMainForm.h"
-#include "Shell/tvFileFilterBox.h"
-#include "Shell/tvMessages.h"
-#include "Shell/tvDockableForm.h"
-#include "Shell/tvShellFolderView.h"
-#include "Shell/tvToolWindows.h"
+#include "Widgets/tvFileFilterBox.h"
+#include "Widgets/tvMessages.h"
+#include "Widgets/tvDockableForm.h"
+#include "Widgets/tvShellFolderView.h"
+#include "Widgets/tvToolWindows.h"
 #include "FtpTestServer.h"
 #include "Remote/tvFtpBrowserFrame.h"
 #include "Remote/tvFtpExplorerForm.h"
 #include "TestEnv.h"
 #include "ftp/TFtpClient.h"
-#include "ftp/tvAccountManager.h"
+#include "ftp/TFtpAccountManager.h"
 #include "http/tvHttpModule.h"
 #include "projects/tvProjectManager.h"
 #include "run/tvActiveProject.h"
@@ -400,7 +400,7 @@ private slots:
         const QUuid guid = storeProject(pskInternal, root);
         TCustomMainForm form;
         form.show();
-        TProjectExplorerForm *explorer = ProjectExplorerOf(form);
+        TProjectExplorerForm *explorer = form.Part<TProjectExplorerForm>();
         QVERIFY(explorer);
         QCOMPARE(ProjectExplorer(), explorer);
         QVERIFY(explorer->parentWidget());

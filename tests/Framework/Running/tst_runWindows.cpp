@@ -1,7 +1,7 @@
 #include "Running/tvLogForm.h"
 #include "Running/tvOutputForm.h"
 #include "Running/tvScriptParametersForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "TestEnv.h"
 #include "run/tvSyntaxCheck.h"
 #include "settings/tvConfiguration.h"

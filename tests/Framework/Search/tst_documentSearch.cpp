@@ -4,7 +4,7 @@
 #include "Search/tvDocumentSearch.h"
 #include "Search/tvGotoForm.h"
 #include "Search/tvReplaceForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "TestEnv.h"
 #include "settings/tvConfiguration.h"
 

@@ -1,7 +1,7 @@
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
 #include "Shell/tvCustomMainForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 

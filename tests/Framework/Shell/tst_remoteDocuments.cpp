@@ -5,9 +5,9 @@
 #include "Documents/tvEditorForm.h"
 #include "Shell/tvCustomMainForm.h"
 #include "Shell/tvMdiTabControl.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "ftp/TRemoteFileService.h"
-#include "ftp/tvAccountManager.h"
+#include "ftp/TFtpAccountManager.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 

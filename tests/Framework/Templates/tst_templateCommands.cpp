@@ -1,7 +1,7 @@
 #include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
 #include "Shell/tvCustomMainForm.h"
-#include "Shell/tvMessages.h"
+#include "Widgets/tvMessages.h"
 #include "Templates/tvCharmapForm.h"
 #include "Templates/tvSaveAsTemplate.h"
 #include "Templates/tvTagCaseForm.h"

@@ -1,7 +1,7 @@
 #include "diff/tvCompareRows.h"
 
-#include "DiffUnit.h"
-#include "HashUnit.h"
+#include "diff/TDiff.h"
+#include "diff/HashUnit.h"
 
 #include <QTest>
 

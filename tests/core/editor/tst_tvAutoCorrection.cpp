@@ -1,5 +1,5 @@
 #include "editor/tvAutoCorrection.h"
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 
 #include <QFile>
 #include <QTemporaryDir>

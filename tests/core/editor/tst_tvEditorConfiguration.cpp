@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 #include "editor/tvEditorConfiguration.h"
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 
 #include <QDir>
 #include <QFile>

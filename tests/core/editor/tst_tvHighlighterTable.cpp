@@ -1,5 +1,5 @@
 #include "editor/tvHighlighterTable.h"
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "TestEnv.h"
 
 #include "ftp/TRemoteFileService.h"
-#include "ftp/tvAccountManager.h"
+#include "ftp/TFtpAccountManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "FtpTestServer.h"
 
 #include "Documents/IDocumentHost.h"
-#include "ftp/tvAccountManager.h"
-#include "ftp/tvRemoteDocumentStore.h"
+#include "ftp/TFtpAccountManager.h"
+#include "ftp/TRemoteDocumentStoreAdapter.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

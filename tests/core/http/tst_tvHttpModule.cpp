@@ -1,5 +1,5 @@
 #include "http/tvHttpModule.h"
-#include "topCGI.h"
+#include "http/TidCGIRunner2.h"
 
 #include "HttpTestClient.h"
 #include "ProcessProbe.h"

@@ -1,7 +1,7 @@
 #include "TestEnv.h"
 
 #include "projects/tvProjectManager.h"
-#include "settings/TIniFileEx.h"
+#include "ini/TIniFileEx.h"
 #include "util/tvPaths.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "util/TColor.h"
+#include "ini/TColor.h"
 #include "util/TStringUtils.h"
 
 #include <QTest>

@@ -1,0 +1,119 @@
+#include "TFtpAccountManager.h"
+
+#include "TFtpLogin.h"
+#include "security/tvSecurity.h"
+#include "ini/TIniFileEx.h"
+#include "settings/tvConfiguration.h"
+#include "util/tvPaths.h"
+
+namespace {
+
+const QString cName = QStringLiteral("Name");
+const QString cHost = QStringLiteral("Host");
+const QString cRdir = QStringLiteral("Rdir");
+const QString cUser = QStringLiteral("User");
+const QString cPass = QStringLiteral("Pass");
+const QString cPortKey = QStringLiteral("Port");
+const QString cPasv = QStringLiteral("Pasv");
+const QString cPrxy = QStringLiteral("Prxy");
+
+QString Decipher(const QString &stored)
+{
+    return stored.isEmpty() ? QString() : DecryptText(stored);
+}
+
+} // namespace
+
+TFtpAccountManager::TFtpAccountManager(const QString &fileName)
+    : m_ini(std::make_unique<TIniFileEx>(fileName, 0600))
+{
+}
+
+TFtpAccountManager::~TFtpAccountManager() = default;
+
+TFtpAccount TFtpAccountManager::ReadAccount(const QUuid &guid) const
+{
+    const QString section = GUIDToString(guid);
+    TFtpAccount a;
+    a.Guid = guid;
+    a.Name = m_ini->ReadString(section, cName, QString());
+    a.Host = m_ini->ReadString(section, cHost, QString());
+    a.Rdir = m_ini->ReadString(section, cRdir, QStringLiteral("/"));
+    a.User = Decipher(m_ini->ReadString(section, cUser, QString()));
+    a.Pass = Decipher(m_ini->ReadString(section, cPass, QString()));
+    a.Port = m_ini->ReadInteger(section, cPortKey, 21);
+    a.Pasv = m_ini->ReadBool(section, cPasv, true);
+    a.Prxy = m_ini->ReadBool(section, cPrxy, false);
+    return a;
+}
+
+bool TFtpAccountManager::WriteAccount(const TFtpAccount &a)
+{
+    const QString section = GUIDToString(a.Guid);
+    bool ok = m_ini->WriteString(section, cName, a.Name);
+    ok = m_ini->WriteString(section, cHost, a.Host) && ok;
+    ok = m_ini->WriteString(section, cRdir, a.Rdir) && ok;
+    ok = m_ini->WriteString(section, cUser, EncryptText(a.User)) && ok;
+    ok = m_ini->WriteString(section, cPass, EncryptText(a.Pass)) && ok;
+    ok = m_ini->WriteInteger(section, cPortKey, a.Port) && ok;
+    ok = m_ini->WriteBool(section, cPasv, a.Pasv) && ok;
+    ok = m_ini->WriteBool(section, cPrxy, a.Prxy) && ok;
+    return m_ini->UpdateFile() && ok;
+}
+
+bool TFtpAccountManager::DeleteAccount(const QUuid &guid)
+{
+    const bool ok = m_ini->EraseSection(GUIDToString(guid));
+    return m_ini->UpdateFile() && ok;
+}
+
+QList<TFtpAccountListEntry> TFtpAccountManager::ListAccounts() const
+{
+    QList<TFtpAccountListEntry> result;
+    for (const QString &section : m_ini->ReadSections()) {
+        const std::optional<QUuid> guid = StringToGUID(section);
+        if (!guid)
+            continue;
+        result.append({*guid, m_ini->ReadString(section, cName, QStringLiteral("Untitled"))});
+    }
+    return result;
+}
+
+bool TFtpAccountManager::AccountExists(const QUuid &guid) const
+{
+    return !guid.isNull() && m_ini->SectionExists(GUIDToString(guid));
+}
+
+QString TFtpAccountManager::HostName(const QUuid &guid) const
+{
+    return m_ini->ReadString(GUIDToString(guid), cHost, QStringLiteral("ftp"));
+}
+
+TFtpConnectionSettings TFtpAccountManager::ConnectionSettings(const QUuid &guid, const TFtpProxySettings &proxy) const
+{
+    const TFtpAccount a = ReadAccount(guid);
+    return MakeFtpConnectionSettings(a.Host, a.Port, a.User, a.Pass, a.Pasv, a.Prxy, proxy);
+}
+
+QString TFtpAccountManager::LastError() const
+{
+    return m_ini->LastError();
+}
+
+TFtpAccountManager &GetFtpAccountManager()
+{
+    static TFtpAccountManager store(UserFolder() + QStringLiteral("accounts.dat"));
+    return store;
+}
+
+TFtpProxySettings ProxySettingsFromConfiguration()
+{
+    const TConfiguration &c = GetConfiguration();
+    TFtpProxySettings proxy;
+    proxy.Type = TFtpProxyType(c.ProxyType);
+    proxy.Host = c.ProxyHost;
+    proxy.Port = quint16(c.ProxyPort);
+    proxy.User = c.ProxyUser();
+    proxy.Password = c.ProxyPass();
+    return proxy;
+}

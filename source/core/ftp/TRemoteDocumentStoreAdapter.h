@@ -1,0 +1,49 @@
+#pragma once
+
+#include "TRemoteFileService.h"
+
+// How remote documents reach their server.
+//
+// A document window knows its account (AccountGuid) and its path on the server (RemoteName) and
+// talks to a store with three calls; the store runs one TRemoteFileService for the program:
+//
+//   HostName(account)                          the host for the caption "{host}path"
+//   UploadRemoteFile(account, path, bytes, done) SaveRemote: bytes already in the remote form
+//                                              (code page, LF line breaks); done(ok, error) runs
+//                                              once, later, on the GUI thread. ok = false: the
+//                                              document stays modified and shows the error; the
+//                                              file on the server is unchanged (safe upload).
+//   DownloadRemoteFile(account, path, done)    ReloadRemote: done(ok, bytes, error) once, later.
+//
+// Opening a remote file (the FTP explorer's open, the main window's OpenRemoteDocument) downloads
+// into a local copy first with TRemoteFileService::DownloadRemoteFileTo(account, path, localCopy,
+// resume, done), opens the copy as a remote document bound to (account, path) and deletes the copy.
+//
+// The document side declares its store interface in the window library; this adapter turns the
+// service into that interface without the core library knowing it:
+//
+//   TRemoteDocumentStoreAdapter<IRemoteDocumentStore> m_remoteStore{m_remoteFileService};
+//   IRemoteDocumentStore *RemoteStore() override { return &m_remoteStore; }
+//
+// The callbacks may outlive their document: a document passes a QPointer to itself and checks it.
+template <class TStoreInterface>
+class TRemoteDocumentStoreAdapter : public TStoreInterface
+{
+public:
+    explicit TRemoteDocumentStoreAdapter(TRemoteFileService &service) : m_service(service) {}
+
+    QString HostName(const QUuid &account) const override { return m_service.HostName(account); }
+    void UploadRemoteFile(const QUuid &account, const QString &remoteName, const QByteArray &bytes,
+                          typename TStoreInterface::TDone done) override
+    {
+        m_service.UploadRemoteFile(account, remoteName, bytes, std::move(done));
+    }
+    void DownloadRemoteFile(const QUuid &account, const QString &remoteName,
+                            typename TStoreInterface::TDownloaded done) override
+    {
+        m_service.DownloadRemoteFile(account, remoteName, std::move(done));
+    }
+
+private:
+    TRemoteFileService &m_service;
+};
