@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Compare/tvCompareMainForm.h"
 
 #include "Compare/TCodeEdit.h"
@@ -110,6 +111,7 @@ private slots:
             return m_answer;
         });
     }
+    void init() { TestServices::Get(); }
 
     void cleanupTestCase()
     {
@@ -117,7 +119,7 @@ private slots:
         TCompareMainForm::SetFileDialogHandler({});
         SetMessageBoxHandler({});
         // Written back now, not from a static destructor after the settings table is gone.
-        DestroyConfiguration();
+        TestServices::End();
     }
 
     void cleanup()

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "DocumentTestHost.h"
 
 #include "TestEnv.h"
@@ -47,6 +48,7 @@ private slots:
     void initTestCase()
     {
         TestEnv::isolateUserConfig();
+        TestServices::Get();
         QVERIFY(TAnsiCodec::SetCodePage(QStringLiteral("windows-1252")));
     }
     void init()

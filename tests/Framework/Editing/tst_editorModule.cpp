@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "TestEnv.h"
 #include "Editing/tvCompletionPopup.h"
 #include "Editing/tvEditorModule.h"
@@ -71,12 +72,12 @@ private slots:
     void initTestCase()
     {
         TestEnv::isolateUserConfig();
-        GetConfiguration();
-        GetEditorModule();
+        TestServices::Get();
     }
-    void cleanupTestCase() { DestroyEditorModule(); }
+    void cleanupTestCase() { TestServices::End(); }
     void init()
     {
+        TestServices::Get();
         GetEditorModule().SetCompletionDelay(60000); // lists open only where a test asks for them
         GetEditorModule().SetColorChooser({});
     }

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "TestEnv.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvSelectSyntaxForm.h"
@@ -38,10 +39,10 @@ private slots:
     void initTestCase()
     {
         TestEnv::isolateUserConfig();
-        GetConfiguration();
-        GetEditorModule();
+        TestServices::Get();
     }
-    void cleanupTestCase() { DestroyEditorModule(); }
+    void init() { TestServices::Get(); }
+    void cleanupTestCase() { TestServices::End(); }
 
     void listsEverySchemeInComponentOrder()
     {

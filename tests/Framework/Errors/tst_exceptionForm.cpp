@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "TestEnv.h"
 #include "Errors/tvApplication.h"
 #include "Errors/tvExceptionForm.h"
@@ -87,6 +88,7 @@ private slots:
     }
     void init()
     {
+        TestServices::Get();
         m_reports.clear();
         m_errorBoxes.clear();
         SetMessageBoxHandler([this](TMessageKind kind, const QString &text, const QString &, bool) {
@@ -101,7 +103,7 @@ private slots:
         SetMessageBoxHandler({});
         TExceptionForm::SetLogFileNameProvider({});
         TExceptionForm::SetUrlOpener({});
-        DestroyConfiguration();
+        TestServices::End();
         QFile::remove(UserFolder() + QStringLiteral("settings.dat"));
     }
 
@@ -199,7 +201,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("print 1;\n");
         file.close();
-        TCustomMainForm window;
+        TCustomMainForm window(TestServices::Get());
         const QString target = dir.filePath(QStringLiteral("missing/b.pl"));
         window.SetSaveFileNameProvider([&](const QString &, const QString &) { return target; });
         TEditorForm *document = window.OpenDocument(path, false, 0);

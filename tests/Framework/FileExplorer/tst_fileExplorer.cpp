@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "FileExplorer/tvFileExplorerForm.h"
 #include "Widgets/tvFileFilterBox.h"
 #include "Widgets/tvShellFolderView.h"
@@ -57,9 +58,13 @@ private slots:
         TestEnv::isolateUserConfig();
         QVERIFY(QDir().mkpath(path(QStringLiteral("Documents"))));
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
+        TestServices::Get();
     }
-
-    void init() { m_opened.clear(); }
+    void init()
+    {
+        TestServices::Get();
+        m_opened.clear();
+    }
 
     // The list starts where it was left, also across a restart through "settings.dat"; a folder
     // that is gone falls back to the documents folder.
@@ -72,7 +77,8 @@ private slots:
             explorer->ShowFolder(left);
             QCOMPARE(explorer->CurrentFolder(), left);
         }
-        DestroyConfiguration(); // written to the file, read anew below
+        TestServices::End(); // written to the file, read anew below
+        TestServices::Get();
         {
             auto explorer = makeExplorer();
             QCOMPARE(explorer->CurrentFolder(), left);
@@ -81,7 +87,8 @@ private slots:
             QCOMPARE(explorer->LocalTreeView->CurrentPath(), left);
         }
         QVERIFY(QDir(left).removeRecursively());
-        DestroyConfiguration();
+        TestServices::End();
+        TestServices::Get();
         auto explorer = makeExplorer();
         QCOMPARE(explorer->CurrentFolder(), path(QStringLiteral("Documents")));
     }

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Documents/tvEditorForm.h"
 #include "Editing/tvEditorModule.h"
 #include "Options/tvApplicationSettingsPage.h"
@@ -135,11 +136,12 @@ private slots:
             m_shownMode = form->Mode();
             return m_drive ? m_drive(*form) : int(QDialog::Rejected);
         });
-        m_main = std::make_unique<TCustomMainForm>();
+        m_main = std::make_unique<TCustomMainForm>(TestServices::Get());
     }
 
     void init()
     {
+        TestServices::Get();
         m_asked.clear();
         m_reply = TMessageAnswer::Yes;
         m_drive = {};
@@ -154,7 +156,7 @@ private slots:
         m_main.reset();
         TOptionsForm::SetDialogRunner({});
         SetMessageBoxHandler({});
-        DestroyConfiguration();
+        TestServices::End();
     }
 
     // The tree follows the fixed order and parent rules; nodes whose page this build does not

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Accounts/tvAccountCommands.h"
 #include "Documents/tvEditorForm.h"
 #include "Projects/tvExplorerCommands.h"
@@ -96,6 +97,7 @@ private slots:
     {
         TestEnv::isolateUserConfig();
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
+        TestServices::Get();
         QVERIFY(m_dir.isValid());
         SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
             m_boxes << text;
@@ -122,12 +124,13 @@ private slots:
         SetAccountDialogRunner({});
         TProjectExplorerForm::SetFolderChooser({});
         SetMessageBoxHandler({});
-        if (GetHttpModule())
-            GetHttpModule()->RestartServer(false);
+        if (true)
+            TestServices::Get().HttpModule().RestartServer(false);
     }
 
     void init()
     {
+        TestServices::Get();
         m_boxes.clear();
         m_opened.clear();
         m_chosenFolder.clear();
@@ -163,13 +166,13 @@ private slots:
         // Start from a running server on another project's root.
         const QUuid previous = storeProject(pskInternal, previousRoot);
         QVERIFY(explorer->ShowProject(previous));
-        QVERIFY(GetHttpModule()->IsRunning());
+        QVERIFY(TestServices::Get().HttpModule().IsRunning());
         QCOMPARE(explorer->LocalPath->text(), previousRoot);
 
         const QUuid guid = storeProject(TProjectServerKind(kind), projectRoot);
         QVERIFY(explorer->ShowProject(guid));
         QCOMPARE(explorer->ProjectGuid(), guid);
-        QCOMPARE(GetHttpModule()->IsRunning(), serverRuns);
+        QCOMPARE(TestServices::Get().HttpModule().IsRunning(), serverRuns);
         const QString expectedRoot = shownRoot == QLatin1String("project")    ? projectRoot
                                      : shownRoot == QLatin1String("external") ? externalRoot
                                                                               : previousRoot;
@@ -178,7 +181,7 @@ private slots:
         QCOMPARE(explorer->LocalView->RootFolder(), expectedRoot);
         QTRY_VERIFY_WITH_TIMEOUT(explorer->LocalView->IsListed(expectedRoot + QStringLiteral("/run.pl")), 10000);
         if (serverRuns)
-            QCOMPARE(GetHttpModule()->Settings().DocumentRoot(), expectedRoot + QLatin1Char('/'));
+            QCOMPARE(TestServices::Get().HttpModule().Settings().DocumentRoot(), expectedRoot + QLatin1Char('/'));
 
         // Choosing another root: the project keeps it, or the external server's setting does.
         m_chosenFolder = chosen;
@@ -190,7 +193,7 @@ private slots:
         QCOMPARE(GetConfiguration().DocumentPath, choiceGoesTo == QLatin1String("external") ? chosen : externalRoot);
         QCOMPARE(storedLocalPath(previous), previousRoot);
         if (serverRuns)
-            QCOMPARE(GetHttpModule()->Settings().DocumentRoot(), chosen + QLatin1Char('/'));
+            QCOMPARE(TestServices::Get().HttpModule().Settings().DocumentRoot(), chosen + QLatin1Char('/'));
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
     }
 
@@ -398,7 +401,7 @@ private slots:
     {
         const QString root = makeSite(QStringLiteral("window"));
         const QUuid guid = storeProject(pskInternal, root);
-        TCustomMainForm form;
+        TCustomMainForm form(TestServices::Get());
         form.show();
         TProjectExplorerForm *explorer = form.Part<TProjectExplorerForm>();
         QVERIFY(explorer);

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "FtpTestServer.h"
 #include "TestEnv.h"
 
@@ -152,6 +153,7 @@ private slots:
     {
         TestEnv::isolateUserConfig();
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
+        TestServices::Get();
         // Like many Unix servers, this one lists "." and ".." in every folder.
         m_server.SetExtraArguments({QStringLiteral("--dot-entries")});
         QVERIFY2(m_server.Start(), qPrintable(m_server.Error()));
@@ -173,6 +175,7 @@ private slots:
 
     void init()
     {
+        TestServices::Get();
         // Every test starts with the same folder on the server.
         QDir root(m_server.Root());
         for (const QFileInfo &entry : root.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
@@ -532,7 +535,7 @@ private slots:
     void openFromFtpAndSaveBack()
     {
         QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("page.pl")), "print 1;\n"));
-        TCustomMainForm form;
+        TCustomMainForm form(TestServices::Get());
         form.show();
         bool sawOpenMode = false;
         TFtpExplorerForm::SetDialogRunner([&](QDialog &dialog) {
@@ -603,8 +606,9 @@ private slots:
         Select(*explorer, {QStringLiteral("big.bin")});
         TEnded ended(*explorer);
         explorer->ExecOpenRemote();
-        QTRY_VERIFY_WITH_TIMEOUT(GetProgressForm()->isVisible() && GetProgressForm()->progressBar()->value() > 0, 20000);
-        QPointer<TProgressForm> progress = GetProgressForm();
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->ProgressForm() && explorer->ProgressForm()->isVisible()
+                                     && explorer->ProgressForm()->progressBar()->value() > 0, 20000);
+        QPointer<TProgressForm> progress = explorer->ProgressForm();
         QVERIFY(progress->cancelButton()->isVisible());
         progress->cancelButton()->click();
 
@@ -628,7 +632,7 @@ private slots:
         QTemporaryDir local;
         const QString localFile = local.filePath(QStringLiteral("b.pl"));
         QVERIFY(TestEnv::writeFile(localFile, "new text\r\nline two\r\n"));
-        TCustomMainForm form;
+        TCustomMainForm form(TestServices::Get());
         form.show();
         TEditorForm *document = form.OpenDocument(localFile, false, 0);
         QVERIFY(document);

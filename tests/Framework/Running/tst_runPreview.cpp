@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
 #include "Running/tvBrowserFrame.h"
@@ -93,6 +94,7 @@ void tst_runPreview::initTestCase()
 {
     TestEnv::isolateUserConfig();
     QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
+    TestServices::Get();
     SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
         m_messages << text;
         return TMessageAnswer::Ok;
@@ -119,12 +121,12 @@ void tst_runPreview::initTestCase()
     // The settings hand their port to the server when the run commands are installed.
     GetConfiguration().SetPort(int(20000 + QRandomGenerator::global()->bounded(20000)));
 
-    m_form = std::make_unique<TCustomMainForm>();
+    m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
     m_commands = TRunCommands::Install(*m_form);
     QVERIFY(m_commands);
     m_form->resize(1000, 760);
     m_form->show();
-    QVERIFY(GetHttpModule()->IsRunning());
+    QVERIFY(TestServices::Get().HttpModule().IsRunning());
     QCOMPARE(GetActiveProject().ProjectGuid(), project);
     QCOMPARE(GetActiveProject().GetDocumentRoot(), QDir(m_root).absolutePath() + QLatin1Char('/'));
 }
@@ -136,7 +138,7 @@ void tst_runPreview::cleanupTestCase()
             document->Editor->setModified(false);
         m_form.reset();
     }
-    DestroyConfiguration();
+    TestServices::End();
     SetMessageBoxHandler({});
     SetReportRunner({});
     // Run copies go when the program ends.
@@ -210,7 +212,7 @@ void tst_runPreview::preview()
 
     // The project's host and base path, the server's real port (not the 81 of the local URL).
     const QString url = m_commands->GetPreviewUrl();
-    QCOMPARE(url, QStringLiteral("http://127.0.0.1:%1%2").arg(GetHttpModule()->DefaultPort()).arg(urlEnd));
+    QCOMPARE(url, QStringLiteral("http://127.0.0.1:%1%2").arg(TestServices::Get().HttpModule().DefaultPort()).arg(urlEnd));
 
     QString text;
     QVERIFY(previewAndWait(&text));
@@ -493,7 +495,7 @@ void tst_runPreview::externalBrowsers()
 {
     QFETCH(int, method);
     QFETCH(QString, urlEnd);
-    const QString expectedUrl = QStringLiteral("http://127.0.0.1:%1%2").arg(GetHttpModule()->DefaultPort()).arg(urlEnd);
+    const QString expectedUrl = QStringLiteral("http://127.0.0.1:%1%2").arg(TestServices::Get().HttpModule().DefaultPort()).arg(urlEnd);
     TEditorForm *document = open(m_root + QStringLiteral("cgi/echo.pl"));
     QVERIFY(document);
     document->SetRequestMethod(method);

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
 #include "Host/tvActionTable.h"
@@ -95,7 +96,8 @@ private slots:
     }
     void init()
     {
-        m_form = std::make_unique<TCustomMainForm>();
+        TestServices::Get();
+        m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
         m_form->show();
     }
     void cleanup()
@@ -103,7 +105,7 @@ private slots:
         SetMessageBoxHandler({});
         m_form.reset();
         // Every test starts from the default settings.
-        DestroyConfiguration();
+        TestServices::End();
         for (const char *name : {"settings.dat", "keymapping.dat", "docking.dat"})
             QFile::remove(UserFolder() + QLatin1String(name));
     }
@@ -457,7 +459,7 @@ private slots:
         QVERIFY(QFile::exists(userFile));
         QCOMPARE(TToolWindows::LayoutFileToLoad(), userFile);
 
-        m_form = std::make_unique<TCustomMainForm>();
+        m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
         m_form->show();
         QVERIFY(m_form->ToolWindows()->Find(QStringLiteral("Output"))->isVisible());
         QVERIFY(!m_form->ToolWindows()->Find(QStringLiteral("ServerLogs"))->isVisible());

@@ -1,5 +1,6 @@
 // Remote documents through the main window, against a real FTP server on 127.0.0.1: open from a
 // downloaded copy, save, automatic save, a server that vanishes, and reloading from the server.
+#include "gui/TestServices.h"
 #include "FtpTestServer.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
@@ -145,11 +146,12 @@ private slots:
     }
     void init()
     {
+        TestServices::Get();
         m_account = QUuid::createUuid();
         startServer(0);
         if (QTest::currentTestFailed())
             return;
-        m_form = std::make_unique<TCustomMainForm>();
+        m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
         m_form->show();
     }
     void cleanup()
@@ -163,7 +165,7 @@ private slots:
             m_form.reset();
         }
         m_server.reset();
-        DestroyConfiguration();
+        TestServices::End();
         for (const char *name : {"settings.dat", "keymapping.dat", "docking.dat"})
             QFile::remove(UserFolder() + QLatin1String(name));
     }

@@ -133,29 +133,24 @@ private slots:
         QVERIFY(dock->isVisible());
     }
 
-    void progressFormRecreatedAfterClose()
+    void progressFormFreesItselfWhenClosed()
     {
-        QPointer<TProgressForm> first = GetProgressForm();
-        QCOMPARE(GetProgressForm(), first.data()); // one window while it lives
+        QPointer<TProgressForm> first = new TProgressForm;
         QCOMPARE(first->textLine()->text(), QStringLiteral("::"));
         QCOMPARE(first->size(), QSize(308, 87));
         QCOMPARE(first->progressBar()->size(), QSize(280, 24));
         QVERIFY(first->windowFlags() & Qt::FramelessWindowHint);
         first->show();
-        SetProgressText(QStringLiteral("Uploading a.pl"));
+        first->SetText(QStringLiteral("Uploading a.pl"));
         QCOMPARE(first->textLine()->text(), QStringLiteral("Uploading a.pl"));
         first->close();
         QTRY_VERIFY(first.isNull()); // frees itself
-        TProgressForm *second = GetProgressForm();
-        QVERIFY(second);
-        QCOMPARE(second->textLine()->text(), QStringLiteral("::"));
-        second->close();
     }
 
     // Cancel appears only for work that can be stopped, and stops it once.
     void progressFormCancelButton()
     {
-        QPointer<TProgressForm> form = GetProgressForm();
+        QPointer<TProgressForm> form = new TProgressForm;
         form->show();
         QVERIFY(!form->cancelButton()->isVisible());
         int cancels = 0;

@@ -221,14 +221,6 @@ private slots:
         QVERIFY(info.permissions() & QFile::ReadOwner);
     }
 
-    void programStoreLivesInTheUserFolder()
-    {
-        TestEnv::isolateUserConfig();
-        QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
-        QCOMPARE(GetFtpAccountManager().IniFile().FileName(), UserFolder() + QStringLiteral("accounts.dat"));
-        QCOMPARE(&GetFtpAccountManager(), &GetFtpAccountManager());
-    }
-
 private:
     void WriteRaw(const QString &text)
     {

@@ -208,7 +208,6 @@ private slots:
         TProjectManager store(FileName());
         QVERIFY(store.ListProjects().isEmpty());
         QVERIFY(!QFile::exists(FileName()));
-        QCOMPARE(GetProjectManager().IniFile().FileName(), UserFolder() + QStringLiteral("projects.dat"));
     }
 };
 
