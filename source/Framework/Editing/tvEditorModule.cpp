@@ -10,6 +10,7 @@
 #include "ini/TIniFileEx.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
+#include "util/TCurrentInstance.h"
 
 #include <Qsci/qscilexercss.h>
 #include <Qsci/qsciscintilla.h>
@@ -23,12 +24,6 @@
 namespace {
 
 const QString cEndOfTokenChars = QStringLiteral(" (>%/=;");
-
-std::unique_ptr<TEditorModule> &instance()
-{
-    static std::unique_ptr<TEditorModule> module;
-    return module;
-}
 
 QByteArray utf8(const QString &text) { return text.toUtf8(); }
 
@@ -60,16 +55,11 @@ TEditorModule::TEditorModule(QObject *parent) : QObject(parent)
         return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
     };
     SetCompletionDelay(GetConfiguration().Read(Settings::CompletionDelay));
-
-    GetConfiguration().SetPerlFileMasksHooks([this] { return PerlMasks(); },
-                                             [this](const QString &masks) { SetPerlMasks(masks); });
 }
 
 TEditorModule::~TEditorModule()
 {
     SetEditor(nullptr);
-    if (ConfigurationExists())
-        GetConfiguration().SetPerlFileMasksHooks({}, {});
 }
 
 // ---- highlighters ----
@@ -204,6 +194,7 @@ void TEditorModule::LoadHighlighterSettings()
         }
     }
     ReapplyAll();
+    UpdateFileFilters(); // the masks may have changed
 }
 
 bool TEditorModule::SaveHighlighterSettings(QString *error) const
@@ -682,18 +673,14 @@ bool TEditorModule::IsParameterHintVisible() const
     return m_editor && m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE) != 0;
 }
 
-// ---- the one module ----
+// ---- the program's module ----
 
 TEditorModule &GetEditorModule()
 {
-    if (!instance()) {
-        instance() = std::make_unique<TEditorModule>();
-        // Its list window must go while the application object still exists.
-        qAddPostRoutine(DestroyEditorModule);
-    }
-    return *instance();
+    TEditorModule *module = TCurrentInstance<TEditorModule>::Current();
+    if (!module)
+        qFatal("GetEditorModule: no editor services; the application's services make them");
+    return *module;
 }
 
-bool EditorModuleExists() { return instance() != nullptr; }
-
-void DestroyEditorModule() { instance().reset(); }
+bool EditorModuleExists() { return TCurrentInstance<TEditorModule>::Current() != nullptr; }

@@ -176,9 +176,8 @@ private:
     DefaultFunction m_defaultFunction = nullptr;
 };
 
-// Makes a declaration that lives for the whole run, past the destructors of static objects: a
-// settings object still alive when the program ends is saved from the exit handlers, and saving
-// goes through the declarations.
+// Makes a declaration that lives for the whole run, past the destructors of static objects, so
+// that a settings object that ends late (one a static owns) can still save through it.
 template <typename T, typename Codec = TSettingCodec<T>, typename... Args>
 const TSetting<T, Codec> &Declare(Args &&...args)
 {

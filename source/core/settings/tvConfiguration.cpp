@@ -5,6 +5,7 @@
 #include "security/tvSecurity.h"
 #include "settings/TBrowserDiscovery.h"
 #include "text/TAnsiCodec.h"
+#include "util/TCurrentInstance.h"
 #include "util/tvPaths.h"
 
 #include <QCoreApplication>
@@ -38,8 +39,6 @@ bool commit(TIniFileEx::TUpdateGuard &group, QString *error)
         *error = group.Error();
     return false;
 }
-
-std::unique_ptr<TConfiguration> g_configuration;
 
 } // namespace
 
@@ -120,12 +119,7 @@ const QList<TConfiguration::Setting> &TConfiguration::Table()
                 [](C &c, const TIniFileEx &ini) { c.SetCgiTimeOut(secondsToMs(Settings::CgiTimeOut.Read(ini))); },
                 [](C &c, TIniFileEx &ini) { Settings::CgiTimeOut.Write(ini, c.CgiTimeOut() / 1000); }},
         member(Settings::SyntaxChecking, &C::SyntaxChecking),
-        Setting{&Settings::Project, [](C &c, const TIniFileEx &ini) { c.Project = Settings::Project.Read(ini); },
-                [](C &c, TIniFileEx &ini) {
-                    if (c.m_projectProvider)
-                        c.Project = c.m_projectProvider();
-                    Settings::Project.Write(ini, c.Project);
-                }},
+        member(Settings::Project, &C::Project),
         member(Settings::ProxyType, &C::ProxyType),
         member(Settings::ProxyHost, &C::ProxyHost),
         member(Settings::ProxyPort, &C::ProxyPort),
@@ -135,14 +129,9 @@ const QList<TConfiguration::Setting> &TConfiguration::Table()
         Setting{&Settings::SkinTheme,
                 [](C &c, const TIniFileEx &ini) {
                     c.SkinTheme = Settings::SkinTheme.Read(ini);
-                    if (c.m_applySkin)
-                        c.m_applySkin(c.SkinTheme);
+                    emit c.skinThemeLoaded(c.SkinTheme);
                 },
-                [](C &c, TIniFileEx &ini) {
-                    if (c.m_getSkin)
-                        c.SkinTheme = c.m_getSkin();
-                    Settings::SkinTheme.Write(ini, c.SkinTheme);
-                }},
+                [](C &c, TIniFileEx &ini) { Settings::SkinTheme.Write(ini, c.SkinTheme); }},
         browser(0), browser(1), browser(2), browser(3), browser(4),
     };
     static_assert(cWebBrowserCount == 5);
@@ -166,6 +155,11 @@ TConfiguration::~TConfiguration()
 {
     for (const QString &file : std::as_const(m_temporaryFiles))
         QFile::remove(file); // a file that cannot be deleted stays, without a message
+    Save();
+}
+
+void TConfiguration::Save()
+{
     TIniFileEx::TUpdateGuard oneWrite(*m_settings);
     writeHistory(sectionName(Settings::cFindSection), m_findHistory);
     writeHistory(sectionName(Settings::cReplaceSection), m_replaceHistory);
@@ -248,25 +242,14 @@ void TConfiguration::SetCgiTimeOut(int milliseconds)
         m_server->SetCgiTimeOutMs(milliseconds);
 }
 
-void TConfiguration::SetPerlFileMasksHooks(std::function<QString()> get, std::function<void(const QString &)> set)
-{
-    m_getPerlMasks = std::move(get);
-    m_setPerlMasks = std::move(set);
-}
-
-QString TConfiguration::PerlFileMasks() const { return m_getPerlMasks ? m_getPerlMasks() : m_perlFileMasks; }
+QString TConfiguration::PerlFileMasks() const { return m_perlFileMasks; }
 
 void TConfiguration::SetPerlFileMasks(const QString &masks)
 {
+    if (masks == m_perlFileMasks)
+        return;
     m_perlFileMasks = masks;
-    if (m_setPerlMasks)
-        m_setPerlMasks(masks);
-}
-
-void TConfiguration::SetSkinHooks(std::function<QString()> get, std::function<void(const QString &)> apply)
-{
-    m_getSkin = std::move(get);
-    m_applySkin = std::move(apply);
+    emit perlFileMasksChanged(masks);
 }
 
 QString TConfiguration::WebBrowser(int slot) const
@@ -455,20 +438,14 @@ bool TConfiguration::SavePrintSettings(const TPrintSettings &print, QString *err
     return commit(oneWrite, error);
 }
 
-// ---- the one object
+// ---- the program's object
 
 TConfiguration &GetConfiguration()
 {
-    if (!g_configuration) {
-        g_configuration = std::make_unique<TConfiguration>();
-        // Saved while the application object and the rest of the program still exist, not
-        // from the exit handlers, where other static objects may already be gone.
-        if (QCoreApplication::instance())
-            qAddPostRoutine(DestroyConfiguration);
-    }
-    return *g_configuration;
+    TConfiguration *configuration = TCurrentInstance<TConfiguration>::Current();
+    if (!configuration)
+        qFatal("GetConfiguration: no settings object; the application's services make it");
+    return *configuration;
 }
 
-bool ConfigurationExists() { return g_configuration != nullptr; }
-
-void DestroyConfiguration() { g_configuration.reset(); }
+bool ConfigurationExists() { return TCurrentInstance<TConfiguration>::Current() != nullptr; }

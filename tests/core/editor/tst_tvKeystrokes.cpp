@@ -1,3 +1,4 @@
+#include "TestEnv.h"
 #include "editor/tvKeystrokes.h"
 
 #include <QFile>
@@ -7,14 +8,6 @@
 class TestKeystrokes : public QObject
 {
     Q_OBJECT
-private:
-    static void writeRaw(const QString &path, const QByteArray &bytes)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-
 private slots:
     void recordLayout()
     {
@@ -70,7 +63,7 @@ private slots:
         QFETCH(int, count);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("keystrokes.dat"));
-        writeRaw(path, bytes);
+        QVERIFY(TestEnv::writeFile(path, bytes));
         const TKeystrokeFile::TReadResult r = TKeystrokeFile::Read(path);
         QCOMPARE(int(r.Status), status);
         QCOMPARE(r.Keystrokes.size(), count);
