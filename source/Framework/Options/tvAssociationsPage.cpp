@@ -1,6 +1,6 @@
 #include "Options/tvAssociationsPage.h"
 
-#include "Widgets/tvMessages.h"
+#include "Errors/tvExceptionForm.h"
 #include "settings/tvConfiguration.h"
 
 #include <QGridLayout>
@@ -86,7 +86,8 @@ void TAssociationsPage::DoRemoveExtension()
 
 void TAssociationsPage::StorePage()
 {
-    QString error;
-    if (!GetConfiguration().RegisterFileTypes(Extensions(), QString(), &error))
-        ShowError(error.isEmpty() ? QStringLiteral("The file types could not be registered.") : error);
+    const TResult<void> registered = GetConfiguration().RegisterFileTypes(Extensions());
+    if (!registered) // a file error: see ReportError
+        ReportError(registered.error().isEmpty() ? QStringLiteral("The file types could not be registered.")
+                                                 : registered.error());
 }

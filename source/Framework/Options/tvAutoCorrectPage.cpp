@@ -128,9 +128,9 @@ void TAutoCorrectPage::StorePage()
     for (int row = 0; row < m_list->rowCount(); ++row)
         items.append({m_list->item(row, 0)->text(), m_list->item(row, 1)->text()});
     m_autoCorrection.Items = items;
-    QString error;
-    if (!m_autoCorrection.SaveToFile(UserFolder() + QStringLiteral("autocorrect.dat"), &error))
-        ShowError(QStringLiteral("The auto-correct word list could not be saved.\n%1").arg(error));
+    const TResult<void> saved = m_autoCorrection.SaveToFile(UserFolder() + QStringLiteral("autocorrect.dat"));
+    if (!saved)
+        ShowError(QStringLiteral("The auto-correct word list could not be saved.\n%1").arg(saved.error()));
 }
 
 void TAutoCorrectPage::AddCorrection()

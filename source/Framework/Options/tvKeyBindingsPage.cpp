@@ -122,9 +122,9 @@ void TKeyBindingsPage::StorePage()
 {
     if (!IsModified())
         return;
-    QString error;
-    if (!m_config.SetKeystrokes(m_bindings, &error))
-        ShowError(QStringLiteral("The key bindings could not be saved.\n%1").arg(error));
+    const TResult<void> written = m_config.SetKeystrokes(m_bindings);
+    if (!written)
+        ShowError(QStringLiteral("The key bindings could not be saved.\n%1").arg(written.error()));
 }
 
 void TKeyBindingsPage::FillList()

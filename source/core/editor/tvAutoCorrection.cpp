@@ -103,7 +103,7 @@ bool TAutoCorrection::LoadFromFile(const QString &fileName)
     return true;
 }
 
-bool TAutoCorrection::SaveToFile(const QString &fileName, QString *error) const
+TResult<void> TAutoCorrection::SaveToFile(const QString &fileName) const
 {
     QString text;
     for (const TAutoCorrectEntry &e : Items)
@@ -111,12 +111,9 @@ bool TAutoCorrection::SaveToFile(const QString &fileName, QString *error) const
     QStringEncoder encoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
     const QByteArray bytes = encoder.encode(text);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return TFailure(file.errorString());
+    return {};
 }
 
 std::optional<QString> TAutoCorrection::Correct(const QString &word) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TResult.h"
+
 #include <QString>
 #include <QVector>
 
@@ -33,7 +35,7 @@ public:
     // A missing file leaves the list empty and is no error; an unreadable one returns false.
     bool LoadFromFile(const QString &fileName);
     // Replaces the file atomically (temporary file in the same folder, then rename).
-    bool SaveToFile(const QString &fileName, QString *error = nullptr) const;
+    TResult<void> SaveToFile(const QString &fileName) const;
     // File content without the byte-order mark handling: lines of "word<Tab>replacement".
     static QVector<TAutoCorrectEntry> ParseLines(const QString &text);
 

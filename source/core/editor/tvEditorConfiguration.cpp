@@ -95,17 +95,17 @@ bool TEditorConfiguration::SaveEditorSettings()
 
 void TEditorConfiguration::LoadKeystrokes()
 {
-    const TKeystrokeFile::TReadResult read = TKeystrokeFile::Read(KeystrokesFileName());
-    if (read.Status == TKeystrokeFile::TReadStatus::Ok)
-        m_keystrokes = read.Keystrokes;
+    const auto read = TKeystrokeFile::Read(KeystrokesFileName());
+    if (read)
+        m_keystrokes = read.value();
     else
-        m_keystrokes.reset(); // missing or damaged: the control's own bindings
+        m_keystrokes.reset(); // damaged: the control's own bindings
 }
 
-bool TEditorConfiguration::SetKeystrokes(const QVector<TKeystroke> &keystrokes, QString *error)
+TResult<void> TEditorConfiguration::SetKeystrokes(const QVector<TKeystroke> &keystrokes)
 {
     m_keystrokes = keystrokes;
-    const bool written = TKeystrokeFile::Write(KeystrokesFileName(), keystrokes, error);
+    TResult<void> written = TKeystrokeFile::Write(KeystrokesFileName(), keystrokes);
     emit KeystrokesChanged();
     return written;
 }

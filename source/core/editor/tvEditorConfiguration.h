@@ -105,8 +105,9 @@ public:
     // nullopt: the control's default bindings (no file, or a damaged one); an empty list: no bindings.
     const std::optional<QVector<TKeystroke>> &Keystrokes() const { return m_keystrokes; }
     void LoadKeystrokes();
-    // Copies the bindings, writes "keystrokes.dat" and tells the open editors (KeystrokesChanged).
-    bool SetKeystrokes(const QVector<TKeystroke> &keystrokes, QString *error = nullptr);
+    // Copies the bindings, writes "keystrokes.dat" and tells the open editors (KeystrokesChanged),
+    // also when the file could not be written.
+    TResult<void> SetKeystrokes(const QVector<TKeystroke> &keystrokes);
 
     QString SettingsFileName() const;
     QString KeystrokesFileName() const;

@@ -387,7 +387,7 @@ QStringList TConfiguration::GetFileTypes()
     return m_fileTypes;
 }
 
-bool TConfiguration::RegisterFileTypes(const QStringList &extensions, const QString &programPath, QString *error)
+TResult<void> TConfiguration::RegisterFileTypes(const QStringList &extensions, const QString &programPath)
 {
     m_fileTypes = extensions;
     const QString section = ConstName(cAssociatedFileTypes);
@@ -397,9 +397,9 @@ bool TConfiguration::RegisterFileTypes(const QStringList &extensions, const QStr
         m_settings->WriteString(section, QString::number(i), m_fileTypes[i]);
     m_settings->EndUpdate();
     const QString program = programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath;
-    const bool ok = Platform::registerFileTypes(m_fileTypes, program, error);
+    TResult<void> registered = Platform::registerFileTypes(m_fileTypes, program);
     m_fileTypes.clear();
-    return ok;
+    return registered;
 }
 
 QStringList TConfiguration::FillSqlDialects()

@@ -147,9 +147,8 @@ public:
     // ---- file types registered with the desktop
     QStringList GetFileTypes();
     // Stores the list and makes the program (default: the running one) the desktop's default
-    // application for their types. False with *error when the desktop files could not be written.
-    bool RegisterFileTypes(const QStringList &extensions, const QString &programPath = QString(),
-                           QString *error = nullptr);
+    // application for their types. Fails when the desktop files could not be written.
+    TResult<void> RegisterFileTypes(const QStringList &extensions, const QString &programPath = QString());
 
     static QStringList FillSqlDialects();
 
