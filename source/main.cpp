@@ -1,4 +1,5 @@
 #include "Errors/tvApplication.h"
+#include "Host/TServices.h"
 #include "Widgets/tvMessages.h"
 #include "gui/PaletteColors.h"
 #include "tvMainForm.h"
@@ -52,7 +53,10 @@ int main(int argc, char *argv[])
     }
     InstallPaletteColorResolver();
 
-    TMainForm window;
+    // The services outlive the window: it is destroyed first, then they go in reverse order of
+    // creation and the settings are written back last.
+    TServices services;
+    TMainForm window(services);
     QObject::connect(&instance, &TSingleInstance::filesReceived, &window, [&window](const QStringList &lines) {
         openExisting(window, lines);
         if (window.isMinimized())

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QToolBar>
 
-TMainForm::TMainForm(QWidget *parent)
-    : TCustomMainForm(parent)
+TMainForm::TMainForm(TServices &services, QWidget *parent)
+    : TCustomMainForm(services, parent)
 {
     setWindowTitle(QStringLiteral("Ambrix"));
     Action(QStringLiteral("acKeywordSearch"))->setText(QStringLiteral("Perl Documentation"));

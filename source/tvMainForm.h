@@ -7,5 +7,5 @@ class TMainForm : public TCustomMainForm
 {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    explicit TMainForm(TServices &services, QWidget *parent = nullptr);
 };

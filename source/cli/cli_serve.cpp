@@ -77,7 +77,8 @@ int serve(const QStringList &args)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    THttpModule *module = GetHttpModule();
+    THttpModule server;
+    THttpModule *module = &server;
     module->SetDataFolder(QCoreApplication::applicationDirPath() + QLatin1String("/data/"));
     module->Settings().SetDocumentRoot(QFileInfo(root).absoluteFilePath());
     module->Settings().SetInterpreterPath(perl);

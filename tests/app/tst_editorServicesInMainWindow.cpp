@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
 #include "Editing/tvEditorModule.h"
@@ -29,11 +30,8 @@ class TestEditorServicesInMainWindow : public QObject
     TEditorForm *openFile(const QString &name, const QByteArray &text)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!TestEnv::writeFile(path, text))
             return nullptr;
-        file.write(text);
-        file.close();
         return m_form->OpenDocument(path, false, 0);
     }
 
@@ -46,14 +44,14 @@ private slots:
     }
     void init()
     {
-        m_form = std::make_unique<TCustomMainForm>();
+        TestServices::Get();
+        m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
         m_form->show();
     }
     void cleanup()
     {
         m_form.reset();
-        DestroyEditorModule();
-        DestroyConfiguration();
+        TestServices::End();
     }
     void cleanupTestCase() { SetMessageBoxHandler({}); }
 
@@ -96,7 +94,7 @@ private slots:
 
     void openDialogOffersTheFileTypes()
     {
-        const QString filter = TCustomMainForm::DialogFileFilter();
+        const QString filter = m_form->DialogFileFilter();
         QVERIFY2(filter.contains(QStringLiteral("*.pl")), qPrintable(filter));
         QVERIFY2(filter.contains(QStringLiteral(";;")), qPrintable(filter));
     }

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
 #include "Host/tvActionTable.h"
@@ -28,16 +29,17 @@ private slots:
         TestEnv::isolateUserConfig();
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
     }
+    void init() { TestServices::Get(); }
     void cleanup()
     {
-        DestroyConfiguration();
+        TestServices::End();
         QFile::remove(UserFolder() + QStringLiteral("keymapping.dat"));
         QFile::remove(UserFolder() + QStringLiteral("settings.dat"));
     }
 
     void productNames()
     {
-        TMainForm form;
+        TMainForm form(TestServices::Get());
         QCOMPARE(form.windowTitle(), QStringLiteral("Ambrix"));
         QCOMPARE(form.Action(QStringLiteral("acKeywordSearch"))->text(), QStringLiteral("Perl Documentation"));
         QCOMPARE(form.Action(QStringLiteral("acCredits"))->text(), QStringLiteral("&About Ambrix..."));
@@ -74,10 +76,10 @@ private slots:
     void keymapFileRoundTrip()
     {
         {
-            TMainForm form;
+            TMainForm form(TestServices::Get());
             form.SaveKeymap();
         }
-        DestroyConfiguration();
+        TestServices::End();
         const QString file = UserFolder() + QStringLiteral("keymapping.dat");
         {
             TIniFileEx ini(file);
@@ -92,7 +94,7 @@ private slots:
             ini.WriteInteger(QStringLiteral("Keymap"), QStringLiteral("acSave"), 16384 + 8192 + 0x74);
             ini.WriteInteger(QStringLiteral("Keymap"), QStringLiteral("acClose"), 0);
         }
-        TMainForm form;
+        TMainForm form(TestServices::Get());
         QCOMPARE(form.Action(QStringLiteral("acSave"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F5")));
         QVERIFY(form.Action(QStringLiteral("acClose"))->shortcut().isEmpty());
         QCOMPARE(form.Action(QStringLiteral("acOpenFile"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
@@ -101,7 +103,7 @@ private slots:
 
     void helpAndKeywordSearch()
     {
-        TMainForm form;
+        TMainForm form(TestServices::Get());
         QList<QUrl> opened;
         form.SetUrlOpener([&](const QUrl &url) {
             opened << url;

@@ -1,6 +1,6 @@
 #include "PlatformProcesses.h"
+#include "ProcessProbe.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,12 +65,16 @@ private slots:
             QVERIFY(second.waitForFinished(5000));
             QCOMPARE(first.exitStatus(), QProcess::CrashExit); // ended by a signal
         } else {
-            QVERIFY(!first.waitForFinished(100));
+            // Our own SIGTERM, sent after the call, is what ends them: a SIGKILL from the call
+            // would have come first and would be the signal they ended by, however late it landed.
+            QCOMPARE(first.state(), QProcess::Running);
             QCOMPARE(second.state(), QProcess::Running);
-            first.kill();
-            second.kill();
-            first.waitForFinished();
-            second.waitForFinished();
+            for (QProcess *process : {&first, &second}) {
+                ::kill(pid_t(process->processId()), SIGTERM);
+                QVERIFY(process->waitForFinished(10000));
+                QCOMPARE(process->exitStatus(), QProcess::CrashExit);
+                QCOMPARE(process->exitCode(), SIGTERM);
+            }
         }
     }
 
@@ -79,13 +83,10 @@ private slots:
         qint64 pid = 0;
         // A detached start leaves the process to another parent: it is no longer ours to end.
         QVERIFY(QProcess::startDetached(m_program, {QStringLiteral("30")}, QString(), &pid));
-        QElapsedTimer t;
-        t.start();
-        while (!alive(pid) && t.elapsed() < 5000)
-            QTest::qWait(10);
-        QVERIFY(alive(pid));
+        QTRY_VERIFY_WITH_TIMEOUT(alive(pid), 15000);
         QVERIFY(!KillProcessesByName(m_program));
-        QVERIFY(alive(pid));
+        // A signal sent by the call may not have taken effect yet: none may be waiting either.
+        QVERIFY(ProcessProbe::isAliveAndUnsignalled(pid_t(pid)));
         ::kill(pid_t(pid), SIGKILL);
     }
 

@@ -94,4 +94,24 @@ bool isAlive(pid_t pid)
     return !fields.isEmpty() && fields.first() != "Z";
 }
 
+bool isAliveAndUnsignalled(pid_t pid)
+{
+    const QList<QByteArray> fields = statFields(readProcFile(QStringLiteral("/proc/%1/stat").arg(pid)));
+    // Field 9 of the whole line is the kernel's flags word; PF_EXITING is set once exit starts.
+    constexpr qulonglong cExiting = 0x4;
+    if (fields.size() < 7 || fields.first() == "Z" || fields.first() == "X" || (fields.at(6).toULongLong() & cExiting))
+        return false;
+    const QList<QByteArray> status = readProcFile(QStringLiteral("/proc/%1/status").arg(pid)).split('\n');
+    int pendingSets = 0;
+    for (const QByteArray &line : status) {
+        if (!line.startsWith("SigPnd:") && !line.startsWith("ShdPnd:"))
+            continue;
+        bool ok = false;
+        if (line.mid(7).trimmed().toULongLong(&ok, 16) != 0 || !ok)
+            return false;
+        ++pendingSets;
+    }
+    return pendingSets == 2;
+}
+
 } // namespace ProcessProbe

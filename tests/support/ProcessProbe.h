@@ -19,5 +19,8 @@ int countOpenFds();
 int settledFdCount(int quietMs = 300, int timeoutMs = 5000);
 // True while the process exists and is not a zombie.
 bool isAlive(pid_t pid);
+// Alive, not exiting, and no signal waiting for it: a process someone has just sent a kill is
+// not yet a zombie, but it already fails this.
+bool isAliveAndUnsignalled(pid_t pid);
 
 } // namespace ProcessProbe

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 namespace TestEnv {
 
@@ -28,6 +30,19 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
            && file.flush();
+}
+
+bool runEventsPast(int ms, int timeoutMs)
+{
+    bool ran = false;
+    QObject marker;
+    if (ms <= 0) {
+        QMetaObject::invokeMethod(&marker, [&ran] { ran = true; }, Qt::QueuedConnection);
+    } else {
+        // Timers fire in the order they fall due, so this one comes after any earlier one.
+        QTimer::singleShot(ms, Qt::PreciseTimer, &marker, [&ran] { ran = true; });
+    }
+    return QTest::qWaitFor([&ran] { return ran; }, timeoutMs);
 }
 
 } // namespace TestEnv

@@ -22,4 +22,10 @@ QString findProgram(const QString &name);
 // Writes the bytes as the whole file, creating its folders first; false when any step fails.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// Runs the event loop until a marker started now has run: a queued call for ms == 0, else a
+// precise timer of ms. Everything posted before it, and every timer that falls due no later,
+// has been delivered by then however late the loop runs. A check that something did NOT happen
+// follows this instead of a fixed sleep. False when the marker did not run within timeoutMs.
+bool runEventsPast(int ms = 0, int timeoutMs = 15000);
+
 } // namespace TestEnv

@@ -10,6 +10,7 @@
 #include "ini/TIniFileEx.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
+#include "util/TCurrentInstance.h"
 
 #include <Qsci/qscilexercss.h>
 #include <Qsci/qsciscintilla.h>
@@ -25,12 +26,6 @@ namespace {
 const QString cCodeInsightSection = QStringLiteral("CodeInsight");
 const QString cPageSection = QStringLiteral("PHP_HTML_XML_CSS_JS");
 const QString cEndOfTokenChars = QStringLiteral(" (>%/=;");
-
-std::unique_ptr<TEditorModule> &instance()
-{
-    static std::unique_ptr<TEditorModule> module;
-    return module;
-}
 
 QByteArray utf8(const QString &text) { return text.toUtf8(); }
 
@@ -64,16 +59,11 @@ TEditorModule::TEditorModule(QObject *parent) : QObject(parent)
         return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
     };
     SetCompletionDelay(GetConfiguration().ReadInteger(cCodeInsightSection, QStringLiteral("Delay"), 500));
-
-    GetConfiguration().SetPerlFileMasksHooks([this] { return PerlMasks(); },
-                                             [this](const QString &masks) { SetPerlMasks(masks); });
 }
 
 TEditorModule::~TEditorModule()
 {
     SetEditor(nullptr);
-    if (ConfigurationExists())
-        GetConfiguration().SetPerlFileMasksHooks({}, {});
 }
 
 // ---- highlighters ----
@@ -208,6 +198,7 @@ void TEditorModule::LoadHighlighterSettings()
         }
     }
     ReapplyAll();
+    UpdateFileFilters(); // the masks may have changed
 }
 
 void TEditorModule::SaveHighlighterSettings() const
@@ -681,18 +672,14 @@ bool TEditorModule::IsParameterHintVisible() const
     return m_editor && m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE) != 0;
 }
 
-// ---- the one module ----
+// ---- the program's module ----
 
 TEditorModule &GetEditorModule()
 {
-    if (!instance()) {
-        instance() = std::make_unique<TEditorModule>();
-        // Its list window must go while the application object still exists.
-        qAddPostRoutine(DestroyEditorModule);
-    }
-    return *instance();
+    TEditorModule *module = TCurrentInstance<TEditorModule>::Current();
+    if (!module)
+        qFatal("GetEditorModule: no editor services; the application's services make them");
+    return *module;
 }
 
-bool EditorModuleExists() { return instance() != nullptr; }
-
-void DestroyEditorModule() { instance().reset(); }
+bool EditorModuleExists() { return TCurrentInstance<TEditorModule>::Current() != nullptr; }

@@ -27,7 +27,7 @@ class TIniFileEx;
 
 // The editor services shared by every document editor: the highlighters, the completion list and
 // parameter hints with the three code-insight providers, the end-tag writer and auto-correction.
-// One per process (GetEditorModule). Every lexer it hands out is a fresh, configured instance
+// One per program (TServices). Every lexer it hands out is a fresh, configured instance
 // owned by the caller's object; the module keeps track of them so that new settings and a new SQL
 // dialect reach every open document.
 class TEditorModule : public QObject
@@ -112,6 +112,7 @@ public:
     void SetColorChooser(TColorChooser chooser) { m_colorChooser = std::move(chooser); }
 
 signals:
+    // Also when only the Perl highlighter's masks changed (the settings keep those, see TServices).
     void FileFiltersChanged(const QString &filter);
 
 protected:
@@ -152,7 +153,7 @@ private:
     QsciLexer *m_cssPrototype = nullptr; // owned (child); the colours of CSS tokens inside pages
 };
 
-// The one module, created on first use.
+// The program's editor services, made and registered by their owner (TServices, or a test through
+// TCurrentInstance<TEditorModule>); the program stops with a message when there are none.
 TEditorModule &GetEditorModule();
 bool EditorModuleExists();
-void DestroyEditorModule();

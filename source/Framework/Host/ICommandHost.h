@@ -19,6 +19,7 @@ struct QMetaObject;
 class QsciScintilla;
 class TEditorConfiguration;
 class TRemoteFileService;
+class TServices;
 class TToolWindows;
 struct TKeymapEntry;
 
@@ -31,6 +32,8 @@ class ICommandHost : public IDocumentHost
 public:
     // The window itself: parent of dialogs and of the units' helper objects.
     virtual QMainWindow *Window() = 0;
+    // The program's services; they outlive the window.
+    virtual TServices &Services() const = 0;
 
     // Commands. Wire connects a command to its handler; only commands the table marks as wired
     // may be connected.

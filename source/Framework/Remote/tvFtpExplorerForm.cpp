@@ -486,10 +486,12 @@ QString TFtpExplorerForm::JoinRemote(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
+TProgressForm *TFtpExplorerForm::ProgressForm() const { return m_progress; }
+
 void TFtpExplorerForm::ShowProgress(const QString &text, qint64 maximum)
 {
     if (!m_progress) {
-        m_progress = GetProgressForm();
+        m_progress = new TProgressForm; // frees itself when closed
         m_progress->SetCancelHandler([explorer = QPointer<TFtpExplorerForm>(this)] {
             if (explorer)
                 explorer->CancelTransfer();
@@ -498,7 +500,7 @@ void TFtpExplorerForm::ShowProgress(const QString &text, qint64 maximum)
     }
     m_progress->progressBar()->setRange(0, int(qBound(qint64(0), maximum, qint64(INT_MAX))));
     m_progress->progressBar()->setValue(0);
-    SetProgressText(text);
+    m_progress->SetText(text);
 }
 
 void TFtpExplorerForm::CloseProgress()

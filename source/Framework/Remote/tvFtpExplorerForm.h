@@ -36,6 +36,9 @@ class TFtpExplorerForm : public QWidget
 {
     Q_OBJECT
 public:
+    // The progress window of the running transfer (null when none runs).
+    TProgressForm *ProgressForm() const;
+
     enum TMode { fmExplorer = 0, fmOpen = 1, fmSave = 2 };
 
     explicit TFtpExplorerForm(QWidget *parent = nullptr);

@@ -3,6 +3,7 @@
 #include "Documents/tvEditorForm.h"
 #include "Errors/tvExceptionForm.h"
 #include "Host/ICommandHost.h"
+#include "Host/TServices.h"
 #include "Widgets/tvDockableForm.h"
 #include "Widgets/tvMessages.h"
 #include "Widgets/tvToolWindows.h"
@@ -108,10 +109,9 @@ TRunCommands *TRunCommands::Install(ICommandHost &form)
         return existing;
     auto *commands = new TRunCommands(form);
     form.AddPart(commands);
-    TActiveProject &project = GetActiveProject();
-    AttachActiveProjectToSettings(); // the settings object may be a new one since the last window
-    form.SetDocumentRootProvider([] { return GetActiveProject().GetDocumentRoot(); });
-    project.ShowProject(GetConfiguration().Project);
+    TActiveProject &project = form.Services().ActiveProject();
+    form.SetDocumentRootProvider([&project] { return project.GetDocumentRoot(); });
+    project.ShowProject(form.Services().Configuration().Project);
     commands->UpdateBrowserActions();
     return commands;
 }
@@ -129,7 +129,7 @@ void TRunCommands::WireActions()
         m_form.Wire(BrowserActionNames().at(i).toLatin1().constData(), [this, i] { PreviewInBrowser(i); });
 }
 
-QString TRunCommands::interpreter() { return TSyntaxCheck::ResolveInterpreter(GetConfiguration().Cgi); }
+QString TRunCommands::interpreter() { return TSyntaxCheck::ResolveInterpreter(m_form.Services().Configuration().Cgi); }
 
 void TRunCommands::ExecSyntaxCheck()
 {
@@ -143,7 +143,7 @@ void TRunCommands::ExecSyntaxCheck()
     // One check at a time: a request while one runs is dropped, before any run copy is written.
     if (m_checker.IsRunning())
         return;
-    const QString switches = TSyntaxCheck::SwitchForLevel(GetConfiguration().SyntaxChecking);
+    const QString switches = TSyntaxCheck::SwitchForLevel(m_form.Services().Configuration().SyntaxChecking);
     QString script;
     {
         TScreenUpdateGuard hourglass(&m_form);
@@ -240,10 +240,10 @@ QString TRunCommands::GetPreviewUrl()
     TEditorForm *document = m_form.ActiveDocument();
     if (!document)
         return QString();
-    TActiveProject &project = GetActiveProject();
-    TProjectManager &store = GetProjectManager();
+    TActiveProject &project = m_form.Services().ActiveProject();
+    TProjectManager &store = m_form.Services().Projects();
     store.SelectProject(project.ProjectGuid());
-    const TConfiguration &settings = GetConfiguration();
+    const TConfiguration &settings = m_form.Services().Configuration();
     TPreviewUrlInput input;
     input.RemoteDocument = !document->IsLocal();
     input.ServerKind = store.ReadHttpServer();
@@ -251,7 +251,7 @@ QString TRunCommands::GetPreviewUrl()
     input.RemoteUrl = store.ReadRemoteURL();
     input.RemotePath = store.ReadRemotePath();
     input.RemoteName = document->RemoteName();
-    input.Port = GetHttpModule()->DefaultPort();
+    input.Port = m_form.Services().HttpModule().DefaultPort();
     input.DocumentRoot = project.GetDocumentRoot();
     input.ServerUrl = settings.ServerUrl;
     input.RequestMethod = document->RequestMethod();
@@ -269,7 +269,7 @@ void TRunCommands::ExecInternalPreview()
     TEditorForm *document = m_form.ActiveDocument();
     if (!document)
         return;
-    GetActiveProject().UpdateServerSettings();
+    m_form.Services().ActiveProject().UpdateServerSettings();
     const QString url = GetPreviewUrl();
     if (url.isEmpty())
         return;
@@ -312,7 +312,7 @@ void TRunCommands::PreviewInBrowser(int index)
 {
     if (!m_form.ActiveDocument())
         return;
-    const QString program = GetConfiguration().WebBrowser(index);
+    const QString program = m_form.Services().Configuration().WebBrowser(index);
     if (program.isEmpty() || !QFileInfo(program).isFile())
         return;
     const QString url = GetPreviewUrl();
@@ -324,7 +324,7 @@ void TRunCommands::UpdateBrowserActions()
 {
     for (int i = 0; i < BrowserActionNames().size(); ++i)
         if (QAction *action = m_form.Action(BrowserActionNames().at(i))) {
-            const QString program = GetConfiguration().WebBrowser(i);
+            const QString program = m_form.Services().Configuration().WebBrowser(i);
             action->setVisible(!program.isEmpty() && QFileInfo(program).isFile());
         }
 }

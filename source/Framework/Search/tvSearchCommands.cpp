@@ -3,6 +3,7 @@
 #include "Documents/tvEditorForm.h"
 #include "Search/tvDocumentSearch.h"
 #include "Host/ICommandHost.h"
+#include "Host/TServices.h"
 #include "settings/tvConfiguration.h"
 
 #include <QAction>
@@ -12,9 +13,9 @@ void RegisterSearchCommands(ICommandHost &form)
     ICommandHost *f = &form;
     // The search state lives in the settings object, so each command takes it afresh.
     auto help = [f] { f->Action(QStringLiteral("acHelpTopics"))->trigger(); };
-    form.Wire("acFind", [f, help] { TDocumentSearch(GetConfiguration()).ShowFind(f->ActiveDocument(), help); });
-    form.Wire("acReplace", [f, help] { TDocumentSearch(GetConfiguration()).ShowReplace(f->ActiveDocument(), help); });
-    form.Wire("acFindNext", [f] { TDocumentSearch(GetConfiguration()).FindNext(f->ActiveEditor()); });
-    form.Wire("acFindPrevious", [f] { TDocumentSearch(GetConfiguration()).FindPrevious(f->ActiveEditor()); });
-    form.Wire("acGoto", [f] { TDocumentSearch(GetConfiguration()).ShowGoto(f->ActiveDocument()); });
+    form.Wire("acFind", [f, help] { TDocumentSearch(f->Services().Configuration()).ShowFind(f->ActiveDocument(), help); });
+    form.Wire("acReplace", [f, help] { TDocumentSearch(f->Services().Configuration()).ShowReplace(f->ActiveDocument(), help); });
+    form.Wire("acFindNext", [f] { TDocumentSearch(f->Services().Configuration()).FindNext(f->ActiveEditor()); });
+    form.Wire("acFindPrevious", [f] { TDocumentSearch(f->Services().Configuration()).FindPrevious(f->ActiveEditor()); });
+    form.Wire("acGoto", [f] { TDocumentSearch(f->Services().Configuration()).ShowGoto(f->ActiveDocument()); });
 }

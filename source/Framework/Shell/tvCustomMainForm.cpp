@@ -3,6 +3,7 @@
 #include "Documents/tvEditorForm.h"
 #include "Errors/tvExceptionForm.h"
 #include "Help/tvAboutCommands.h"
+#include "Host/TServices.h"
 #include "Running/tvRunCommands.h"
 #include "Compare/tvCompareCommands.h"
 #include "Search/tvSearchCommands.h"
@@ -28,6 +29,7 @@
 #include "editor/tvHighlighterTable.h"
 #include "ftp/TFtpAccountManager.h"
 #include "ftp/TRemoteDocumentStoreAdapter.h"
+#include "ftp/TRemoteFileService.h"
 #include "projects/tvProjectManager.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
@@ -51,8 +53,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
-TCustomMainForm::TCustomMainForm(QWidget *parent)
+TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     : QMainWindow(parent)
+    , m_services(services)
     , m_mdiArea(new QMdiArea(this))
     , m_tabControl(new TMdiTabControl(m_mdiArea))
     , m_statusPanels(new TStatusPanels(statusBar()))
@@ -78,14 +81,11 @@ TCustomMainForm::TCustomMainForm(QWidget *parent)
         UserFolder(), [](const QString &family) { return QFontDatabase::hasFamily(family); });
     m_editorConfiguration->LoadEditorSettings();
     // The editor services follow the active document; highlighters take the editor font.
-    GetEditorModule().SetHighlighterFont(FontFromInfo(m_editorConfiguration->EditorFont()));
+    m_services.EditorModule().SetHighlighterFont(FontFromInfo(m_editorConfiguration->EditorFont()));
     Action(QStringLiteral("acWordWrap"))->setChecked(m_editorConfiguration->State(eoWordWrap));
-    GetConfiguration().SetRecentFilesItem(m_recentMenu);
-    // The two stores live as long as the program; documents reach the server through the service.
-    m_remoteFileService = std::make_unique<TRemoteFileService>(GetFtpAccountManager());
-    m_remoteFileService->SetProxyProvider(ProxySettingsFromConfiguration);
-    m_remoteStore = std::make_unique<TRemoteDocumentStoreAdapter<IRemoteDocumentStore>>(*m_remoteFileService);
-    GetProjectManager();
+    m_services.Configuration().SetRecentFilesItem(m_recentMenu);
+    // Documents reach the server through the remote-file service.
+    m_remoteStore = std::make_unique<TRemoteDocumentStoreAdapter<IRemoteDocumentStore>>(m_services.RemoteFiles());
     RegisterFileCommands(*this);
     RegisterEditCommands(*this);
     RegisterWindowCommands(*this);
@@ -138,6 +138,8 @@ void TCustomMainForm::OnShuttingDown(QObject *receiver, std::function<void()> f)
 {
     connect(this, &TCustomMainForm::shuttingDown, receiver, std::move(f));
 }
+
+TRemoteFileService &TCustomMainForm::RemoteFileService() const { return m_services.RemoteFiles(); }
 
 void TCustomMainForm::AddPart(QObject *part)
 {
@@ -316,11 +318,11 @@ void TCustomMainForm::CloseOther()
                 window->close();
 }
 
-TShellOptions TCustomMainForm::Options() const { return ReadShellOptions(GetConfiguration()); }
+TShellOptions TCustomMainForm::Options() const { return ReadShellOptions(m_services.Configuration()); }
 
 void TCustomMainForm::OpenRecentFile(const QString &fileName)
 {
-    GetConfiguration().UpdateRecentFile(fileName, true);
+    m_services.Configuration().UpdateRecentFile(fileName, true);
     OpenDocument(fileName, false, 0); // a missing file warns and stays off the list
 }
 
@@ -476,10 +478,10 @@ void TCustomMainForm::DocumentClosing(TEditorForm *document)
         return;
     UpdateDocumentActions(2, document);
     if (document->IsLocal() && QFileInfo(document->FileName()).isFile())
-        GetConfiguration().UpdateRecentFile(document->FileName(), false);
+        m_services.Configuration().UpdateRecentFile(document->FileName(), false);
     m_tabControl->RemoveTab(document);
-    if (EditorModuleExists() && GetEditorModule().Editor() == document->Editor)
-        GetEditorModule().SetEditor(nullptr);
+    if (m_services.EditorModule().Editor() == document->Editor)
+        m_services.EditorModule().SetEditor(nullptr);
 }
 
 void TCustomMainForm::ActivateDocument(TEditorForm *document)
@@ -492,11 +494,11 @@ void TCustomMainForm::ActivateDocument(TEditorForm *document)
 
 TDocumentSettings TCustomMainForm::DocumentSettings() const
 {
-    return ReadDocumentSettings(GetConfiguration(), *m_editorConfiguration,
+    return ReadDocumentSettings(m_services.Configuration(), *m_editorConfiguration,
                                 Action(QStringLiteral("acWordWrap"))->isChecked());
 }
 
-void TCustomMainForm::AddTemporaryFile(const QString &path) { GetConfiguration().AddTemporaryFile(path); }
+void TCustomMainForm::AddTemporaryFile(const QString &path) { m_services.Configuration().AddTemporaryFile(path); }
 
 QString TCustomMainForm::AskSaveFileName(const QString &folder, const QString &fileName)
 {
@@ -506,19 +508,19 @@ QString TCustomMainForm::AskSaveFileName(const QString &folder, const QString &f
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("php"));
-    dialog.setNameFilters(FileFilterToNameFilters(GetEditorModule().FileFilter()));
+    dialog.setNameFilters(FileFilterToNameFilters(m_services.EditorModule().FileFilter()));
     dialog.selectFile(start);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 QsciLexer *TCustomMainForm::CreateHighlighter(const QString &fileName, QObject *parent)
 {
-    return GetEditorModule().CreateHighlighterFor(fileName, parent);
+    return m_services.EditorModule().CreateHighlighterFor(fileName, parent);
 }
 
-QString TCustomMainForm::DialogFileFilter()
+QString TCustomMainForm::DialogFileFilter() const
 {
-    return FileFilterToNameFilters(GetEditorModule().FileFilter()).join(QStringLiteral(";;"));
+    return FileFilterToNameFilters(m_services.EditorModule().FileFilter()).join(QStringLiteral(";;"));
 }
 
 // ---- events ----
@@ -547,10 +549,8 @@ void TCustomMainForm::closeEvent(QCloseEvent *event)
     m_toolWindows->SaveDockingLayout();
     emit shuttingDown();
     m_editorConfiguration->SaveEditorSettings(); // the Word Wrap command changes eoWordWrap
-    // The editor services read settings while they go: they end before the settings object.
-    DestroyEditorModule();
-    // Deletes the temporary run files and writes every setting back; the next use reads afresh.
-    DestroyConfiguration();
+    // Every setting is written back now; the temporary run files go with the services.
+    m_services.Configuration().Save();
     event->accept();
 }
 
@@ -583,11 +583,11 @@ void TCustomMainForm::OnSubWindowActivated(QMdiSubWindow *window)
 {
     auto *document = window ? qobject_cast<TEditorForm *>(window->widget()) : nullptr;
     if (!document) {
-        if (!m_mdiArea->currentSubWindow() && EditorModuleExists())
-            GetEditorModule().SetEditor(nullptr);
+        if (!m_mdiArea->currentSubWindow())
+            m_services.EditorModule().SetEditor(nullptr);
         return;
     }
-    GetEditorModule().SetEditor(document->Editor);
+    m_services.EditorModule().SetEditor(document->Editor);
     m_tabControl->SelectTab(document);
     RefreshDocumentState(document);
 }

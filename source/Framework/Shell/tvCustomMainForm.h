@@ -35,7 +35,7 @@ class TCustomMainForm : public QMainWindow, public ICommandHost
 {
     Q_OBJECT
 public:
-    explicit TCustomMainForm(QWidget *parent = nullptr);
+    explicit TCustomMainForm(TServices &services, QWidget *parent = nullptr);
     ~TCustomMainForm() override;
 
     // Documents
@@ -119,6 +119,7 @@ public:
 
     // ICommandHost
     QMainWindow *Window() override { return this; }
+    TServices &Services() const override { return m_services; }
     void OnPreviewCloseRequested(QObject *receiver, std::function<void()> f) override;
     void OnShuttingDown(QObject *receiver, std::function<void()> f) override;
     void AddPart(QObject *part) override;
@@ -134,10 +135,10 @@ public:
     QString AskSaveFileName(const QString &folder, const QString &fileName) override;
     QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent) override;
     // The open dialogs' filter list, from the highlighters' file masks.
-    static QString DialogFileFilter();
+    QString DialogFileFilter() const;
     QMenu *EditorContextMenu() override { return m_editorMenu; }
     IRemoteDocumentStore *RemoteStore() override;
-    TRemoteFileService &RemoteFileService() const override { return *m_remoteFileService; }
+    TRemoteFileService &RemoteFileService() const override;
 
 signals:
     // Closing while a preview occupies the window: the preview should close itself.
@@ -162,6 +163,7 @@ private:
     void FillRecentFilesMenu();
     void FillWindowListMenu(QMenu *menu);
 
+    TServices &m_services;
     QMdiArea *m_mdiArea;
     TMdiTabControl *m_tabControl;
     QToolBar *m_toolBar = nullptr;
@@ -178,7 +180,6 @@ private:
     QMenu *m_tabMenu = nullptr;
 
     std::unique_ptr<TEditorConfiguration> m_editorConfiguration;
-    std::unique_ptr<TRemoteFileService> m_remoteFileService;
     std::unique_ptr<IRemoteDocumentStore> m_remoteStore;
 
     int m_untitledCounter = 0;

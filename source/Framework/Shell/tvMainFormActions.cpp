@@ -6,6 +6,7 @@
 #include "Host/tvActionTable.h"
 #include "tvMdiTabControl.h"
 #include "settings/TShortcutCodes.h"
+#include "Host/TServices.h"
 #include "settings/tvConfiguration.h"
 #include "tvStatusPanels.h"
 
@@ -249,7 +250,7 @@ void TCustomMainForm::ApplyShortcuts(const QList<QPair<QString, QKeySequence>> &
 void TCustomMainForm::FillRecentFilesMenu()
 {
     m_recentMenu->clear();
-    for (const QString &file : GetConfiguration().RecentFiles()) {
+    for (const QString &file : m_services.Configuration().RecentFiles()) {
         QAction *entry = m_recentMenu->addAction(file);
         connect(entry, &QAction::triggered, this, [this, file] { OpenRecentFile(file); });
     }
@@ -277,11 +278,11 @@ void TCustomMainForm::ApplyKeymapEntries(const QList<TKeymapEntry> &entries)
 void TCustomMainForm::LoadKeymap()
 {
     QList<TKeymapEntry> entries = KeymapEntries(); // the current shortcuts are the defaults
-    GetConfiguration().LoadKeymap(entries);
+    m_services.Configuration().LoadKeymap(entries);
     ApplyKeymapEntries(entries);
 }
 
-void TCustomMainForm::SaveKeymap() { GetConfiguration().SaveKeymap(KeymapEntries()); }
+void TCustomMainForm::SaveKeymap() { m_services.Configuration().SaveKeymap(KeymapEntries()); }
 
 void TCustomMainForm::FillWindowListMenu(QMenu *menu)
 {

@@ -13,8 +13,6 @@
 
 namespace {
 
-QPointer<TProgressForm> g_progressForm; // the form owns itself (WA_DeleteOnClose)
-
 QWidget *mainWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -70,17 +68,9 @@ void TProgressForm::showEvent(QShowEvent *event)
     }
 }
 
-TProgressForm *GetProgressForm()
+void TProgressForm::SetText(const QString &text)
 {
-    if (!g_progressForm)
-        g_progressForm = new TProgressForm;
-    return g_progressForm;
-}
-
-void SetProgressText(const QString &text)
-{
-    TProgressForm *form = GetProgressForm();
-    form->textLine()->setText(text);
-    form->textLine()->repaint();
+    m_text->setText(text);
+    m_text->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

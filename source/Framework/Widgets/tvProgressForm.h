@@ -9,7 +9,7 @@ class QProgressBar;
 class QPushButton;
 
 // The borderless stay-on-top progress window: a text line (starting as "::") above a smooth
-// progress bar. It frees itself when closed; callers reach it through GetProgressForm.
+// progress bar. It frees itself when closed; the caller sets the bar's range and position.
 class TProgressForm : public QWidget
 {
     Q_OBJECT
@@ -22,6 +22,8 @@ public:
     QLabel *textLine() const { return m_text; }
     QProgressBar *progressBar() const { return m_bar; }
     QPushButton *cancelButton() const { return m_cancel; }
+    // Sets the text line and paints it at once.
+    void SetText(const QString &text);
 
     // Work that can be stopped shows a "Cancel" button beside the text line; clicking it runs the
     // handler once. An empty handler hides the button again.
@@ -36,9 +38,3 @@ private:
     QPushButton *m_cancel;
     std::function<void()> m_onCancel;
 };
-
-// The one progress window, created on first use; after it closed (and freed itself) the next
-// call creates a new one. The caller sets the bar's range and position.
-TProgressForm *GetProgressForm();
-// Sets the text line and paints it at once.
-void SetProgressText(const QString &text);

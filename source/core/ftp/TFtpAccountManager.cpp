@@ -5,6 +5,7 @@
 #include "ini/TIniFileEx.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
+#include "util/TCurrentInstance.h"
 
 namespace {
 
@@ -101,13 +102,16 @@ TFtpConnectionSettings TFtpAccountManager::ConnectionSettings(const QUuid &guid,
 
 TFtpAccountManager &GetFtpAccountManager()
 {
-    static TFtpAccountManager store(UserFolder() + QStringLiteral("accounts.dat"));
-    return store;
+    TFtpAccountManager *store = TCurrentInstance<TFtpAccountManager>::Current();
+    if (!store)
+        qFatal("GetFtpAccountManager: no account store; the application's services make it");
+    return *store;
 }
 
-TFtpProxySettings ProxySettingsFromConfiguration()
+TFtpProxySettings ProxySettingsFromConfiguration() { return ProxySettingsFrom(GetConfiguration()); }
+
+TFtpProxySettings ProxySettingsFrom(const TConfiguration &c)
 {
-    const TConfiguration &c = GetConfiguration();
     TFtpProxySettings proxy;
     proxy.Type = TFtpProxyType(c.ProxyType);
     proxy.Host = c.ProxyHost;

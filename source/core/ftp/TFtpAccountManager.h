@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class TConfiguration;
 class TIniFileEx;
 
 // One FTP account as stored in "accounts.dat" (user name and password already deciphered).
@@ -65,8 +66,10 @@ private:
     std::unique_ptr<TIniFileEx> m_ini;
 };
 
-// The one store of the program, on UserFolder() + "accounts.dat", created on the first call.
+// The program's account store (UserFolder() + "accounts.dat"), made and registered by its owner
+// (TServices, or a test through TCurrentInstance); the program stops with a message without one.
 TFtpAccountManager &GetFtpAccountManager();
 
 // The FTP proxy of the program's settings (type, host, port, deciphered user name and password).
 TFtpProxySettings ProxySettingsFromConfiguration();
+TFtpProxySettings ProxySettingsFrom(const TConfiguration &settings);

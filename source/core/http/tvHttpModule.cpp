@@ -400,9 +400,3 @@ int THttpModule::HttpServerCommandGet(MHD_Connection *connection, RequestContext
     MHD_destroy_response(response);
     return result;
 }
-
-THttpModule *GetHttpModule()
-{
-    static THttpModule module;
-    return &module;
-}

@@ -72,5 +72,3 @@ private:
     std::unique_ptr<TidCGIRunner2> m_runner;
 };
 
-// The one module of the program, created on first use.
-THttpModule *GetHttpModule();

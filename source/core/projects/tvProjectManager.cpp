@@ -2,6 +2,7 @@
 
 #include "ini/TIniFileEx.h"
 #include "util/tvPaths.h"
+#include "util/TCurrentInstance.h"
 
 #include <QFileInfo>
 
@@ -128,6 +129,8 @@ TResult<void> TProjectManager::FlushProjects()
 
 TProjectManager &GetProjectManager()
 {
-    static TProjectManager store(UserFolder() + QStringLiteral("projects.dat"));
-    return store;
+    TProjectManager *store = TCurrentInstance<TProjectManager>::Current();
+    if (!store)
+        qFatal("GetProjectManager: no project store; the application's services make it");
+    return *store;
 }

@@ -67,5 +67,6 @@ private:
     QString m_section;
 };
 
-// The one store of the program, on UserFolder() + "projects.dat", created on the first call.
+// The program's project store (UserFolder() + "projects.dat"), made and registered by its owner
+// (TServices, or a test through TCurrentInstance); the program stops with a message without one.
 TProjectManager &GetProjectManager();

@@ -3,22 +3,29 @@
 #include "http/tvHttpModule.h"
 #include "run/tvSyntaxCheck.h"
 #include "settings/tvConfiguration.h"
+#include "util/TCurrentInstance.h"
 #include "util/tvPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <memory>
 
-TActiveProject::TActiveProject(TProjectManager &store, THttpModule *server)
-    : m_store(store)
+TActiveProject::TActiveProject(TConfiguration &settings, TProjectManager &store, THttpModule *server)
+    : m_settings(settings)
+    , m_store(store)
     , m_server(server)
 {
 }
 
-TResult<void> TActiveProject::ShowProject(const QUuid &guid)
+void TActiveProject::setProjectGuid(const QUuid &guid)
 {
     m_projectGuid = guid;
+    m_settings.Project = guid; // the project saved at exit is the one active then
+}
+
+TResult<void> TActiveProject::ShowProject(const QUuid &guid)
+{
+    setProjectGuid(guid);
     m_store.SelectProject(guid);
     TResult<void> shown;
     switch (m_store.ReadHttpServer()) {
@@ -29,7 +36,7 @@ TResult<void> TActiveProject::ShowProject(const QUuid &guid)
             shown = m_server->RestartServer(true);
         break;
     case pskExternal:
-        m_localPath = GetConfiguration().DocumentPath;
+        m_localPath = m_settings.DocumentPath;
         UpdateServerSettings();
         if (m_server)
             m_server->RestartServer(false);
@@ -47,7 +54,7 @@ void TActiveProject::SetLocalPath(const QString &path)
 {
     m_localPath = path;
     if (m_projectGuid.isNull()) {
-        m_projectGuid = QUuid::createUuid();
+        setProjectGuid(QUuid::createUuid());
         m_store.SelectProject(m_projectGuid);
         m_store.WriteLocalPath(path);
         m_store.WriteHttpServer(pskInternal);
@@ -58,7 +65,7 @@ void TActiveProject::SetLocalPath(const QString &path)
             m_store.WriteLocalPath(path);
             break;
         case pskExternal:
-            GetConfiguration().DocumentPath = path;
+            m_settings.DocumentPath = path;
             break;
         case pskNone:
             break;
@@ -95,7 +102,7 @@ void TActiveProject::UpdateServerSettings()
 {
     if (!m_server)
         return;
-    const TConfiguration &configuration = GetConfiguration();
+    const TConfiguration &configuration = m_settings;
     THttpSettings &settings = m_server->Settings();
     settings.SetDocumentRoot(GetDocumentRoot());
     settings.SetInterpreterPath(TSyntaxCheck::ResolveInterpreter(configuration.Cgi));
@@ -105,29 +112,12 @@ void TActiveProject::UpdateServerSettings()
     settings.SetPerlMasks(configuration.PerlFileMasks());
 }
 
-namespace {
-std::unique_ptr<TActiveProject> &activeProject()
-{
-    static std::unique_ptr<TActiveProject> project;
-    return project;
-}
-} // namespace
-
 TActiveProject &GetActiveProject()
 {
-    auto &project = activeProject();
-    if (!project) {
-        project = std::make_unique<TActiveProject>(GetProjectManager(), GetHttpModule());
-        AttachActiveProjectToSettings();
-    }
+    TActiveProject *project = TCurrentInstance<TActiveProject>::Current();
+    if (!project)
+        qFatal("GetActiveProject: no active project; the application's services make it");
     return *project;
 }
 
-void AttachActiveProjectToSettings()
-{
-    TConfiguration &settings = GetConfiguration();
-    settings.SetHttpServerControl(GetHttpModule());
-    settings.SetProjectProvider([] { return ActiveProjectExists() ? GetActiveProject().ProjectGuid() : QUuid(); });
-}
-
-bool ActiveProjectExists() { return activeProject() != nullptr; }
+bool ActiveProjectExists() { return TCurrentInstance<TActiveProject>::Current() != nullptr; }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 
+class TConfiguration;
 class THttpModule;
 
 // The active project: which project the user works in, its local document root, and the internal
@@ -14,9 +15,9 @@ class THttpModule;
 class TActiveProject
 {
 public:
-    // Neither is owned; server may be null (nothing is started or fed then). The settings are
-    // those of GetConfiguration(), read on every use.
-    TActiveProject(TProjectManager &store, THttpModule *server);
+    // None is owned; server may be null (nothing is started or fed then). The settings are read
+    // on every use, and their Project follows the active project.
+    TActiveProject(TConfiguration &settings, TProjectManager &store, THttpModule *server);
     TActiveProject(const TActiveProject &) = delete;
     TActiveProject &operator=(const TActiveProject &) = delete;
 
@@ -43,16 +44,16 @@ public:
     void UpdateServerSettings();
 
 private:
+    void setProjectGuid(const QUuid &guid);
+
+    TConfiguration &m_settings;
     TProjectManager &m_store;
     THttpModule *m_server;
     QUuid m_projectGuid;
     QString m_localPath;
 };
 
-// The program's one active project on the program's store, settings and HTTP module. Its creation
-// makes the HTTP module the settings' server control and the active project the one saved at exit.
+// The program's active project, made and registered by its owner (TServices, or a test through
+// TCurrentInstance<TActiveProject>); the program stops with a message when there is none.
 TActiveProject &GetActiveProject();
 bool ActiveProjectExists();
-// Registers the HTTP module and the active project with the current settings object again (after
-// the settings object was destroyed and made anew).
-void AttachActiveProjectToSettings();

@@ -6,6 +6,7 @@
 #include "settings/TBrowserDiscovery.h"
 #include "ini/TIniValues.h"
 #include "text/TAnsiCodec.h"
+#include "util/TCurrentInstance.h"
 #include "util/tvPaths.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,6 @@ int secondsToMs(int seconds)
     return int(std::clamp<qint64>(ms, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-std::unique_ptr<TConfiguration> g_configuration;
 
 } // namespace
 
@@ -123,8 +123,6 @@ const QList<TConfiguration::Setting> &TConfiguration::Table()
         integer(cEnvironment, cSyntaxChecking, &C::SyntaxChecking, 2),
         Setting{[](C &c, const TIniFileEx &ini) { c.Project = ini.ReadGUID(ConstName(cApplication), ConstName(cProject), QUuid()); },
                 [](C &c, TIniFileEx &ini) {
-                    if (c.m_projectProvider)
-                        c.Project = c.m_projectProvider();
                     ini.WriteGUID(ConstName(cApplication), ConstName(cProject), c.Project);
                 }},
         integer(cFtpClient, cProxyType, &C::ProxyType, 0),
@@ -135,12 +133,9 @@ const QList<TConfiguration::Setting> &TConfiguration::Table()
         str(cFtpClient, cProxyPass, &C::m_proxyPass, text("")),
         Setting{[](C &c, const TIniFileEx &ini) {
                     c.SkinTheme = ini.ReadString(ConstName(cApplication), ConstName(cSkinTheme), QStringLiteral("Office 2003"));
-                    if (c.m_applySkin)
-                        c.m_applySkin(c.SkinTheme);
+                    emit c.skinThemeLoaded(c.SkinTheme);
                 },
                 [](C &c, TIniFileEx &ini) {
-                    if (c.m_getSkin)
-                        c.SkinTheme = c.m_getSkin();
                     ini.WriteString(ConstName(cApplication), ConstName(cSkinTheme), c.SkinTheme);
                 }},
         Setting{[](C &c, const TIniFileEx &) { c.discoverBrowsers(); },
@@ -168,6 +163,11 @@ TConfiguration::~TConfiguration()
 {
     for (const QString &file : std::as_const(m_temporaryFiles))
         QFile::remove(file); // a file that cannot be deleted stays, without a message
+    Save();
+}
+
+void TConfiguration::Save()
+{
     TIniFileEx::TUpdateGuard oneWrite(*m_settings);
     writeHistory(cFindSection, m_findHistory);
     writeHistory(cReplaceSection, m_replaceHistory);
@@ -236,25 +236,14 @@ void TConfiguration::SetCgiTimeOut(int milliseconds)
         m_server->SetCgiTimeOutMs(milliseconds);
 }
 
-void TConfiguration::SetPerlFileMasksHooks(std::function<QString()> get, std::function<void(const QString &)> set)
-{
-    m_getPerlMasks = std::move(get);
-    m_setPerlMasks = std::move(set);
-}
-
-QString TConfiguration::PerlFileMasks() const { return m_getPerlMasks ? m_getPerlMasks() : m_perlFileMasks; }
+QString TConfiguration::PerlFileMasks() const { return m_perlFileMasks; }
 
 void TConfiguration::SetPerlFileMasks(const QString &masks)
 {
+    if (masks == m_perlFileMasks)
+        return;
     m_perlFileMasks = masks;
-    if (m_setPerlMasks)
-        m_setPerlMasks(masks);
-}
-
-void TConfiguration::SetSkinHooks(std::function<QString()> get, std::function<void(const QString &)> apply)
-{
-    m_getSkin = std::move(get);
-    m_applySkin = std::move(apply);
+    emit perlFileMasksChanged(masks);
 }
 
 QString TConfiguration::WebBrowser(int slot) const
@@ -462,20 +451,14 @@ void TConfiguration::SavePrintSettings(const TPrintSettings &print)
     print.Save(*m_settings);
 }
 
-// ---- the one object
+// ---- the program's object
 
 TConfiguration &GetConfiguration()
 {
-    if (!g_configuration) {
-        g_configuration = std::make_unique<TConfiguration>();
-        // Saved while the application object and the rest of the program still exist, not
-        // from the exit handlers, where other static objects may already be gone.
-        if (QCoreApplication::instance())
-            qAddPostRoutine(DestroyConfiguration);
-    }
-    return *g_configuration;
+    TConfiguration *configuration = TCurrentInstance<TConfiguration>::Current();
+    if (!configuration)
+        qFatal("GetConfiguration: no settings object; the application's services make it");
+    return *configuration;
 }
 
-bool ConfigurationExists() { return g_configuration != nullptr; }
-
-void DestroyConfiguration() { g_configuration.reset(); }
+bool ConfigurationExists() { return TCurrentInstance<TConfiguration>::Current() != nullptr; }

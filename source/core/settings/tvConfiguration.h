@@ -42,7 +42,7 @@ inline constexpr int cMaxRecentFiles = 16;
 inline constexpr int cMaxSavedHistory = 16;
 
 // The application-wide settings: read from "settings.dat" in UserFolder when the object is created,
-// written back when it is destroyed (the main window's close). Shortcuts live in "keymapping.dat".
+// written back when the main window closes and when it is destroyed. Shortcuts live in "keymapping.dat".
 //
 // Two keys of "settings.dat" are read at creation and never written, so that the built-in values
 // stay in force unless someone sets them by hand: section "System", key "ApplicationKey" (64 hex
@@ -62,13 +62,15 @@ public:
 
     void LoadSettings();
     void SaveSettings();
+    // The search histories and SaveSettings in one write (also done when the object goes).
+    void Save();
 
     // ---- values of the key table, held in memory between LoadSettings and SaveSettings
     QString DateTimeFormat;
     int Encoding = 0;
     QString LastPath;
     int LineEndings = 0;
-    QUuid Project;
+    QUuid Project; // the active project keeps it current
     QString SkinTheme;
     TBackupOptions BackupOptions;
     TCodeInsightOptions CodeInsightOptions;
@@ -107,16 +109,10 @@ public:
     int CgiTimeOut() const; // milliseconds
     void SetCgiTimeOut(int milliseconds);
 
-    // The Perl file masks belong to the Perl highlighter; until it installs its hooks the masks are
-    // kept here.
-    void SetPerlFileMasksHooks(std::function<QString()> get, std::function<void(const QString &)> set);
+    // The Perl file masks, which the Perl highlighter also uses: a change is announced with
+    // perlFileMasksChanged, and the editor services report theirs here (see TServices).
     QString PerlFileMasks() const;
     void SetPerlFileMasks(const QString &masks);
-
-    // The project explorer's current project and the skin in use, asked for when saving; the skin
-    // hook also receives the skin read from the file.
-    void SetProjectProvider(std::function<QUuid()> provider) { m_projectProvider = std::move(provider); }
-    void SetSkinHooks(std::function<QString()> get, std::function<void(const QString &)> apply);
 
     // Browser slots 0..4 (see TBrowserDiscovery.h). Setting a path to a missing file keeps the slot.
     QString WebBrowser(int slot) const;
@@ -170,6 +166,11 @@ public:
 
 signals:
     void RecentFilesChanged(const QStringList &files);
+    // The masks really changed (SetPerlFileMasks with another value).
+    void perlFileMasksChanged(const QString &masks);
+    // The skin was read from the file; whoever applies skins applies it and sets SkinTheme when the
+    // user picks another, so that the value written back is the one in use.
+    void skinThemeLoaded(const QString &skin);
 
 private:
     struct Setting;
@@ -198,16 +199,9 @@ private:
     int m_port = 8080;
     int m_cgiTimeOutMs = 30000;
     QString m_perlFileMasks = QStringLiteral("*.pl;*.pm;*.cgi");
-    std::function<QString()> m_getPerlMasks;
-    std::function<void(const QString &)> m_setPerlMasks;
-    std::function<QUuid()> m_projectProvider;
-    std::function<QString()> m_getSkin;
-    std::function<void(const QString &)> m_applySkin;
 };
 
-// The one settings object, created (and so read from the files) on the first call.
+// The program's settings object, made and registered by its owner (TServices, or a test through
+// TCurrentInstance<TConfiguration>); the program stops with a message when there is none.
 TConfiguration &GetConfiguration();
 bool ConfigurationExists();
-// Destroys the object: temporary files deleted, histories and settings saved. The next
-// GetConfiguration creates a fresh one from the files.
-void DestroyConfiguration();

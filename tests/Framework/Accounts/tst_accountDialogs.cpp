@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Accounts/tvAccountCommands.h"
 #include "Accounts/tvFtpAccountForm.h"
 #include "Accounts/tvFtpManagerForm.h"
@@ -100,6 +101,7 @@ private slots:
 
     void init()
     {
+        TestServices::Get();
         for (const TFtpAccountListEntry &entry : GetFtpAccountManager().ListAccounts())
             GetFtpAccountManager().DeleteAccount(entry.Guid);
         m_boxes.clear();

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "CodeLibrary/tvLibraryCommands.h"
 #include "CodeLibrary/tvLibraryForm.h"
 #include "Documents/tvEditorForm.h"
@@ -110,11 +111,12 @@ private slots:
     void cleanupTestCase() { SetInserterDialogRunner({}); }
     void init()
     {
+        TestServices::Get();
         m_onDialog = nullptr;
         m_dialogs = 0;
         GetConfiguration().TagCase = 0;
         SetMessageBoxHandler([](TMessageKind, const QString &, const QString &, bool) { return TMessageAnswer::No; });
-        m_form = std::make_unique<TCustomMainForm>();
+        m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
         m_form->show();
         if (TDockableForm *dock = m_form->ToolWindows()->Find(QStringLiteral("CodeLibrary")))
             dock->show();

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Compare/tvCompareMainForm.h"
 
 #include "Compare/TCodeEdit.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 // File 1: UTF-8 with a byte-order mark and CR LF breaks, ending with a break.
 // File 2: UTF-8 with LF breaks and no final break; "bravo" changed, two lines added before
@@ -38,8 +41,7 @@ class TstCompareWindow : public QObject
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        if (!TestEnv::writeFile(path, bytes))
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
@@ -109,6 +111,7 @@ private slots:
             return m_answer;
         });
     }
+    void init() { TestServices::Get(); }
 
     void cleanupTestCase()
     {
@@ -116,7 +119,7 @@ private slots:
         TCompareMainForm::SetFileDialogHandler({});
         SetMessageBoxHandler({});
         // Written back now, not from a static destructor after the settings table is gone.
-        DestroyConfiguration();
+        TestServices::End();
     }
 
     void cleanup()
@@ -141,15 +144,14 @@ private slots:
 
         // What the user sees: each row painted in its colour behind the text.
         TCodeEdit *pane = m_form->Pane(1);
-        QTest::qWait(50);
-        const QImage image = pane->viewport()->grab().toImage();
         auto pixelAt = [&](int row) {
+            const QImage image = pane->viewport()->grab().toImage();
             QTextCursor cursor(pane->document()->findBlockByNumber(row));
             const QPoint p(pane->viewport()->width() - 3, pane->cursorRect(cursor).center().y());
             const QColor c = image.pixelColor(p * image.devicePixelRatio());
             return RGBColor(uchar(c.red()), uchar(c.green()), uchar(c.blue()));
         };
-        QCOMPARE(pixelAt(0), m_form->PlainColor());
+        QTRY_COMPARE_WITH_TIMEOUT(pixelAt(0), m_form->PlainColor(), 15000);
         QCOMPARE(pixelAt(1), m_form->ModColor());
         QCOMPARE(pixelAt(3), m_form->AddColor());
         QCOMPARE(pixelAt(6), m_form->DelColor());
@@ -446,10 +448,21 @@ private slots:
         QVERIFY(m_form->IsComparing());
         QVERIFY(!m_form->ActionNamed("acCompare")->isEnabled());
         QVERIFY(m_form->ActionNamed("acCancelCompare")->isEnabled());
-        QElapsedTimer responsive;
-        responsive.start();
-        QTest::qWait(300); // the event loop runs while the comparison does
-        QVERIFY(responsive.elapsed() < 2000);
+        // The event loop runs while the comparison does: a timer keeps ticking, never held up long.
+        int ticks = 0;
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            longestGap = qMax(longestGap, sinceTick.restart());
+            ++ticks;
+        });
+        sinceTick.start();
+        ticker.start(10);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 30, 15000);
+        ticker.stop();
+        QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
+        QVERIFY(m_form->IsComparing());
         // Progress reaches the status panel from the comparing thread.
         QTRY_VERIFY_WITH_TIMEOUT(m_form->StatusText().startsWith(QStringLiteral("Approx. ")), 5000);
         QVERIFY(m_form->StatusText().endsWith(QStringLiteral("% complete")));

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "DocumentTestHost.h"
 
 #include "TestEnv.h"
@@ -48,6 +49,7 @@ private slots:
     void initTestCase()
     {
         TestEnv::isolateUserConfig();
+        TestServices::Get();
         QVERIFY(TAnsiCodec::SetCodePage(QStringLiteral("windows-1252")));
     }
     void init()
@@ -520,7 +522,7 @@ void tst_tvEditorFormFiles::changedOnDisk()
     QVERIFY(f.setFileTime(form->FileTime().addSecs(5), QFileDevice::FileModificationTime));
     f.close();
     QVERIFY(form->FileChangedOnDisk());
-    QVERIFY(WriteFileBytes(path, "two\n"));
+    QVERIFY(TestEnv::writeFile(path, "two\n"));
     QVERIFY(form->Reload());
     QCOMPARE(form->Editor->text(), QStringLiteral("two\n"));
     QVERIFY(!form->FileChangedOnDisk());

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "TestEnv.h"
 #include "Editing/tvCompletionPopup.h"
 #include "Editing/tvEditorModule.h"
@@ -71,12 +72,12 @@ private slots:
     void initTestCase()
     {
         TestEnv::isolateUserConfig();
-        GetConfiguration();
-        GetEditorModule();
+        TestServices::Get();
     }
-    void cleanupTestCase() { DestroyEditorModule(); }
+    void cleanupTestCase() { TestServices::End(); }
     void init()
     {
+        TestServices::Get();
         GetEditorModule().SetCompletionDelay(60000); // lists open only where a test asks for them
         GetEditorModule().SetColorChooser({});
     }
@@ -177,12 +178,16 @@ private slots:
     {
         TEditorFixture f(THighlighterKind::MultiLanguage, QStringLiteral("<style>p { color: red; }</style>\n"));
         QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
-        QTest::qWait(50);
+        const uint32_t propertyColour = bgr(GetEditorModule().CssTokenColor(ctProperty));
+        QTRY_COMPARE_WITH_TIMEOUT(f.indicatorColour(TPageOverlay::cTextColorIndicator, f.positionOf("color")),
+                                  propertyColour, 15000);
+        // Once the marks are drawn, a round of drawing that asks for the next one comes back at
+        // every turn of the event loop: count turns, not time, so a slow machine sees as many.
         QSignalSpy updates(f.editor.get(), &QsciScintillaBase::SCN_UPDATEUI);
-        QTest::qWait(300);
+        for (int turn = 0; turn < 20; ++turn)
+            QVERIFY(TestEnv::runEventsPast());
         QVERIFY2(updates.count() < 3, qPrintable(QString::number(updates.count())));
-        QCOMPARE(f.indicatorColour(TPageOverlay::cTextColorIndicator, f.positionOf("color")),
-                 bgr(GetEditorModule().CssTokenColor(ctProperty)));
+        QCOMPARE(f.indicatorColour(TPageOverlay::cTextColorIndicator, f.positionOf("color")), propertyColour);
     }
 
     void languageAtCaretInPage_data()
@@ -388,7 +393,8 @@ private slots:
         QTest::keyClicks(f.editor.get(), QStringLiteral("$x); "));
         f.editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
         QTest::keyClick(f.editor.get(), Qt::Key_Left); // the caret after ";": no call, no hint
-        QTest::qWait(80);
+        // A hint the move asked for would come from the module's timer, which falls due first.
+        QVERIFY(TestEnv::runEventsPast(GetEditorModule().CompletionDelay() + 50));
         QVERIFY(!GetEditorModule().IsParameterHintVisible());
         QTest::keyClick(f.editor.get(), Qt::Key_Left);
         QTest::keyClick(f.editor.get(), Qt::Key_Left); // back inside the parentheses

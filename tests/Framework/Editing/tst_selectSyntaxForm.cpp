@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "TestEnv.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvSelectSyntaxForm.h"
@@ -38,10 +39,10 @@ private slots:
     void initTestCase()
     {
         TestEnv::isolateUserConfig();
-        GetConfiguration();
-        GetEditorModule();
+        TestServices::Get();
     }
-    void cleanupTestCase() { DestroyEditorModule(); }
+    void init() { TestServices::Get(); }
+    void cleanupTestCase() { TestServices::End(); }
 
     void listsEverySchemeInComponentOrder()
     {
@@ -108,17 +109,23 @@ private slots:
     {
         QsciScintilla editor;
         GetEditorModule().SetHighlighter(&editor, THighlighterKind::Perl);
-        QTimer::singleShot(0, [] {
-            if (auto *dialog = qobject_cast<TSelectSyntaxForm *>(QApplication::activeModalWidget()))
+        // The timers note which dialog they met and always close it; the checks follow.
+        bool selectShown = false;
+        QTimer::singleShot(0, [&selectShown] {
+            selectShown = qobject_cast<TSelectSyntaxForm *>(QApplication::activeModalWidget()) != nullptr;
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 dialog->reject();
         });
         QVERIFY(!ExecChangeSyntax(&editor));
+        QVERIFY(selectShown);
         QCOMPARE(TEditorModule::HighlighterOf(&editor), THighlighterKind::Perl);
 
         QTimer::singleShot(0, [] {
             if (auto *dialog = qobject_cast<TSelectSyntaxForm *>(QApplication::activeModalWidget())) {
                 dialog->SchemeBox()->setCurrentRow(dialog->SchemeBox()->count() - 1);
                 dialog->DoChangeScheme();
+            } else if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                other->reject(); // not the one expected: closed, so the check below fails
             }
         });
         QVERIFY(ExecChangeSyntax(&editor));

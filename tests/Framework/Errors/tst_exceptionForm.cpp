@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "TestEnv.h"
 #include "Errors/tvApplication.h"
 #include "Errors/tvExceptionForm.h"
@@ -87,6 +88,7 @@ private slots:
     }
     void init()
     {
+        TestServices::Get();
         m_reports.clear();
         m_errorBoxes.clear();
         SetMessageBoxHandler([this](TMessageKind kind, const QString &text, const QString &, bool) {
@@ -101,7 +103,7 @@ private slots:
         SetMessageBoxHandler({});
         TExceptionForm::SetLogFileNameProvider({});
         TExceptionForm::SetUrlOpener({});
-        DestroyConfiguration();
+        TestServices::End();
         QFile::remove(UserFolder() + QStringLiteral("settings.dat"));
     }
 
@@ -156,12 +158,15 @@ private slots:
 
     void errorWhileAReportIsOpenGoesToAPlainBox()
     {
-        recordReports([](TExceptionForm &) {
+        bool secondShown = false;
+        recordReports([this, &secondShown](TExceptionForm &) {
+            const qsizetype boxes = m_errorBoxes.size();
             QTimer::singleShot(0, [] { throw std::runtime_error("Second failure"); });
-            QTest::qWait(50);
+            secondShown = QTest::qWaitFor([this, boxes] { return m_errorBoxes.size() > boxes; }, 15000);
             ReportError(QStringLiteral("Third failure"));
         });
         ReportError(QStringLiteral("First failure"));
+        QVERIFY(secondShown);
         QCOMPARE(m_reports.size(), 1);
         QCOMPARE(m_errorBoxes, (QStringList{QStringLiteral("Second failure"), QStringLiteral("Third failure")}));
         QVERIFY(!ReportInProgress());
@@ -196,7 +201,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("print 1;\n");
         file.close();
-        TCustomMainForm window;
+        TCustomMainForm window(TestServices::Get());
         const QString target = dir.filePath(QStringLiteral("missing/b.pl"));
         window.SetSaveFileNameProvider([&](const QString &, const QString &) { return target; });
         TEditorForm *document = window.OpenDocument(path, false, 0);

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "FileExplorer/tvFileExplorerForm.h"
 #include "Widgets/tvFileFilterBox.h"
 #include "Widgets/tvShellFolderView.h"
@@ -30,19 +31,13 @@ private:
 
     QString path(const QString &name) const { return QDir(m_home.path()).absoluteFilePath(name); }
 
-    static void writeFile(const QString &file)
-    {
-        QFile f(file);
-        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(file));
-        f.write("text\n");
-    }
-
     QString makeFolder(const QString &name)
     {
         const QString root = path(name);
-        QDir().mkpath(root + QStringLiteral("/sub"));
-        for (const char *file : {"run.pl", "Lib.pm", "x.p", "index.html", "README", ".htaccess", "sub/deep.pl"})
-            writeFile(root + QLatin1Char('/') + QLatin1String(file));
+        for (const char *file : {"run.pl", "Lib.pm", "x.p", "index.html", "README", ".htaccess", "sub/deep.pl"}) {
+            if (!TestEnv::writeFile(root + QLatin1Char('/') + QLatin1String(file), "text\n"))
+                qFatal("cannot write %s/%s", qPrintable(root), file);
+        }
         return root;
     }
 
@@ -63,9 +58,13 @@ private slots:
         TestEnv::isolateUserConfig();
         QVERIFY(QDir().mkpath(path(QStringLiteral("Documents"))));
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
+        TestServices::Get();
     }
-
-    void init() { m_opened.clear(); }
+    void init()
+    {
+        TestServices::Get();
+        m_opened.clear();
+    }
 
     // The list starts where it was left, also across a restart through "settings.dat"; a folder
     // that is gone falls back to the documents folder.
@@ -78,7 +77,8 @@ private slots:
             explorer->ShowFolder(left);
             QCOMPARE(explorer->CurrentFolder(), left);
         }
-        DestroyConfiguration(); // written to the file, read anew below
+        TestServices::End(); // written to the file, read anew below
+        TestServices::Get();
         {
             auto explorer = makeExplorer();
             QCOMPARE(explorer->CurrentFolder(), left);
@@ -87,7 +87,8 @@ private slots:
             QCOMPARE(explorer->LocalTreeView->CurrentPath(), left);
         }
         QVERIFY(QDir(left).removeRecursively());
-        DestroyConfiguration();
+        TestServices::End();
+        TestServices::Get();
         auto explorer = makeExplorer();
         QCOMPARE(explorer->CurrentFolder(), path(QStringLiteral("Documents")));
     }
@@ -111,7 +112,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(list->IsListed(root + QStringLiteral("/sub/deep.pl")), 10000);
         QVERIFY(!list->IsListed(root + QStringLiteral("/run.pl")));
         // A file made by another program appears by itself.
-        writeFile(root + QStringLiteral("/sub/later.pl"));
+        QVERIFY(TestEnv::writeFile(root + QStringLiteral("/sub/later.pl"), "text\n"));
         QTRY_VERIFY_WITH_TIMEOUT(list->IsListed(root + QStringLiteral("/sub/later.pl")), 10000);
     }
 
@@ -214,7 +215,7 @@ private slots:
         const QString root = path(QStringLiteral("many"));
         QVERIFY(QDir().mkpath(root));
         for (int i = 0; i < 80; ++i)
-            writeFile(root + QStringLiteral("/file%1.txt").arg(i));
+            QVERIFY(TestEnv::writeFile(root + QStringLiteral("/file%1.txt").arg(i), "text\n"));
         auto explorer = makeExplorer();
         explorer->FilterEdit->SetFilter(QStringLiteral("Text|*.txt|B|*.b|All|*.*"));
         explorer->FilterEdit->setCurrentIndex(0);

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
 #include "FindInFiles/tvExFindForm.h"
@@ -135,7 +136,8 @@ private slots:
 
     void init()
     {
-        m_form = std::make_unique<TCustomMainForm>();
+        TestServices::Get();
+        m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
         m_form->show();
         QVERIFY(results());
         m_answer = TAnswer();
@@ -147,7 +149,7 @@ private slots:
     void cleanup()
     {
         m_form.reset();
-        DestroyConfiguration();
+        TestServices::End();
         for (const char *name : {"settings.dat", "docking.dat"})
             QFile::remove(UserFolder() + QLatin1String(name));
     }
@@ -364,7 +366,10 @@ private slots:
         m_answer.pattern.clear();
         m_form->Action(QStringLiteral("acExFind"))->trigger();
         QCOMPARE(m_dialogs, 2);
-        QTest::qWait(50);
+        // A search that started would be running now or would have finished.
+        QVERIFY(!results()->IsSearching());
+        QVERIFY(TestEnv::runEventsPast());
+        QVERIFY(!results()->IsSearching());
         QCOMPARE(finished.size(), 0);
 
         m_answer.pattern = QStringLiteral("pins");

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "TestEnv.h"
 #include "Help/tvCreditsForm.h"
 #include "Widgets/tvInformationForm.h"
@@ -38,11 +39,12 @@ private slots:
         TestEnv::isolateUserConfig();
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
     }
+    void init() { TestServices::Get(); }
     void cleanup()
     {
         TCreditsForm::SetRunner({});
         TCreditsForm::SetInformationOpener({});
-        DestroyConfiguration();
+        TestServices::End();
         QFile::remove(UserFolder() + QStringLiteral("settings.dat"));
         QFile::remove(UserFolder() + QStringLiteral("keymapping.dat"));
     }
@@ -53,7 +55,7 @@ private slots:
     {
         const QString version = projectVersion();
         QVERIFY(!version.isEmpty());
-        TMainForm window;
+        TMainForm window(TestServices::Get());
         QList<QUrl> opened;
         window.SetUrlOpener([&](const QUrl &url) {
             opened << url;

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Documents/tvEditorForm.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
@@ -77,11 +78,8 @@ private:
     TEditorForm *openDocument(const QString &name, const QByteArray &text)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!TestEnv::writeFile(path, text))
             return nullptr;
-        file.write(text);
-        file.close();
         return m_form->OpenDocument(path, false, 0);
     }
 
@@ -115,10 +113,11 @@ private slots:
 
     void init()
     {
+        TestServices::Get();
         m_warnings.clear();
         m_nextColor.reset();
         m_nextFont.reset();
-        m_form = std::make_unique<TCustomMainForm>();
+        m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
     }
 
     void cleanup()
@@ -127,8 +126,7 @@ private slots:
         m_pages.fill(nullptr);
         m_form.reset();
         // Every test starts from the default settings and a fresh editor services module.
-        DestroyEditorModule();
-        DestroyConfiguration();
+        TestServices::End();
         for (const char *name : {"settings.dat", "keymapping.dat", "keystrokes.dat", "autocorrect.dat", "docking.dat"})
             QFile::remove(UserFolder() + QLatin1String(name));
     }

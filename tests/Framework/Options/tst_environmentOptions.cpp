@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Documents/tvEditorForm.h"
 #include "Options/tvEnvironmentOptionsForm.h"
 #include "Running/tvRunCommands.h"
@@ -40,15 +41,12 @@ private:
     QString makeFile(const QString &name, bool executable)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!TestEnv::writeFile(path, "#!/bin/sh\n"))
             return QString();
-        file.write("#!/bin/sh\n");
-        file.close();
         QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
         if (executable)
             p |= QFile::ExeOwner;
-        file.setPermissions(p);
+        QFile::setPermissions(path, p);
         return path;
     }
 
@@ -110,6 +108,7 @@ private slots:
 
     void init()
     {
+        TestServices::Get();
         m_messages.clear();
         m_shown = 0;
         m_answer = {};
@@ -118,9 +117,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        GetConfiguration().SetHttpServerControl(nullptr);
-        GetHttpModule()->RestartServer(false);
-        DestroyConfiguration();
+        TestServices::Get().HttpModule().RestartServer(false);
+        TestServices::End();
         TEnvironmentOptionsForm::SetDialogRunner({});
         SetMessageBoxHandler({});
     }
@@ -365,7 +363,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("print 1;\n");
         }
-        auto form = std::make_unique<TCustomMainForm>();
+        auto form = std::make_unique<TCustomMainForm>(TestServices::Get());
         TRunCommands::Install(*form);
         QAction *options = form->Action(QStringLiteral("acEnvironmentOptions"));
         QVERIFY(options && options->isEnabled());
@@ -386,17 +384,16 @@ private slots:
         for (TEditorForm *document : form->Documents())
             document->Editor->setModified(false);
         form.reset();
-        GetConfiguration().SetHttpServerControl(nullptr);
     }
 
     // A new port reaches the running server through the settings object; the old port is freed.
     void changedPortReachesRunningServer()
     {
-        THttpModule *server = GetHttpModule();
+        // The services tie the settings to their server.
+        THttpModule *server = &TestServices::Get().HttpModule();
         TConfiguration &c = GetConfiguration();
         const int oldPort = freePort();
         QVERIFY(oldPort > 0);
-        c.SetHttpServerControl(server);
         c.SetPort(oldPort);
         QVERIFY(server->RestartServer(true));
         QCOMPARE(server->DefaultPort(), oldPort);
@@ -418,7 +415,6 @@ private slots:
         QVERIFY(listening(newPort));
         QVERIFY(!listening(oldPort));
 
-        c.SetHttpServerControl(nullptr);
         server->RestartServer(false);
     }
 };

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Documents/tvEditorForm.h"
 #include "Editing/tvEditorModule.h"
 #include "Options/tvApplicationSettingsPage.h"
@@ -107,12 +108,9 @@ private:
     QString makeProgram(const QString &name)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!TestEnv::writeFile(path, "#!/bin/sh\n"))
             return QString();
-        file.write("#!/bin/sh\n");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     }
 
@@ -138,11 +136,12 @@ private slots:
             m_shownMode = form->Mode();
             return m_drive ? m_drive(*form) : int(QDialog::Rejected);
         });
-        m_main = std::make_unique<TCustomMainForm>();
+        m_main = std::make_unique<TCustomMainForm>(TestServices::Get());
     }
 
     void init()
     {
+        TestServices::Get();
         m_asked.clear();
         m_reply = TMessageAnswer::Yes;
         m_drive = {};
@@ -157,7 +156,7 @@ private slots:
         m_main.reset();
         TOptionsForm::SetDialogRunner({});
         SetMessageBoxHandler({});
-        DestroyConfiguration();
+        TestServices::End();
     }
 
     // The tree follows the fixed order and parent rules; nodes whose page this build does not

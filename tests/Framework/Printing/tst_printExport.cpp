@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "../Documents/DocumentTestHost.h"
 
 #include "Editing/tvEditorModule.h"
@@ -95,6 +96,7 @@ private slots:
 
     void init()
     {
+        TestServices::Get();
         m_answers.clear();
         m_questions.clear();
         m_onDialog = nullptr;

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Accounts/tvAccountCommands.h"
 #include "Accounts/tvFtpAccountForm.h"
 #include "Projects/tvProjectCommands.h"
@@ -88,6 +89,7 @@ private slots:
     {
         TestEnv::isolateUserConfig();
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
+        TestServices::Get();
         QVERIFY(m_dir.isValid());
         m_root = QDir(m_dir.path()).absoluteFilePath(QStringLiteral("root"));
         QVERIFY(QDir().mkpath(m_root));
@@ -110,12 +112,13 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (GetHttpModule())
-            GetHttpModule()->RestartServer(false);
+        if (true)
+            TestServices::Get().HttpModule().RestartServer(false);
     }
 
     void init()
     {
+        TestServices::Get();
         m_boxes.clear();
         m_onManager = {};
         m_onOptions = {};
@@ -154,7 +157,7 @@ private slots:
         QCOMPARE(GetActiveProject().ProjectGuid(), created);
         QCOMPARE(GetActiveProject().GetDocumentRoot(), m_root + QLatin1Char('/'));
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
-        QVERIFY(GetHttpModule() && GetHttpModule()->IsRunning());
+        QVERIFY(TestServices::Get().HttpModule().IsRunning());
 
         // "Project Options..." shows the active project's values again.
         QStringList shown;

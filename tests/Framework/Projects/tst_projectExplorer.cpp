@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Accounts/tvAccountCommands.h"
 #include "Documents/tvEditorForm.h"
 #include "Projects/tvExplorerCommands.h"
@@ -53,20 +54,14 @@ private:
 
     QString folder(const QString &name) const { return QDir(m_dir.path()).absoluteFilePath(name); }
 
-    static void writeFile(const QString &path)
-    {
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-        file.write("print 1;\n");
-    }
-
     // A small site: files of several kinds, one without extension, and a sub-folder.
     QString makeSite(const QString &name)
     {
         const QString root = folder(name);
-        QDir().mkpath(root + QStringLiteral("/cgi-bin"));
-        for (const char *file : {"run.pl", "Lib.pm", "x.p", "index.html", "README", "cgi-bin/form.pl"})
-            writeFile(root + QLatin1Char('/') + QLatin1String(file));
+        for (const char *file : {"run.pl", "Lib.pm", "x.p", "index.html", "README", "cgi-bin/form.pl"}) {
+            if (!TestEnv::writeFile(root + QLatin1Char('/') + QLatin1String(file), "print 1;\n"))
+                qFatal("cannot write %s/%s", qPrintable(root), file);
+        }
         return root;
     }
 
@@ -102,6 +97,7 @@ private slots:
     {
         TestEnv::isolateUserConfig();
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
+        TestServices::Get();
         QVERIFY(m_dir.isValid());
         SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
             m_boxes << text;
@@ -116,9 +112,9 @@ private slots:
         QVERIFY2(m_server.Start(), qPrintable(m_server.Error()));
         for (const char *name : {"public_html", "docs"})
             QVERIFY(QDir(m_server.Root()).mkpath(QLatin1String(name)));
-        writeFile(m_server.FilePath(QStringLiteral("public_html/index.html")));
-        writeFile(m_server.FilePath(QStringLiteral("docs/guide.html")));
-        writeFile(m_server.FilePath(QStringLiteral("top.txt")));
+        QVERIFY(TestEnv::writeFile(m_server.FilePath(QStringLiteral("public_html/index.html")), "print 1;\n"));
+        QVERIFY(TestEnv::writeFile(m_server.FilePath(QStringLiteral("docs/guide.html")), "print 1;\n"));
+        QVERIFY(TestEnv::writeFile(m_server.FilePath(QStringLiteral("top.txt")), "print 1;\n"));
         // Internal-server projects start the server: keep it off the usual port.
         GetConfiguration().SetPort(int(20000 + QRandomGenerator::global()->bounded(20000)));
     }
@@ -128,12 +124,13 @@ private slots:
         SetAccountDialogRunner({});
         TProjectExplorerForm::SetFolderChooser({});
         SetMessageBoxHandler({});
-        if (GetHttpModule())
-            GetHttpModule()->RestartServer(false);
+        if (true)
+            TestServices::Get().HttpModule().RestartServer(false);
     }
 
     void init()
     {
+        TestServices::Get();
         m_boxes.clear();
         m_opened.clear();
         m_chosenFolder.clear();
@@ -169,13 +166,13 @@ private slots:
         // Start from a running server on another project's root.
         const QUuid previous = storeProject(pskInternal, previousRoot);
         QVERIFY(explorer->ShowProject(previous));
-        QVERIFY(GetHttpModule()->IsRunning());
+        QVERIFY(TestServices::Get().HttpModule().IsRunning());
         QCOMPARE(explorer->LocalPath->text(), previousRoot);
 
         const QUuid guid = storeProject(TProjectServerKind(kind), projectRoot);
         QVERIFY(explorer->ShowProject(guid));
         QCOMPARE(explorer->ProjectGuid(), guid);
-        QCOMPARE(GetHttpModule()->IsRunning(), serverRuns);
+        QCOMPARE(TestServices::Get().HttpModule().IsRunning(), serverRuns);
         const QString expectedRoot = shownRoot == QLatin1String("project")    ? projectRoot
                                      : shownRoot == QLatin1String("external") ? externalRoot
                                                                               : previousRoot;
@@ -184,7 +181,7 @@ private slots:
         QCOMPARE(explorer->LocalView->RootFolder(), expectedRoot);
         QTRY_VERIFY_WITH_TIMEOUT(explorer->LocalView->IsListed(expectedRoot + QStringLiteral("/run.pl")), 10000);
         if (serverRuns)
-            QCOMPARE(GetHttpModule()->Settings().DocumentRoot(), expectedRoot + QLatin1Char('/'));
+            QCOMPARE(TestServices::Get().HttpModule().Settings().DocumentRoot(), expectedRoot + QLatin1Char('/'));
 
         // Choosing another root: the project keeps it, or the external server's setting does.
         m_chosenFolder = chosen;
@@ -196,7 +193,7 @@ private slots:
         QCOMPARE(GetConfiguration().DocumentPath, choiceGoesTo == QLatin1String("external") ? chosen : externalRoot);
         QCOMPARE(storedLocalPath(previous), previousRoot);
         if (serverRuns)
-            QCOMPARE(GetHttpModule()->Settings().DocumentRoot(), chosen + QLatin1Char('/'));
+            QCOMPARE(TestServices::Get().HttpModule().Settings().DocumentRoot(), chosen + QLatin1Char('/'));
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
     }
 
@@ -404,7 +401,7 @@ private slots:
     {
         const QString root = makeSite(QStringLiteral("window"));
         const QUuid guid = storeProject(pskInternal, root);
-        TCustomMainForm form;
+        TCustomMainForm form(TestServices::Get());
         form.show();
         TProjectExplorerForm *explorer = form.Part<TProjectExplorerForm>();
         QVERIFY(explorer);

@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "FtpTestServer.h"
 #include "TestEnv.h"
 
@@ -39,13 +40,6 @@
 #include <memory>
 
 namespace {
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray ReadFile(const QString &path)
 {
@@ -159,6 +153,7 @@ private slots:
     {
         TestEnv::isolateUserConfig();
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
+        TestServices::Get();
         // Like many Unix servers, this one lists "." and ".." in every folder.
         m_server.SetExtraArguments({QStringLiteral("--dot-entries")});
         QVERIFY2(m_server.Start(), qPrintable(m_server.Error()));
@@ -180,6 +175,7 @@ private slots:
 
     void init()
     {
+        TestServices::Get();
         // Every test starts with the same folder on the server.
         QDir root(m_server.Root());
         for (const QFileInfo &entry : root.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
@@ -188,10 +184,10 @@ private slots:
             else
                 QFile::remove(entry.filePath());
         }
-        WriteFile(Remote(QStringLiteral("a.txt")), QByteArray(10, 'a'));
-        WriteFile(Remote(QStringLiteral("b.pl")), QByteArray(5000, 'b'));
+        QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("a.txt")), QByteArray(10, 'a')));
+        QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("b.pl")), QByteArray(5000, 'b')));
         QVERIFY(root.mkdir(QStringLiteral("sub")));
-        WriteFile(Remote(QStringLiteral("sub/inner.txt")), "inner");
+        QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("sub/inner.txt")), "inner"));
         TFtpBrowserFrame::SetSortAscending(true);
     }
 
@@ -366,7 +362,7 @@ private slots:
         QFETCH(QStringList, sent);
         QFETCH(int, expectedMode);
 
-        WriteFile(Remote(QStringLiteral("perm.txt")), "p");
+        QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("perm.txt")), "p"));
         QVERIFY(::chmod(QFile::encodeName(Remote(QStringLiteral("perm.txt"))).constData(), 0750) == 0);
         auto explorer = Connected(m_named);
         TEnded ended(*explorer);
@@ -457,7 +453,7 @@ private slots:
     {
         QFETCH(bool, answer);
         for (const char *name : {"f1.txt", "f2.txt", "f3.txt"})
-            WriteFile(Remote(QLatin1String(name)), "x");
+            QVERIFY(TestEnv::writeFile(Remote(QLatin1String(name)), "x"));
         QVERIFY(QFile::link(QStringLiteral("sub"), Remote(QStringLiteral("link"))));
         auto explorer = Connected(m_named);
         TEnded ended(*explorer);
@@ -538,8 +534,8 @@ private slots:
 
     void openFromFtpAndSaveBack()
     {
-        WriteFile(Remote(QStringLiteral("page.pl")), "print 1;\n");
-        TCustomMainForm form;
+        QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("page.pl")), "print 1;\n"));
+        TCustomMainForm form(TestServices::Get());
         form.show();
         bool sawOpenMode = false;
         TFtpExplorerForm::SetDialogRunner([&](QDialog &dialog) {
@@ -591,7 +587,7 @@ private slots:
     {
         FtpTestServer slow;
         QVERIFY2(slow.Start(20000), qPrintable(slow.Error())); // 2 MB at 20 KB/s: about 100 s
-        WriteFile(slow.FilePath(QStringLiteral("big.bin")), QByteArray(2 * 1024 * 1024, 'x'));
+        QVERIFY(TestEnv::writeFile(slow.FilePath(QStringLiteral("big.bin")), QByteArray(2 * 1024 * 1024, 'x')));
         TFtpAccount account;
         account.Guid = QUuid::createUuid();
         account.Name = QStringLiteral("Slow");
@@ -610,8 +606,9 @@ private slots:
         Select(*explorer, {QStringLiteral("big.bin")});
         TEnded ended(*explorer);
         explorer->ExecOpenRemote();
-        QTRY_VERIFY_WITH_TIMEOUT(GetProgressForm()->isVisible() && GetProgressForm()->progressBar()->value() > 0, 20000);
-        QPointer<TProgressForm> progress = GetProgressForm();
+        QTRY_VERIFY_WITH_TIMEOUT(explorer->ProgressForm() && explorer->ProgressForm()->isVisible()
+                                     && explorer->ProgressForm()->progressBar()->value() > 0, 20000);
+        QPointer<TProgressForm> progress = explorer->ProgressForm();
         QVERIFY(progress->cancelButton()->isVisible());
         progress->cancelButton()->click();
 
@@ -634,8 +631,8 @@ private slots:
     {
         QTemporaryDir local;
         const QString localFile = local.filePath(QStringLiteral("b.pl"));
-        WriteFile(localFile, "new text\r\nline two\r\n");
-        TCustomMainForm form;
+        QVERIFY(TestEnv::writeFile(localFile, "new text\r\nline two\r\n"));
+        TCustomMainForm form(TestServices::Get());
         form.show();
         TEditorForm *document = form.OpenDocument(localFile, false, 0);
         QVERIFY(document);

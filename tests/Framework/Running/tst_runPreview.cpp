@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
 #include "Running/tvBrowserFrame.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -92,6 +94,7 @@ void tst_runPreview::initTestCase()
 {
     TestEnv::isolateUserConfig();
     QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
+    TestServices::Get();
     SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
         m_messages << text;
         return TMessageAnswer::Ok;
@@ -118,12 +121,12 @@ void tst_runPreview::initTestCase()
     // The settings hand their port to the server when the run commands are installed.
     GetConfiguration().SetPort(int(20000 + QRandomGenerator::global()->bounded(20000)));
 
-    m_form = std::make_unique<TCustomMainForm>();
+    m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
     m_commands = TRunCommands::Install(*m_form);
     QVERIFY(m_commands);
     m_form->resize(1000, 760);
     m_form->show();
-    QVERIFY(GetHttpModule()->IsRunning());
+    QVERIFY(TestServices::Get().HttpModule().IsRunning());
     QCOMPARE(GetActiveProject().ProjectGuid(), project);
     QCOMPARE(GetActiveProject().GetDocumentRoot(), QDir(m_root).absolutePath() + QLatin1Char('/'));
 }
@@ -135,7 +138,7 @@ void tst_runPreview::cleanupTestCase()
             document->Editor->setModified(false);
         m_form.reset();
     }
-    DestroyConfiguration();
+    TestServices::End();
     SetMessageBoxHandler({});
     SetReportRunner({});
     // Run copies go when the program ends.
@@ -209,7 +212,7 @@ void tst_runPreview::preview()
 
     // The project's host and base path, the server's real port (not the 81 of the local URL).
     const QString url = m_commands->GetPreviewUrl();
-    QCOMPARE(url, QStringLiteral("http://127.0.0.1:%1%2").arg(GetHttpModule()->DefaultPort()).arg(urlEnd));
+    QCOMPARE(url, QStringLiteral("http://127.0.0.1:%1%2").arg(TestServices::Get().HttpModule().DefaultPort()).arg(urlEnd));
 
     QString text;
     QVERIFY(previewAndWait(&text));
@@ -274,7 +277,10 @@ void tst_runPreview::syntaxCheck()
     // A second request while the check runs is dropped.
     command->trigger();
     QVERIFY(shown.wait(20000));
-    QTest::qWait(200);
+    // Had the second request started a check, it would be running now or have shown its result.
+    QVERIFY(!m_commands->SyntaxChecker().IsRunning());
+    QVERIFY(TestEnv::runEventsPast());
+    QVERIFY(!m_commands->SyntaxChecker().IsRunning());
     QCOMPARE(shown.size(), 1);
 
     TDockableForm *dock = m_form->ToolWindows()->Find(QStringLiteral("Output"));
@@ -446,8 +452,11 @@ void tst_runPreview::scriptParametersCommand()
     bool seen = false;
     QTimer::singleShot(0, this, [&] {
         auto *dialog = qobject_cast<TScriptParametersForm *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog) {
+            if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                other->reject(); // not the one expected: closed, so `seen` stays false
             return;
+        }
         seen = dialog->windowTitle() == QLatin1String("Script Parameters")
                && dialog->Parameters().Parameters == QStringList{QStringLiteral("a=1")};
         dialog->AddSwitch(QStringLiteral("-T"));
@@ -486,7 +495,7 @@ void tst_runPreview::externalBrowsers()
 {
     QFETCH(int, method);
     QFETCH(QString, urlEnd);
-    const QString expectedUrl = QStringLiteral("http://127.0.0.1:%1%2").arg(GetHttpModule()->DefaultPort()).arg(urlEnd);
+    const QString expectedUrl = QStringLiteral("http://127.0.0.1:%1%2").arg(TestServices::Get().HttpModule().DefaultPort()).arg(urlEnd);
     TEditorForm *document = open(m_root + QStringLiteral("cgi/echo.pl"));
     QVERIFY(document);
     document->SetRequestMethod(method);
@@ -545,9 +554,10 @@ void tst_runPreview::screenshots()
     QTRY_COMPARE(m_form->windowTitle(), QStringLiteral("Ruler page")); // the page's title while shown
     frame->SetResolution(320, 480);
     QCOMPARE(frame->BrowserPanel()->size(), QSize(320 + TPixelRuler::cThickness, 480 + TPixelRuler::cThickness));
-    QTest::qWait(500);
-    QCOMPARE(frame->Browser()->size(), QSize(320, 480));
-    QVERIFY(frame->grab().save(QStringLiteral("/tmp/ambrix-preview.png")));
+    QTRY_COMPARE_WITH_TIMEOUT(frame->Browser()->size(), QSize(320, 480), 15000);
+    const QString previewShot = m_dir.filePath(QStringLiteral("preview.png"));
+    QVERIFY(frame->grab().save(previewShot));
+    QVERIFY(!QImage(previewShot).isNull());
     frame->FitToScreen();
     QTRY_VERIFY(frame->Browser()->width() > 320);
     m_commands->ClosePreview();
@@ -559,9 +569,12 @@ void tst_runPreview::screenshots()
     TDockableForm *dock = m_form->ToolWindows()->Find(QStringLiteral("Output"));
     dock->setFloating(true);
     dock->resize(760, 150);
-    QTest::qWait(200);
+    QVERIFY(QTest::qWaitForWindowExposed(dock));
+    QTRY_COMPARE_WITH_TIMEOUT(dock->size(), QSize(760, 150), 15000);
     QVERIFY(m_commands->OutputForm()->MessageListBox()->count() > 0);
-    QVERIFY(dock->grab().save(QStringLiteral("/tmp/ambrix-output.png")));
+    const QString outputShot = m_dir.filePath(QStringLiteral("output.png"));
+    QVERIFY(dock->grab().save(outputShot));
+    QVERIFY(!QImage(outputShot).isNull());
 }
 
 int main(int argc, char *argv[])

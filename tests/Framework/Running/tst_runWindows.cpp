@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Running/tvLogForm.h"
 #include "Running/tvOutputForm.h"
 #include "Running/tvScriptParametersForm.h"
@@ -46,6 +47,7 @@ void tst_runWindows::initTestCase()
 {
     TestEnv::isolateUserConfig();
     QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
+    TestServices::Get();
     QVERIFY(m_dir.isValid());
     SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
         m_messages << text;
@@ -56,7 +58,7 @@ void tst_runWindows::initTestCase()
 void tst_runWindows::cleanupTestCase()
 {
     SetMessageBoxHandler({});
-    DestroyConfiguration();
+    TestServices::End();
 }
 
 void tst_runWindows::outputLines_data()

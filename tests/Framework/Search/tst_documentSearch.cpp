@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "../Documents/DocumentTestHost.h"
 
 #include "Search/tvConfirmationForm.h"
@@ -111,7 +112,8 @@ private slots:
         m_confirmationsAsked = 0;
         m_confirmationTexts.clear();
         m_onFindDialog = {};
-        DestroyConfiguration();
+        TestServices::End(); // every test starts from fresh settings
+        TestServices::Get();
     }
 
     // The word at the caret goes to the top of the history at once, even when Find is cancelled.

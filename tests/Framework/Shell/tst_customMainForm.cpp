@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
 #include "Host/tvActionTable.h"
@@ -28,13 +29,6 @@
 #include <memory>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -77,7 +71,8 @@ class TestCustomMainForm : public QObject
     QString file(const QString &name, const QByteArray &text = "line one\nline two\n")
     {
         const QString path = m_dir.filePath(name);
-        writeFile(path, text);
+        if (!TestEnv::writeFile(path, text))
+            qFatal("cannot write %s", qPrintable(path));
         return path;
     }
     TEditorForm *open(const QString &path)
@@ -101,7 +96,8 @@ private slots:
     }
     void init()
     {
-        m_form = std::make_unique<TCustomMainForm>();
+        TestServices::Get();
+        m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
         m_form->show();
     }
     void cleanup()
@@ -109,7 +105,7 @@ private slots:
         SetMessageBoxHandler({});
         m_form.reset();
         // Every test starts from the default settings.
-        DestroyConfiguration();
+        TestServices::End();
         for (const char *name : {"settings.dat", "keymapping.dat", "docking.dat"})
             QFile::remove(UserFolder() + QLatin1String(name));
     }
@@ -354,7 +350,7 @@ private slots:
         const QString quiet = file(QStringLiteral("quiet.pl"), "same\n");
         TEditorForm *document = open(path);
         open(quiet);
-        writeFile(path, "outside\n");
+        QVERIFY(TestEnv::writeFile(path, "outside\n"));
         touchLater(path, 5);
 
         TAnswers answers;
@@ -463,7 +459,7 @@ private slots:
         QVERIFY(QFile::exists(userFile));
         QCOMPARE(TToolWindows::LayoutFileToLoad(), userFile);
 
-        m_form = std::make_unique<TCustomMainForm>();
+        m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
         m_form->show();
         QVERIFY(m_form->ToolWindows()->Find(QStringLiteral("Output"))->isVisible());
         QVERIFY(!m_form->ToolWindows()->Find(QStringLiteral("ServerLogs"))->isVisible());

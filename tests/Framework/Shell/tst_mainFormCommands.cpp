@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
 #include "Shell/tvCustomMainForm.h"
@@ -46,19 +47,20 @@ private slots:
     }
     void init()
     {
+        TestServices::Get();
         m_messages.clear();
         SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
             m_messages << text;
             return TMessageAnswer::No;
         });
-        m_form = std::make_unique<TCustomMainForm>();
+        m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
         m_form->show();
     }
     void cleanup()
     {
         m_form.reset();
         SetMessageBoxHandler({});
-        DestroyConfiguration();
+        TestServices::End();
     }
 
     void formatAndEncodingCommands()

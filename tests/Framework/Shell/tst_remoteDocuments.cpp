@@ -1,5 +1,6 @@
 // Remote documents through the main window, against a real FTP server on 127.0.0.1: open from a
 // downloaded copy, save, automatic save, a server that vanishes, and reloading from the server.
+#include "gui/TestServices.h"
 #include "FtpTestServer.h"
 #include "TestEnv.h"
 #include "TestResult.h"
@@ -32,13 +33,6 @@ namespace {
 
 const QString cRemotePath = QStringLiteral("/cgi/page.pl");
 const QByteArray cServerText = "print 1;\nprint 2;\n";
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -129,7 +123,7 @@ class TestRemoteDocuments : public QObject
         m_server = std::make_unique<FtpTestServer>();
         QVERIFY2(m_server->Start(throttleBytesPerSecond), qPrintable(m_server->Error()));
         QVERIFY(QDir(m_server->Root()).mkpath(QStringLiteral("cgi")));
-        writeFile(serverFile(cRemotePath), cServerText);
+        QVERIFY(TestEnv::writeFile(serverFile(cRemotePath), cServerText));
 
         // The account goes into the program's own accounts.dat, in the isolated user folder.
         TFtpAccount account;
@@ -153,11 +147,12 @@ private slots:
     }
     void init()
     {
+        TestServices::Get();
         m_account = QUuid::createUuid();
         startServer(0);
         if (QTest::currentTestFailed())
             return;
-        m_form = std::make_unique<TCustomMainForm>();
+        m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
         m_form->show();
     }
     void cleanup()
@@ -171,7 +166,7 @@ private slots:
             m_form.reset();
         }
         m_server.reset();
-        DestroyConfiguration();
+        TestServices::End();
         for (const char *name : {"settings.dat", "keymapping.dat", "docking.dat"})
             QFile::remove(UserFolder() + QLatin1String(name));
     }
@@ -312,7 +307,7 @@ private slots:
     {
         QFETCH(bool, skipFtpFiles);
         const QString cleanPath = QStringLiteral("/clean.pl");
-        writeFile(serverFile(cleanPath), "clean\n");
+        QVERIFY(TestEnv::writeFile(serverFile(cleanPath), "clean\n"));
         TEditorForm *changed = openRemote(cRemotePath);
         TEditorForm *clean = openRemote(cleanPath);
         QVERIFY(changed && clean);
@@ -332,7 +327,9 @@ private slots:
         tick();
         if (skipFtpFiles) {
             QVERIFY(!m_form->RemoteFileService().IsBusy()); // nothing was even started
-            QTest::qWait(300);
+            // Nor queued for later: whatever the tick posted has run, and still nothing is busy.
+            QVERIFY(TestEnv::runEventsPast());
+            QVERIFY(!m_form->RemoteFileService().IsBusy());
             QCOMPARE(readFile(serverFile(cRemotePath)), cServerText);
             QVERIFY(changed->IsModified());
             QCOMPARE(QFileInfo(serverFile(cleanPath)).lastModified(), cleanTime);
@@ -387,7 +384,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!messages.errors.isEmpty(), 15000);
         QCOMPARE(messages.errors.size(), 1);
         QVERIFY2(messages.errors.first().startsWith(errorStart), qPrintable(messages.errors.first()));
-        QTest::qWait(100); // a close that should not happen would have run by now
+        // A close that should not happen would be queued by the failed transfer's end: let the
+        // service finish and everything it posted run.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->RemoteFileService().IsBusy(), 15000);
+        QVERIFY(TestEnv::runEventsPast());
         QVERIFY(m_form->Documents().contains(document));
         QVERIFY(document->IsModified());
         QCOMPARE(document->Editor->text(), local);
@@ -420,7 +420,7 @@ private slots:
         QVERIFY(document);
         if (modified)
             modify(document, QStringLiteral("mine\n"));
-        writeFile(serverFile(cRemotePath), serverBytes);
+        QVERIFY(TestEnv::writeFile(serverFile(cRemotePath), serverBytes));
 
         TMessages messages;
         messages.rule = [&](const QString &) { return answer; };

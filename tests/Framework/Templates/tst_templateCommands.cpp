@@ -1,3 +1,4 @@
+#include "gui/TestServices.h"
 #include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
 #include "Shell/tvCustomMainForm.h"
@@ -111,6 +112,7 @@ private slots:
     }
     void init()
     {
+        TestServices::Get();
         m_messages.clear();
         m_answer = TMessageAnswer::No;
         m_onDialog = nullptr;
@@ -127,7 +129,7 @@ private slots:
         });
         QDir(templateFolder()).removeRecursively();
         QDir().mkpath(templateFolder());
-        m_form = std::make_unique<TCustomMainForm>();
+        m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
         m_form->show();
     }
     void cleanup()
@@ -135,7 +137,7 @@ private slots:
         m_form.reset();
         SetMessageBoxHandler({});
         SetReportRunner({});
-        DestroyConfiguration();
+        TestServices::End();
     }
 
     // ---- template chooser ----

@@ -43,23 +43,26 @@ private slots:
     {
         QTemporaryDir dir;
         const QString page = dir.filePath(QStringLiteral("info.html"));
-        QFile file(page);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<html><head><title>Licence terms</title></head><body>text</body></html>");
-        file.close();
+        QVERIFY(TestEnv::writeFile(page, "<html><head><title>Licence terms</title></head><body>text</body></html>"));
 
+        // The timer only records what the dialog shows and always closes it; the checks follow.
         QPointer<TInformationForm> seen;
         QString caption, pageTitle;
+        QUrl urlWhenFinished;
         bool okPressed = false;
         QTimer::singleShot(0, [&] {
             seen = qobject_cast<TInformationForm *>(QApplication::activeModalWidget());
-            QVERIFY(seen);
+            if (!seen) {
+                if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    other->reject();
+                return;
+            }
             caption = seen->windowTitle();
-            QTRY_COMPARE_WITH_TIMEOUT(seen->browser()->title(), QStringLiteral("Licence terms"), 15000);
+            if (!QTest::qWaitFor([&] { return seen->browser()->title() == QLatin1String("Licence terms"); }, 15000))
+                qWarning("the page did not load in time");
             pageTitle = seen->browser()->title();
-            // After OK the browser is sent to about:blank before the window goes.
-            connect(seen.data(), &QDialog::finished, seen.data(),
-                    [&] { QCOMPARE(seen->browser()->url(), QUrl(QStringLiteral("about:blank"))); }, Qt::DirectConnection);
+            connect(seen.data(), &QDialog::finished, seen.data(), [&] { urlWhenFinished = seen->browser()->url(); },
+                    Qt::DirectConnection);
             seen->okButton()->click();
             okPressed = true;
         });
@@ -67,6 +70,8 @@ private slots:
         QVERIFY(okPressed);
         QCOMPARE(caption, QStringLiteral("Licence"));
         QCOMPARE(pageTitle, QStringLiteral("Licence terms"));
+        // After OK the browser is sent to about:blank before the window goes.
+        QCOMPARE(urlWhenFinished, QUrl(QStringLiteral("about:blank")));
         QVERIFY(seen.isNull());
     }
 };

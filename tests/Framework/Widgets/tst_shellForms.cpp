@@ -133,29 +133,24 @@ private slots:
         QVERIFY(dock->isVisible());
     }
 
-    void progressFormRecreatedAfterClose()
+    void progressFormFreesItselfWhenClosed()
     {
-        QPointer<TProgressForm> first = GetProgressForm();
-        QCOMPARE(GetProgressForm(), first.data()); // one window while it lives
+        QPointer<TProgressForm> first = new TProgressForm;
         QCOMPARE(first->textLine()->text(), QStringLiteral("::"));
         QCOMPARE(first->size(), QSize(308, 87));
         QCOMPARE(first->progressBar()->size(), QSize(280, 24));
         QVERIFY(first->windowFlags() & Qt::FramelessWindowHint);
         first->show();
-        SetProgressText(QStringLiteral("Uploading a.pl"));
+        first->SetText(QStringLiteral("Uploading a.pl"));
         QCOMPARE(first->textLine()->text(), QStringLiteral("Uploading a.pl"));
         first->close();
         QTRY_VERIFY(first.isNull()); // frees itself
-        TProgressForm *second = GetProgressForm();
-        QVERIFY(second);
-        QCOMPARE(second->textLine()->text(), QStringLiteral("::"));
-        second->close();
     }
 
     // Cancel appears only for work that can be stopped, and stops it once.
     void progressFormCancelButton()
     {
-        QPointer<TProgressForm> form = GetProgressForm();
+        QPointer<TProgressForm> form = new TProgressForm;
         form->show();
         QVERIFY(!form->cancelButton()->isVisible());
         int cancels = 0;
@@ -223,16 +218,24 @@ private slots:
     {
         QFETCH(int, button);
         QFETCH(TMessageAnswer, expected);
+        // The timer only records what the box shows and always closes it; the checks follow.
+        bool boxSeen = false;
         QString title;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(box);
+            if (!box) {
+                if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    other->reject();
+                return;
+            }
+            boxSeen = true;
             title = box->windowTitle();
             icon = box->icon();
             box->button(QMessageBox::StandardButton(button))->click();
         });
         QCOMPARE(AskYesNoCancel(QStringLiteral("Close?")), expected);
+        QVERIFY(boxSeen);
         QCOMPARE(title, QStringLiteral("Ambrix"));
         QCOMPARE(icon, QMessageBox::Question);
     }

@@ -1,3 +1,4 @@
+#include "TestEnv.h"
 #include "editor/tvKeystrokes.h"
 
 #include <QFile>
@@ -13,13 +14,6 @@ private:
     static TStatus statusOf(const TResult<std::optional<QVector<TKeystroke>>> &read)
     {
         return !read ? Malformed : read->has_value() ? Bindings : Missing;
-    }
-
-    static void writeRaw(const QString &path, const QByteArray &bytes)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
     }
 
 private slots:
@@ -77,7 +71,7 @@ private slots:
         QFETCH(int, count);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("keystrokes.dat"));
-        writeRaw(path, bytes);
+        QVERIFY(TestEnv::writeFile(path, bytes));
         const auto r = TKeystrokeFile::Read(path);
         QCOMPARE(int(statusOf(r)), status);
         QCOMPARE(r && r->has_value() ? r->value().size() : 0, count);

@@ -3,7 +3,6 @@
 #include "ftp/TFtpClient.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QStringList>
 #include <QTest>
 
@@ -14,11 +13,9 @@ inline bool RunClient(TFtpClient &client, int ms = 15000)
     bool failed = false;
     const QMetaObject::Connection c = QObject::connect(&client, &TFtpClient::CommandFinished,
                                                        [&failed](int, bool error) { failed = failed || error; });
-    QDeadlineTimer deadline(ms);
-    while (client.IsBusy() && !deadline.hasExpired())
-        QTest::qWait(5);
+    const bool idle = QTest::qWaitFor([&client] { return !client.IsBusy(); }, ms);
     QObject::disconnect(c);
-    return !failed && !client.IsBusy();
+    return !failed && idle;
 }
 
 struct LogRecorder

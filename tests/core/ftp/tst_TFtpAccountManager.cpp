@@ -221,20 +221,10 @@ private slots:
         QVERIFY(info.permissions() & QFile::ReadOwner);
     }
 
-    void programStoreLivesInTheUserFolder()
-    {
-        TestEnv::isolateUserConfig();
-        QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
-        QCOMPARE(GetFtpAccountManager().IniFile().FileName(), UserFolder() + QStringLiteral("accounts.dat"));
-        QCOMPARE(&GetFtpAccountManager(), &GetFtpAccountManager());
-    }
-
 private:
     void WriteRaw(const QString &text)
     {
-        QFile f(FileName());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
+        QVERIFY(TestEnv::writeFile(FileName(), text.toUtf8()));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "FtpTestServer.h"
 #include "FtpTestUtil.h"
+#include "TestEnv.h"
 
 #include "ftp/TFtpClient.h"
 #include "ftp/TFtpKeepAlive.h"
@@ -23,13 +24,6 @@ QByteArray Pattern(int size)
     for (int i = 0; i < size; ++i)
         data[i] = char((i * 7 + i / 251) & 0xFF);
     return data;
-}
-
-void WriteFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(data), data.size());
 }
 
 QByteArray ReadFile(const QString &path)
@@ -60,8 +54,8 @@ private slots:
 
     void namedLoginListsFilesFoldersAndLinks()
     {
-        WriteFile(m_server.FilePath(QStringLiteral("index.html")), "<html></html>\n");
-        WriteFile(m_server.FilePath(QStringLiteral("my page.html")), "x");
+        QVERIFY(TestEnv::writeFile(m_server.FilePath(QStringLiteral("index.html")), "<html></html>\n"));
+        QVERIFY(TestEnv::writeFile(m_server.FilePath(QStringLiteral("my page.html")), "x"));
         QVERIFY(QDir(m_server.Root()).mkpath(QStringLiteral("cgi-bin")));
         QVERIFY(QFile::link(QStringLiteral("index.html"), m_server.FilePath(QStringLiteral("start"))));
         {
@@ -200,10 +194,10 @@ private slots:
     void downloadResumesAnExistingFile()
     {
         const QByteArray data = Pattern(200000);
-        WriteFile(m_server.FilePath(QStringLiteral("resume.bin")), data);
+        QVERIFY(TestEnv::writeFile(m_server.FilePath(QStringLiteral("resume.bin")), data));
         QTemporaryDir local;
         const QString target = local.filePath(QStringLiteral("resume.bin"));
-        WriteFile(target, data.left(70000));
+        QVERIFY(TestEnv::writeFile(target, data.left(70000)));
 
         TFtpClient client;
         client.SetTransferType(TFtpTransferType::ttBinary);
@@ -219,7 +213,7 @@ private slots:
         QVERIFY(log.Lines.contains(QStringLiteral("COMMAND:> REST 70000")));
 
         // The test runs once per connection; a second resume goes straight to REST.
-        WriteFile(target, data.left(100));
+        QVERIFY(TestEnv::writeFile(target, data.left(100)));
         log.Lines.clear();
         client.GetFile(QStringLiteral("resume.bin"), target, true);
         QVERIFY2(RunClient(client), qPrintable(client.ErrorString()));
@@ -228,7 +222,7 @@ private slots:
         QVERIFY(log.Lines.contains(QStringLiteral("COMMAND:> REST 100")));
 
         // Without resume an existing file is overwritten from the start.
-        WriteFile(target, QByteArray(300000, 'z'));
+        QVERIFY(TestEnv::writeFile(target, QByteArray(300000, 'z')));
         client.GetFile(QStringLiteral("resume.bin"), target, false);
         QVERIFY2(RunClient(client), qPrintable(client.ErrorString()));
         QCOMPARE(ReadFile(target), data);
@@ -236,7 +230,7 @@ private slots:
 
     void folderAndFileCommands()
     {
-        WriteFile(m_server.FilePath(QStringLiteral("old.txt")), "hello");
+        QVERIFY(TestEnv::writeFile(m_server.FilePath(QStringLiteral("old.txt")), "hello"));
         TFtpClient client;
         client.ConnectToHost(Named());
         client.MakeDirectory(QStringLiteral("new dir"));
@@ -246,7 +240,7 @@ private slots:
         QVERIFY(QFileInfo(m_server.FilePath(QStringLiteral("new dir"))).isDir());
         QCOMPARE(client.CurrentDirectory(), QStringLiteral("/new dir"));
 
-        WriteFile(m_server.FilePath(QStringLiteral("new dir/inner.txt")), "1");
+        QVERIFY(TestEnv::writeFile(m_server.FilePath(QStringLiteral("new dir/inner.txt")), "1"));
         client.List(QStringLiteral("/new dir"));
         QVERIFY2(RunClient(client), qPrintable(client.ErrorString()));
         QCOMPARE(client.LastListing().Items.size(), 1);
@@ -332,7 +326,8 @@ private slots:
         client.List();
         QVERIFY(RunClient(client));
         const int listed = int(client.LastListing().Items.size());
-        WriteFile(m_server.FilePath(QStringLiteral("appeared later.txt")), "x"); // only the background list sees it
+        // Only the background list sees it.
+        QVERIFY(TestEnv::writeFile(m_server.FilePath(QStringLiteral("appeared later.txt")), "x"));
         client.BackgroundCommand(QStringLiteral("REST 0"));
         client.BackgroundList();
         client.Pwd();
@@ -408,7 +403,7 @@ private slots:
     {
         FtpTestServer slow;
         QVERIFY2(slow.Start(64 * 1024), qPrintable(slow.Error()));
-        WriteFile(slow.FilePath(QStringLiteral("large.bin")), Pattern(2 * 1024 * 1024));
+        QVERIFY(TestEnv::writeFile(slow.FilePath(QStringLiteral("large.bin")), Pattern(2 * 1024 * 1024)));
         QTemporaryDir local;
         TFtpClient client;
         client.SetTransferType(TFtpTransferType::ttBinary);
@@ -429,7 +424,7 @@ private slots:
     {
         FtpTestServer slow;
         QVERIFY2(slow.Start(32 * 1024), qPrintable(slow.Error()));
-        WriteFile(slow.FilePath(QStringLiteral("large.bin")), Pattern(1024 * 1024));
+        QVERIFY(TestEnv::writeFile(slow.FilePath(QStringLiteral("large.bin")), Pattern(1024 * 1024)));
         TFtpClient client;
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);

@@ -1,9 +1,9 @@
 #include "FtpTestServer.h"
+#include "TestEnv.h"
 
 #include "ftp/TRemoteFileService.h"
 #include "ftp/TFtpAccountManager.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,13 +23,6 @@ QByteArray Pattern(int size, char salt)
     return data;
 }
 
-void WriteFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(data), data.size());
-}
-
 QByteArray ReadFile(const QString &path)
 {
     QFile f(path);
@@ -45,10 +38,7 @@ struct Outcome
 
     bool Wait(int ms = 15000)
     {
-        QDeadlineTimer deadline(ms);
-        while (!Finished && !deadline.hasExpired())
-            QTest::qWait(5);
-        return Finished;
+        return QTest::qWaitFor([this] { return Finished; }, ms);
     }
     TRemoteFileService::TDone Done()
     {
@@ -104,7 +94,7 @@ private slots:
         FtpTestServer server;
         QVERIFY2(server.Start(), qPrintable(server.Error()));
         QVERIFY(QDir(server.Root()).mkpath(QStringLiteral("site")));
-        WriteFile(server.FilePath(QStringLiteral("site/index.html")), "old page");
+        QVERIFY(TestEnv::writeFile(server.FilePath(QStringLiteral("site/index.html")), "old page"));
         const QFile::Permissions scriptMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
                                               | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup;
         QVERIFY(QFile::setPermissions(server.FilePath(QStringLiteral("site/index.html")), scriptMode));
@@ -157,7 +147,7 @@ private slots:
     {
         FtpTestServer server;
         QVERIFY2(server.Start(), qPrintable(server.Error()));
-        WriteFile(server.FilePath(QStringLiteral("page.html")), "old");
+        QVERIFY(TestEnv::writeFile(server.FilePath(QStringLiteral("page.html")), "old"));
         TRemoteFileService service(*m_accounts);
         QStringList log;
         connect(&service, &TRemoteFileService::LogLine, this, [&log](const QString &l) { log << l; });
@@ -177,7 +167,7 @@ private slots:
         QVERIFY2(server.Start(), qPrintable(server.Error()));
         const QByteArray content = Pattern(500000, 'd');
         QVERIFY(QDir(server.Root()).mkpath(QStringLiteral("a b")));
-        WriteFile(server.FilePath(QStringLiteral("a b/script.pl")), content);
+        QVERIFY(TestEnv::writeFile(server.FilePath(QStringLiteral("a b/script.pl")), content));
         const QUuid account = AddAccount(server.Port(), true);
         TRemoteFileService service(*m_accounts);
 
@@ -233,7 +223,7 @@ private slots:
     {
         FtpTestServer server;
         QVERIFY2(server.Start(64 * 1024), qPrintable(server.Error()));
-        WriteFile(server.FilePath(QStringLiteral("index.html")), "the user's page");
+        QVERIFY(TestEnv::writeFile(server.FilePath(QStringLiteral("index.html")), "the user's page"));
         TRemoteFileService service(*m_accounts);
         connect(&service, &TRemoteFileService::Progress, this, [&server](int, const QString &text, qint64 done, qint64) {
             if (text.startsWith(QLatin1String("Uploading")) && done > 0)
@@ -253,7 +243,7 @@ private slots:
     {
         FtpTestServer server;
         QVERIFY2(server.Start(64 * 1024), qPrintable(server.Error()));
-        WriteFile(server.FilePath(QStringLiteral("big.bin")), Pattern(2 * 1024 * 1024, 'x'));
+        QVERIFY(TestEnv::writeFile(server.FilePath(QStringLiteral("big.bin")), Pattern(2 * 1024 * 1024, 'x')));
         TRemoteFileService service(*m_accounts);
         connect(&service, &TRemoteFileService::Progress, this, [&server](int, const QString &text, qint64 done, qint64) {
             if (text.startsWith(QLatin1String("Downloading")) && done > 0)
@@ -271,7 +261,7 @@ private slots:
     {
         FtpTestServer server;
         QVERIFY2(server.Start(32 * 1024), qPrintable(server.Error()));
-        WriteFile(server.FilePath(QStringLiteral("big.bin")), Pattern(1024 * 1024, 'c'));
+        QVERIFY(TestEnv::writeFile(server.FilePath(QStringLiteral("big.bin")), Pattern(1024 * 1024, 'c')));
         TRemoteFileService service(*m_accounts);
         Outcome outcome;
         int id = 0;

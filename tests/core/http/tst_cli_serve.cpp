@@ -27,9 +27,7 @@ private:
 
     void write(const QString &name, const QByteArray &content)
     {
-        QFile file(m_dir.path() + QLatin1Char('/') + name);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
+        QVERIFY(TestEnv::writeFile(m_dir.filePath(name), content));
     }
 
     static quint16 randomBase() { return static_cast<quint16>(18000 + QRandomGenerator::global()->bounded(20000)); }

@@ -501,11 +501,17 @@ private slots:
 
     void samePortDoesNotRestart()
     {
-        write(QStringLiteral("pause.pl"), "sleep 1; print \"Content-type: text/plain\\n\\nfinished\";\n");
+        // The script runs until the test lets it finish, so the port is set again mid-request.
+        const QByteArray marker = "ambrix-pause-" + QByteArray::number(QRandomGenerator::global()->generate());
+        const QString go = m_outside.filePath(QStringLiteral("go-") + QString::fromLatin1(marker));
+        write(QStringLiteral("pause.pl"), "$0 = '" + marker + "'; for (1 .. 300) { last if -e '" + go.toUtf8()
+                                              + "'; select(undef, undef, undef, 0.05); }\n"
+                                                "print \"Content-type: text/plain\\n\\nfinished\";\n");
         Reply reply;
-        std::jthread client([this, &reply] { reply = HttpTestClient::Request(port(), "GET", "/pause.pl"); });
-        QTest::qWait(300);
+        std::jthread client([this, &reply] { reply = HttpTestClient::Request(port(), "GET", "/pause.pl", {}, {}, 20000); });
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessProbe::countWithMarker(marker), 1, 15000);
         m_module->SetDefaultPort(m_module->DefaultPort());
+        QVERIFY(TestEnv::writeFile(go, QByteArray()));
         client.join();
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.body, QByteArray("finished"));
@@ -595,9 +601,11 @@ private slots:
         ::close(fd);
         if (!routed || ntohl(local.sin_addr.s_addr) == INADDR_LOOPBACK)
             QSKIP("this machine has no non-loopback address");
+        // Refused outright, rather than merely not answered in time.
         QTcpSocket socket;
         socket.connectToHost(QHostAddress(ntohl(local.sin_addr.s_addr)), port());
-        QVERIFY(!socket.waitForConnected(2000));
+        QVERIFY(!socket.waitForConnected(15000));
+        QCOMPARE(socket.error(), QAbstractSocket::ConnectionRefusedError);
     }
 };
 

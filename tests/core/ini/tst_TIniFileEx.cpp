@@ -17,13 +17,6 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 int modeOf(const QString &path)
 {
     struct stat st;
@@ -84,7 +77,7 @@ private slots:
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, expected);
-        writeRaw(path(), content);
+        QVERIFY(TestEnv::writeFile(path(), content));
         const TIniFileEx ini(path());
         const QString def = QStringLiteral("<default>");
         QCOMPARE(ini.ReadString(section, key, def), expected);
@@ -93,7 +86,7 @@ private slots:
 
     void nonUtf8ValueReadsWithoutCrash()
     {
-        writeRaw(path(), QByteArray("[A]\nK=\xFF\xFE\nN=\x80\x81\n"));
+        QVERIFY(TestEnv::writeFile(path(), QByteArray("[A]\nK=\xFF\xFE\nN=\x80\x81\n")));
         const TIniFileEx ini(path());
         QVERIFY(ini.ValueExists(QStringLiteral("A"), QStringLiteral("K")));
         QCOMPARE(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("N"), 7), 7);
@@ -162,7 +155,7 @@ private slots:
 
     void unreadableFloatGivesDefault()
     {
-        writeRaw(path(), "[P]\nA=\nB=abc\nC=nan\n");
+        QVERIFY(TestEnv::writeFile(path(), "[P]\nA=\nB=abc\nC=nan\n"));
         const TIniFileEx ini(path());
         for (const char *key : {"A", "B", "C", "D"})
             QCOMPARE(ini.ReadFloat(QStringLiteral("P"), QLatin1String(key), 2.5), 2.5);
@@ -171,7 +164,7 @@ private slots:
     void writeKeepsUntouchedLines()
     {
         const QByteArray before = "; my comment\n[First]\nA=1\n\n; inside\nB=2\n[Second]\nC=3\ngarbage line\n";
-        writeRaw(path(), before);
+        QVERIFY(TestEnv::writeFile(path(), before));
         TIniFileEx ini(path());
         QVERIFY(ini.WriteString(QStringLiteral("first"), QStringLiteral("a"), QStringLiteral("10")));
         QVERIFY(ini.WriteString(QStringLiteral("First"), QStringLiteral("New"), QStringLiteral("x")));
@@ -183,7 +176,7 @@ private slots:
 
     void writeKeepsCrLfAndBom()
     {
-        writeRaw(path(), "\xEF\xBB\xBF[A]\r\nK=1\r\n");
+        QVERIFY(TestEnv::writeFile(path(), "\xEF\xBB\xBF[A]\r\nK=1\r\n"));
         TIniFileEx ini(path());
         QVERIFY(ini.WriteInteger(QStringLiteral("A"), QStringLiteral("K"), 2));
         QCOMPARE(readAll(path()), QByteArray("\xEF\xBB\xBF[A]\r\nK=2\r\n"));
@@ -191,7 +184,7 @@ private slots:
 
     void writeKeepsForeignBytes()
     {
-        writeRaw(path(), "[A]\nRaw=\xFF\xFE\n");
+        QVERIFY(TestEnv::writeFile(path(), "[A]\nRaw=\xFF\xFE\n"));
         TIniFileEx ini(path());
         QVERIFY(ini.WriteString(QStringLiteral("A"), QStringLiteral("K"), QString::fromUtf8("ü")));
         QCOMPARE(readAll(path()), QByteArray("[A]\nRaw=\xFF\xFE\nK=\xC3\xBC\n"));
@@ -199,7 +192,7 @@ private slots:
 
     void duplicatesAreRemovedTogether()
     {
-        writeRaw(path(), "[A]\nK=1\nK=2\n[B]\nX=1\n[a]\nK=3\n");
+        QVERIFY(TestEnv::writeFile(path(), "[A]\nK=1\nK=2\n[B]\nX=1\n[a]\nK=3\n"));
         TIniFileEx ini(path());
         QVERIFY(ini.WriteString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("new")));
         QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("K"), QString()), QStringLiteral("new"));
@@ -213,7 +206,7 @@ private slots:
 
     void sectionsAndKeysInFileOrder()
     {
-        writeRaw(path(), "[Zeta]\nb=1\na=2\nB=3\n[Alpha]\n[zeta]\nc=4\n");
+        QVERIFY(TestEnv::writeFile(path(), "[Zeta]\nb=1\na=2\nB=3\n[Alpha]\n[zeta]\nc=4\n"));
         const TIniFileEx ini(path());
         QCOMPARE(ini.ReadSections(), (QStringList{QStringLiteral("Zeta"), QStringLiteral("Alpha")}));
         QCOMPARE(ini.ReadSection(QStringLiteral("ZETA")), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
@@ -242,7 +235,7 @@ private slots:
 
     void atomicWriteLeavesNoTemporaryFilesAndKeepsMode()
     {
-        writeRaw(path(), "[A]\nK=1\n");
+        QVERIFY(TestEnv::writeFile(path(), "[A]\nK=1\n"));
         QVERIFY(::chmod(QFile::encodeName(path()).constData(), 0640) == 0);
         TIniFileEx ini(path());
         for (int i = 0; i < 20; ++i)
@@ -265,7 +258,7 @@ private slots:
     void writeThroughSymbolicLink()
     {
         const QString real = path(QStringLiteral("real.dat"));
-        writeRaw(real, "[A]\nK=1\n");
+        QVERIFY(TestEnv::writeFile(real, "[A]\nK=1\n"));
         QVERIFY(QFile::link(real, path(QStringLiteral("link.dat"))));
         TIniFileEx ini(path(QStringLiteral("link.dat")));
         QVERIFY(ini.WriteInteger(QStringLiteral("A"), QStringLiteral("K"), 2));
@@ -308,14 +301,14 @@ private slots:
             QCOMPARE(a.ReadInteger(QStringLiteral("S"), QStringLiteral("L"), -1), i % 10);
         }
         // A change made behind the objects' backs (another program) is seen as well.
-        writeRaw(path(), "[S]\nK=77\n");
+        QVERIFY(TestEnv::writeFile(path(), "[S]\nK=77\n"));
         QCOMPARE(a.ReadInteger(QStringLiteral("S"), QStringLiteral("K"), -1), 77);
         QVERIFY(!a.ValueExists(QStringLiteral("S"), QStringLiteral("L")));
     }
 
     void groupedWritesReachTheFileOnce()
     {
-        writeRaw(path(), "[A]\nK=0\n");
+        QVERIFY(TestEnv::writeFile(path(), "[A]\nK=0\n"));
         TIniFileEx ini(path());
         TIniFileEx other(path());
         {

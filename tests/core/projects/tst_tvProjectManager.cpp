@@ -30,9 +30,7 @@ private:
 
     void WriteRaw(const QString &text)
     {
-        QFile f(FileName());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
+        QVERIFY(TestEnv::writeFile(FileName(), text.toUtf8()));
     }
 
 private slots:
@@ -210,7 +208,6 @@ private slots:
         TProjectManager store(FileName());
         QVERIFY(store.ListProjects().isEmpty());
         QVERIFY(!QFile::exists(FileName()));
-        QCOMPARE(GetProjectManager().IniFile().FileName(), UserFolder() + QStringLiteral("projects.dat"));
     }
 };
 

@@ -23,14 +23,15 @@ private slots:
     void projectWithoutServerKeepsLocalPath();
     void localPathWithoutProjectMakesOne();
     void documentRootFallsBackToProjectFolder();
-    void globalServiceRegistersWithSettings();
-    void cleanupTestCase() { DestroyConfiguration(); }
+    void settingsFollowTheActiveProject();
+    void cleanupTestCase() { m_settings.reset(); }
 
 private:
     QUuid makeProject(TProjectServerKind kind, const QString &localPath, const QUuid &account = QUuid());
     void write(const QString &path, const QByteArray &bytes);
 
     QTemporaryDir m_dir;
+    std::unique_ptr<TConfiguration> m_settings;
     std::unique_ptr<TProjectManager> m_store;
     std::unique_ptr<THttpModule> m_server;
 };
@@ -43,7 +44,8 @@ void tst_tvActiveProject::initTestCase()
     m_store = std::make_unique<TProjectManager>(m_dir.filePath(QStringLiteral("projects.dat")));
     m_server = std::make_unique<THttpModule>();
     m_server->SetDefaultPort(int(20000 + QRandomGenerator::global()->bounded(20000)));
-    GetConfiguration().Cgi = TestEnv::findProgram(QStringLiteral("perl"));
+    m_settings = std::make_unique<TConfiguration>();
+    m_settings->Cgi = TestEnv::findProgram(QStringLiteral("perl"));
 }
 
 void tst_tvActiveProject::write(const QString &path, const QByteArray &bytes)
@@ -69,7 +71,7 @@ void tst_tvActiveProject::internalProjectStartsServerOnItsRoot()
     const QUuid account = QUuid::createUuid();
     const QUuid guid = makeProject(pskInternal, root, account);
 
-    TActiveProject project(*m_store, m_server.get());
+    TActiveProject project(*m_settings, *m_store, m_server.get());
     const TResult<void> shown = project.ShowProject(guid);
     QVERIFY2(shown.ok(), qPrintable(shown.error()));
     QCOMPARE(project.ProjectGuid(), guid);
@@ -95,8 +97,8 @@ void tst_tvActiveProject::externalProjectStopsServerAndUsesDocumentPath()
     const QString externalRoot = m_dir.filePath(QStringLiteral("external"));
     QVERIFY(QDir().mkpath(internalRoot));
     QVERIFY(QDir().mkpath(externalRoot));
-    GetConfiguration().DocumentPath = externalRoot;
-    TActiveProject project(*m_store, m_server.get());
+    m_settings->DocumentPath = externalRoot;
+    TActiveProject project(*m_settings, *m_store, m_server.get());
     QVERIFY(project.ShowProject(makeProject(pskInternal, internalRoot)));
     QVERIFY(m_server->IsRunning());
 
@@ -110,7 +112,7 @@ void tst_tvActiveProject::externalProjectStopsServerAndUsesDocumentPath()
     const QString other = m_dir.filePath(QStringLiteral("other"));
     QVERIFY(QDir().mkpath(other));
     project.SetLocalPath(other);
-    QCOMPARE(GetConfiguration().DocumentPath, other);
+    QCOMPARE(m_settings->DocumentPath, other);
     m_store->SelectProject(external);
     QCOMPARE(QDir(m_store->ReadLocalPath()).absolutePath(), QDir(internalRoot).absolutePath());
 }
@@ -119,7 +121,7 @@ void tst_tvActiveProject::projectWithoutServerKeepsLocalPath()
 {
     const QString first = m_dir.filePath(QStringLiteral("first"));
     QVERIFY(QDir().mkpath(first));
-    TActiveProject project(*m_store, m_server.get());
+    TActiveProject project(*m_settings, *m_store, m_server.get());
     QVERIFY(project.ShowProject(makeProject(pskInternal, first)));
     QVERIFY(m_server->IsRunning());
     QVERIFY(project.ShowProject(makeProject(pskNone, m_dir.filePath(QStringLiteral("elsewhere")))));
@@ -131,7 +133,7 @@ void tst_tvActiveProject::localPathWithoutProjectMakesOne()
 {
     const QString folder = m_dir.filePath(QStringLiteral("fresh"));
     QVERIFY(QDir().mkpath(folder));
-    TActiveProject project(*m_store, nullptr);
+    TActiveProject project(*m_settings, *m_store, nullptr);
     QVERIFY(project.ProjectGuid().isNull());
     project.SetLocalPath(folder);
     QVERIFY(!project.ProjectGuid().isNull());
@@ -146,7 +148,7 @@ void tst_tvActiveProject::localPathWithoutProjectMakesOne()
 
 void tst_tvActiveProject::documentRootFallsBackToProjectFolder()
 {
-    TActiveProject project(*m_store, nullptr);
+    TActiveProject project(*m_settings, *m_store, nullptr);
     QCOMPARE(project.GetDocumentRoot(), ProjectFolder());
     const QString gone = m_dir.filePath(QStringLiteral("gone"));
     QVERIFY(QDir().mkpath(gone));
@@ -156,19 +158,21 @@ void tst_tvActiveProject::documentRootFallsBackToProjectFolder()
     QVERIFY(project.GetDocumentRoot().endsWith(QLatin1Char('/')));
 }
 
-void tst_tvActiveProject::globalServiceRegistersWithSettings()
+void tst_tvActiveProject::settingsFollowTheActiveProject()
 {
-    TActiveProject &project = GetActiveProject();
-    const QString folder = m_dir.filePath(QStringLiteral("global"));
+    TActiveProject project(*m_settings, *m_store, nullptr);
+    const QString folder = m_dir.filePath(QStringLiteral("followed"));
     QVERIFY(QDir().mkpath(folder));
-    project.SetLocalPath(folder);
-    // The settings object now reads the port from the program's HTTP module.
-    GetConfiguration().SetPort(GetHttpModule()->DefaultPort() + 1);
-    QCOMPARE(GetHttpModule()->DefaultPort(), GetConfiguration().Port());
-    // The project saved at exit is the active one.
+    project.SetLocalPath(folder); // makes a project for the folder
     const QUuid expected = project.ProjectGuid();
-    DestroyConfiguration();
-    QCOMPARE(GetConfiguration().Project, expected);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(m_settings->Project, expected);
+    // The project saved at exit is the active one.
+    const QString perl = m_settings->Cgi;
+    m_settings.reset(); // written back
+    m_settings = std::make_unique<TConfiguration>();
+    QCOMPARE(m_settings->Project, expected);
+    m_settings->Cgi = perl;
 }
 
 QTEST_GUILESS_MAIN(tst_tvActiveProject)

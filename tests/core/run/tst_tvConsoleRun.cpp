@@ -49,13 +49,10 @@ void tst_tvConsoleRun::initTestCase()
 
 QString tst_tvConsoleRun::makeExecutable(const QString &folder, const QString &name, const QByteArray &text)
 {
-    QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+    if (!TestEnv::writeFile(path, text))
         return QString();
-    file.close();
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
     return path;
 }
 

@@ -43,10 +43,7 @@ void tst_tvSyntaxCheck::initTestCase()
 QString tst_tvSyntaxCheck::writeScript(const QString &name, const QByteArray &text)
 {
     const QString path = m_dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        return QString();
-    return path;
+    return TestEnv::writeFile(path, text) ? path : QString();
 }
 
 void tst_tvSyntaxCheck::switchForLevel_data()

@@ -1,3 +1,4 @@
+#include "TestEnv.h"
 #include "search/TSearcher.h"
 
 #include "TestResult.h"
@@ -29,8 +30,7 @@ public:
     QString write(const QByteArray &content, const QString &name = QStringLiteral("file.txt"))
     {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        if (!TestEnv::writeFile(path, content))
             qFatal("cannot write the test file");
         return path;
     }

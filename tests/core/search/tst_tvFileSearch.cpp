@@ -138,14 +138,9 @@ private slots:
         QByteArray binary(TFileSearch::cBufSize + 100, '\x01');
         binary.prepend("needle\n"); // a match before the binary chunk does not make the file listed
         binary[TFileSearch::cBufSize / 2] = '\0';
-        const auto put = [&](const QString &name, const QByteArray &content) {
-            QFile f(dir.filePath(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
-        };
-        put(QStringLiteral("a.bin"), QByteArray("x").repeated(10) + binary);
-        put(QStringLiteral("b.txt"), "needle\n");
-        put(QStringLiteral("c.txt"), "needle\n");
+        QVERIFY(TestEnv::writeFile(dir.filePath(QStringLiteral("a.bin")), QByteArray("x").repeated(10) + binary));
+        QVERIFY(TestEnv::writeFile(dir.filePath(QStringLiteral("b.txt")), "needle\n"));
+        QVERIFY(TestEnv::writeFile(dir.filePath(QStringLiteral("c.txt")), "needle\n"));
         QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("b.txt"))).constData(), 0) == 0);
         const bool rootReads = ::access(QFile::encodeName(dir.filePath(QStringLiteral("b.txt"))).constData(), R_OK) == 0;
 
@@ -252,11 +247,9 @@ private slots:
     {
         QTemporaryDir dir;
         for (int folder = 0; folder < 40; ++folder) {
-            QDir().mkpath(dir.filePath(QString::number(folder)));
             for (int file = 0; file < 100; ++file) {
-                QFile f(dir.filePath(QStringLiteral("%1/f%2.txt").arg(folder).arg(file)));
-                QVERIFY(f.open(QIODevice::WriteOnly));
-                f.write(QByteArray("some text\n").repeated(200) + "needle\n");
+                QVERIFY(TestEnv::writeFile(dir.filePath(QStringLiteral("%1/f%2.txt").arg(folder).arg(file)),
+                                           QByteArray("some text\n").repeated(200) + "needle\n"));
             }
         }
         TFileSearchJob job;

@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 #include "security/tvSecurity.h"
 #include "settings/tvConfiguration.h"
+#include "util/TCurrentInstance.h"
 #include "util/tvPaths.h"
 
 #include <QDir>
@@ -11,8 +12,29 @@
 #include <QTest>
 
 #include <cstring>
+#include <optional>
 
 namespace {
+
+// The settings object under test, made (and so read from the files) on first use and registered
+// as the program's; destroyConfiguration() writes it back and ends it.
+std::optional<TConfiguration> g_config;
+std::optional<TCurrentInstance<TConfiguration>> g_registration;
+
+TConfiguration &config()
+{
+    if (!g_config) {
+        g_config.emplace();
+        g_registration.emplace(*g_config);
+    }
+    return *g_config;
+}
+
+void destroyConfiguration()
+{
+    g_registration.reset();
+    g_config.reset();
+}
 
 // The internal server as the settings object sees it; every port change counts as a restart.
 class CountingServer : public IHttpServerControl
@@ -37,24 +59,17 @@ public:
 class ServerAttachment
 {
 public:
-    explicit ServerAttachment(IHttpServerControl &server) { GetConfiguration().SetHttpServerControl(&server); }
+    explicit ServerAttachment(IHttpServerControl &server) { config().SetHttpServerControl(&server); }
     ~ServerAttachment()
     {
-        if (ConfigurationExists())
-            GetConfiguration().SetHttpServerControl(nullptr);
+        if (g_config)
+            g_config->SetHttpServerControl(nullptr);
     }
     ServerAttachment(const ServerAttachment &) = delete;
     ServerAttachment &operator=(const ServerAttachment &) = delete;
 };
 
 QString settingsPath() { return UserFolder() + QStringLiteral("settings.dat"); }
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -71,9 +86,10 @@ int runChildThatForgetsToSave(int argc, char *argv[])
     {
         QCoreApplication app(argc, argv);
         SetUpFolders(TestEnv::binary(QStringLiteral("ambrix")));
-        TConfiguration &c = GetConfiguration();
+        TConfiguration &c = config();
         c.DateTimeFormat = QStringLiteral("hh:nn");
         c.AddTemporaryFile(temporary);
+        destroyConfiguration(); // as the program's services end with the application object
     }
     return ConfigurationExists() ? 3 : 0;
 }
@@ -100,13 +116,13 @@ private slots:
 
     void init()
     {
-        DestroyConfiguration();
+        destroyConfiguration();
         QDir user(UserFolder());
         for (const QString &f : user.entryList(QDir::Files | QDir::Hidden))
             QVERIFY(user.remove(f));
     }
 
-    void cleanupTestCase() { DestroyConfiguration(); }
+    void cleanupTestCase() { destroyConfiguration(); }
 
     void constNamesAreTheIdentifiers()
     {
@@ -123,7 +139,7 @@ private slots:
 
     void defaultsWithoutFiles()
     {
-        TConfiguration &c = GetConfiguration();
+        TConfiguration &c = config();
         QVERIFY(!QFile::exists(settingsPath()));
         QCOMPARE(c.Port(), 8080);
         QCOMPARE(c.CgiTimeOut(), 30000);
@@ -153,7 +169,7 @@ private slots:
     void saveOrderAndReload()
     {
         {
-            TConfiguration &c = GetConfiguration();
+            TConfiguration &c = config();
             c.SetRecentFilesItem(this);
             c.DateTimeFormat = QStringLiteral("yyyy");
             c.SetBackupOption(boAutoSave, true);
@@ -165,7 +181,7 @@ private slots:
             c.Project = QUuid::fromString(QStringLiteral("{812D6DA1-AD2B-4B66-A6A7-9C29785221AE}"));
             c.ProxyHost = QStringLiteral("proxy.local");
             c.SkinTheme = QStringLiteral("Plain");
-            DestroyConfiguration();
+            destroyConfiguration();
         }
         QCOMPARE(file().ReadSections(),
                  (QStringList{QStringLiteral("cApplication"), QStringLiteral("cBackup"), QStringLiteral("CodeInsight"),
@@ -177,7 +193,7 @@ private slots:
                  QStringLiteral("{812D6DA1-AD2B-4B66-A6A7-9C29785221AE}"));
         QCOMPARE(file().ReadString(QStringLiteral("cBackup"), QStringLiteral("boAutoSave"), QString()), QStringLiteral("1"));
 
-        TConfiguration &c = GetConfiguration();
+        TConfiguration &c = config();
         QCOMPARE(c.DateTimeFormat, QStringLiteral("yyyy"));
         QVERIFY(c.HasBackupOption(boAutoSave));
         QVERIFY(c.HasBackupOption(boDoNotAutoSaveUntitled));
@@ -194,10 +210,11 @@ private slots:
 
     void malformedValuesGiveDefaults()
     {
-        writeFile(settingsPath(), "[cHttpServer]\ncPort=eighty\ncTimeOut=\n[cEditor]\ncSqlDialect=0x5\n"
-                                  "[cApplication]\ncProject=not-a-guid\n[cBackup]\nboDoNotAutoSaveFtpFiles=maybe\n"
-                                  "boAutoSave=7\n\xFF\xFE garbage\n");
-        TConfiguration &c = GetConfiguration();
+        QVERIFY(TestEnv::writeFile(settingsPath(),
+                                   "[cHttpServer]\ncPort=eighty\ncTimeOut=\n[cEditor]\ncSqlDialect=0x5\n"
+                                   "[cApplication]\ncProject=not-a-guid\n[cBackup]\nboDoNotAutoSaveFtpFiles=maybe\n"
+                                   "boAutoSave=7\n\xFF\xFE garbage\n"));
+        TConfiguration &c = config();
         QCOMPARE(c.Port(), 8080);
         QCOMPARE(c.CgiTimeOut(), 30000);
         QCOMPARE(c.SqlDialect, 5);
@@ -221,20 +238,20 @@ private slots:
     {
         QFETCH(QByteArray, section);
         QFETCH(QStringList, expected);
-        writeFile(settingsPath(), "[Find]\n" + section + "[Replace]\n" + section);
-        TConfiguration &c = GetConfiguration();
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[Find]\n" + section + "[Replace]\n" + section));
+        TConfiguration &c = config();
         QCOMPARE(c.FindHistory(), expected);
         QCOMPARE(c.ReplaceHistory(), expected);
     }
 
     void historySavingKeepsOtherKeys()
     {
-        writeFile(settingsPath(), "[Find]\nPath=/srv/www\n0=old\n17=stale\nFilter=*.pl;*.cgi\n");
-        TConfiguration &c = GetConfiguration();
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[Find]\nPath=/srv/www\n0=old\n17=stale\nFilter=*.pl;*.cgi\n"));
+        TConfiguration &c = config();
         for (int i = 0; i < 20; ++i)
             c.AddFindHistory(QStringLiteral("text %1").arg(i));
         QCOMPARE(c.FindHistory().size(), 21);
-        DestroyConfiguration();
+        destroyConfiguration();
         QStringList keys = file().ReadSection(QStringLiteral("Find"));
         QVERIFY(keys.contains(QStringLiteral("Path")));
         QVERIFY(keys.contains(QStringLiteral("Filter")));
@@ -265,7 +282,7 @@ private slots:
     {
         QFETCH(QStringList, added);
         QFETCH(QStringList, expected);
-        TConfiguration &c = GetConfiguration();
+        TConfiguration &c = config();
         for (const QString &t : added) {
             c.AddFindHistory(t);
             c.AddReplaceHistory(t);
@@ -295,21 +312,21 @@ private slots:
         QFETCH(int, ms);
         QFETCH(int, runnerMs);
         QFETCH(QString, saved);
-        writeFile(settingsPath(), "[cHttpServer]\ncTimeOut=" + stored + "\n");
-        TConfiguration &c = GetConfiguration();
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[cHttpServer]\ncTimeOut=" + stored + "\n"));
+        TConfiguration &c = config();
         QCOMPARE(c.CgiTimeOut(), ms);
         CountingServer server;
         ServerAttachment attached(server);
         QCOMPARE(server.timeOutMs, ms);
         server.timeOutMs = runnerMs; // the runner's own value is what gets saved
-        DestroyConfiguration();
+        destroyConfiguration();
         QCOMPARE(file().ReadString(QStringLiteral("cHttpServer"), QStringLiteral("cTimeOut"), QString()), saved);
     }
 
     void portChangesRestartOnlyWhenDifferent()
     {
-        writeFile(settingsPath(), "[cHttpServer]\ncPort=8081\n");
-        TConfiguration &c = GetConfiguration();
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[cHttpServer]\ncPort=8081\n"));
+        TConfiguration &c = config();
         QCOMPARE(c.Port(), 8081);
         CountingServer server;
         ServerAttachment attached(server);
@@ -330,7 +347,7 @@ private slots:
         c.SetHttpServerControl(nullptr);
         QCOMPARE(c.Port(), 8081);
         c.SetPort(8083);
-        DestroyConfiguration();
+        destroyConfiguration();
         QCOMPARE(file().ReadInteger(QStringLiteral("cHttpServer"), QStringLiteral("cPort"), 0), 8083);
     }
 
@@ -344,12 +361,12 @@ private slots:
 
     void recentFilesNeedAnAttachedItem()
     {
-        writeFile(settingsPath(), "[RecentFiles]\n1=/a/one.pl\n2=/a/two.pl\n");
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[RecentFiles]\n1=/a/one.pl\n2=/a/two.pl\n"));
         {
-            TConfiguration &c = GetConfiguration();
+            TConfiguration &c = config();
             c.UpdateRecentFile(QStringLiteral("/a/new.pl"), false);
             QVERIFY(c.RecentFiles().isEmpty());
-            DestroyConfiguration();
+            destroyConfiguration();
         }
         QCOMPARE(file().ReadSection(QStringLiteral("RecentFiles")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
         QCOMPARE(file().ReadString(QStringLiteral("RecentFiles"), QStringLiteral("1"), QString()), QStringLiteral("/a/one.pl"));
@@ -372,8 +389,8 @@ private slots:
     {
         QFETCH(QByteArray, section);
         QFETCH(QStringList, expected);
-        writeFile(settingsPath(), "[RecentFiles]\n" + section);
-        TConfiguration &c = GetConfiguration();
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[RecentFiles]\n" + section));
+        TConfiguration &c = config();
         QSignalSpy changed(&c, &TConfiguration::RecentFilesChanged);
         c.SetRecentFilesItem(nullptr);
         QCOMPARE(changed.count(), 0);
@@ -390,9 +407,9 @@ private slots:
         QByteArray section = "[RecentFiles]\n";
         for (int n = 1; n <= 16; ++n)
             section += QByteArray::number(n) + "=/f" + QByteArray::number(n) + "\n";
-        writeFile(settingsPath(), section);
+        QVERIFY(TestEnv::writeFile(settingsPath(), section));
         {
-            TConfiguration &c = GetConfiguration();
+            TConfiguration &c = config();
             c.SetRecentFilesItem(this);
             QCOMPARE(c.RecentFiles().size(), 16);
             c.UpdateRecentFile(QStringLiteral("/f17"), false);
@@ -401,16 +418,16 @@ private slots:
             QVERIFY(!c.RecentFiles().contains(QStringLiteral("/f16"))); // the oldest left
             c.UpdateRecentFile(QStringLiteral("/f5"), false);
             QCOMPARE(c.RecentFiles().mid(0, 3), (QStringList{QStringLiteral("/f5"), QStringLiteral("/f17"), QStringLiteral("/f1")}));
-            DestroyConfiguration();
+            destroyConfiguration();
         }
         QCOMPARE(file().ReadString(QStringLiteral("RecentFiles"), QStringLiteral("1"), QString()), QStringLiteral("/f5"));
         QCOMPARE(file().ReadString(QStringLiteral("RecentFiles"), QStringLiteral("16"), QString()), QStringLiteral("/f15"));
         {
-            TConfiguration &c = GetConfiguration();
+            TConfiguration &c = config();
             c.SetRecentFilesItem(this);
             while (c.RecentFiles().size() > 3)
                 c.UpdateRecentFile(c.RecentFiles().last(), true);
-            DestroyConfiguration();
+            destroyConfiguration();
         }
         QCOMPARE(file().ReadSection(QStringLiteral("RecentFiles")),
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
@@ -419,30 +436,30 @@ private slots:
     void proxyCredentialsAreEnciphered()
     {
         {
-            TConfiguration &c = GetConfiguration();
+            TConfiguration &c = config();
             c.SetProxyUser(QStringLiteral("  alice "));
             c.SetProxyPass(QString::fromUtf8("pässword\t"));
             QCOMPARE(c.ProxyUser(), QStringLiteral("alice"));
             QCOMPARE(c.ProxyPass(), QString::fromUtf8("pässword"));
             QCOMPARE(c.StoredProxyUser(), EncryptText(QStringLiteral("alice")));
-            DestroyConfiguration();
+            destroyConfiguration();
         }
         const QString storedUser = file().ReadString(QStringLiteral("cFtpClient"), QStringLiteral("cProxyUser"), QString());
         QCOMPARE(storedUser, EncryptText(QStringLiteral("alice")));
         QVERIFY(!readFile(settingsPath()).contains("alice"));
-        QCOMPARE(GetConfiguration().ProxyUser(), QStringLiteral("alice"));
-        QCOMPARE(GetConfiguration().ProxyPass(), QString::fromUtf8("pässword"));
+        QCOMPARE(config().ProxyUser(), QStringLiteral("alice"));
+        QCOMPARE(config().ProxyPass(), QString::fromUtf8("pässword"));
     }
 
     void applicationKeyFromSettings()
     {
         const QByteArray key(32, '\x11');
-        writeFile(settingsPath(), "[System]\nApplicationKey=" + key.toHex() + "\n");
-        GetConfiguration();
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[System]\nApplicationKey=" + key.toHex() + "\n"));
+        config();
         QCOMPARE(ApplicationKey(), key);
-        DestroyConfiguration();
-        writeFile(settingsPath(), "[System]\nApplicationKey=1234\n");
-        GetConfiguration();
+        destroyConfiguration();
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[System]\nApplicationKey=1234\n"));
+        config();
         QCOMPARE(ApplicationKey(), DefaultApplicationKey());
         QVERIFY(!file().ReadSection(QStringLiteral("System")).isEmpty());
     }
@@ -451,15 +468,15 @@ private slots:
     {
         QTemporaryDir bin;
         const QString fakeFirefox = bin.filePath(QStringLiteral("firefox"));
-        writeFile(fakeFirefox, "#!/bin/sh\n");
+        QVERIFY(TestEnv::writeFile(fakeFirefox, "#!/bin/sh\n"));
         QVERIFY(QFile::setPermissions(fakeFirefox, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QString existingOpera = bin.filePath(QStringLiteral("my opera"));
-        writeFile(existingOpera, "x");
+        QVERIFY(TestEnv::writeFile(existingOpera, "x"));
         const QByteArray oldPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()));
-        writeFile(settingsPath(), "[cWebBrowsers]\nfirefox.exe=/no/such/firefox\nopera.exe=\"" + existingOpera.toUtf8()
-                                      + "\"\nsafari.exe=/no/such/safari\n");
-        TConfiguration &c = GetConfiguration();
+        QVERIFY(TestEnv::writeFile(settingsPath(), "[cWebBrowsers]\nfirefox.exe=/no/such/firefox\nopera.exe=\""
+                                                       + existingOpera.toUtf8() + "\"\nsafari.exe=/no/such/safari\n"));
+        TConfiguration &c = config();
         qputenv("PATH", oldPath);
         QCOMPARE(c.WebBrowser(0), QString());
         QCOMPARE(c.WebBrowser(1), fakeFirefox);   // a missing stored file gives way to the system's
@@ -470,7 +487,7 @@ private slots:
         QCOMPARE(c.WebBrowser(3), existingOpera);
         c.SetWebBrowser(0, QLatin1Char('"') + fakeFirefox + QStringLiteral("\" -new-window"));
         QCOMPARE(c.WebBrowser(0), fakeFirefox);
-        DestroyConfiguration();
+        destroyConfiguration();
         QCOMPARE(file().ReadString(QStringLiteral("cWebBrowsers"), QStringLiteral("firefox.exe"), QString()), fakeFirefox);
         QCOMPARE(file().ReadString(QStringLiteral("cWebBrowsers"), QStringLiteral("safari.exe"), QStringLiteral("x")), QString());
     }
@@ -480,15 +497,15 @@ private slots:
         QTemporaryDir dir;
         const QString a = dir.filePath(QStringLiteral("run1.pl"));
         const QString b = dir.filePath(QStringLiteral("run2.pl"));
-        writeFile(a, "1");
-        writeFile(b, "2");
-        TConfiguration &c = GetConfiguration();
+        QVERIFY(TestEnv::writeFile(a, "1"));
+        QVERIFY(TestEnv::writeFile(b, "2"));
+        TConfiguration &c = config();
         c.AddTemporaryFile(a);
         c.AddTemporaryFile(a.toUpper());
         c.AddTemporaryFile(b);
         c.AddTemporaryFile(dir.filePath(QStringLiteral("never-existed.pl")));
         QCOMPARE(c.TemporaryFiles().size(), 3);
-        DestroyConfiguration();
+        destroyConfiguration();
         QVERIFY(!QFile::exists(a));
         QVERIFY(!QFile::exists(b));
     }
@@ -497,7 +514,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString temporary = dir.filePath(QStringLiteral("run.pl"));
-        writeFile(temporary, "1");
+        QVERIFY(TestEnv::writeFile(temporary, "1"));
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--forget-to-save"), temporary});
@@ -513,7 +530,7 @@ private slots:
     {
         QTemporaryDir data;
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-        TConfiguration &c = GetConfiguration();
+        TConfiguration &c = config();
         const TResult<void> registered = c.RegisterFileTypes(
             {QStringLiteral(".pl"), QStringLiteral(".html"), QStringLiteral(".cgi")}, QStringLiteral("/opt/ambrix/ambrix"));
         QVERIFY2(registered.ok(), qPrintable(registered.error()));
@@ -527,8 +544,8 @@ private slots:
 
     void keymap()
     {
-        writeFile(UserFolder() + QStringLiteral("keymapping.dat"), "[Keymap]\nacSave=16467\nacOpen=0\nacGone=1\n");
-        TConfiguration &c = GetConfiguration();
+        QVERIFY(TestEnv::writeFile(UserFolder() + QStringLiteral("keymapping.dat"), "[Keymap]\nacSave=16467\nacOpen=0\nacGone=1\n"));
+        TConfiguration &c = config();
         QList<TKeymapEntry> actions = {{QStringLiteral("acSave"), 1}, {QStringLiteral("acOpen"), 16463},
                                        {QStringLiteral("acNew"), 16462}};
         c.LoadKeymap(actions);
@@ -545,7 +562,7 @@ private slots:
 
     void printSettings()
     {
-        TConfiguration &c = GetConfiguration();
+        TConfiguration &c = config();
         TPrintSettings defaults;
         TPrintSettings print;
         c.LoadPrintSettings(print);
@@ -561,21 +578,21 @@ private slots:
         c.SavePrintSettings(print);
         QCOMPARE(file().ReadString(QStringLiteral("cPrint"), QStringLiteral("cFooterLineColor"), QString()),
                  QString::number(int(SystemColor(scBtnShadow))));
-        DestroyConfiguration();
+        destroyConfiguration();
         TPrintSettings back;
-        GetConfiguration().LoadPrintSettings(back);
+        config().LoadPrintSettings(back);
         QCOMPARE(back, print);
         // A bad value keeps what the print component holds.
         file().WriteString(QStringLiteral("cPrint"), QStringLiteral("cMarginTop"), QStringLiteral("wide"));
         TPrintSettings partly;
-        GetConfiguration().LoadPrintSettings(partly);
+        config().LoadPrintSettings(partly);
         QCOMPARE(partly.MarginTop, defaults.MarginTop);
         QCOMPARE(partly.MarginGutter, 0.5);
     }
 
     void directAccessAndHooks()
     {
-        TConfiguration &c = GetConfiguration();
+        TConfiguration &c = config();
         c.WriteInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 5);
         c.WriteString(QStringLiteral("Backup"), QStringLiteral("LocalBackupPath"), QStringLiteral("/b"));
         c.WriteBool(QStringLiteral("Backup"), QStringLiteral("Flag"), true);
@@ -585,19 +602,22 @@ private slots:
         QCOMPARE(file().ReadInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 0), 5); // on disk at once
 
         QCOMPARE(c.PerlFileMasks(), QStringLiteral("*.pl;*.pm;*.cgi"));
-        QString highlighterMasks = QStringLiteral("*.pl");
-        c.SetPerlFileMasksHooks([&] { return highlighterMasks; }, [&](const QString &m) { highlighterMasks = m; });
-        QCOMPARE(c.PerlFileMasks(), QStringLiteral("*.pl"));
+        QSignalSpy masksChanged(&c, &TConfiguration::perlFileMasksChanged);
         c.SetPerlFileMasks(QStringLiteral("*.pl;*.t"));
-        QCOMPARE(highlighterMasks, QStringLiteral("*.pl;*.t"));
+        c.SetPerlFileMasks(QStringLiteral("*.pl;*.t")); // the same value is no change
+        QCOMPARE(masksChanged.count(), 1);
+        QCOMPARE(masksChanged.at(0).at(0).toString(), QStringLiteral("*.pl;*.t"));
+        QCOMPARE(c.PerlFileMasks(), QStringLiteral("*.pl;*.t"));
 
         const QUuid project = QUuid::createUuid();
-        c.SetProjectProvider([&] { return project; });
-        QString applied;
-        c.SetSkinHooks([] { return QStringLiteral("Dark"); }, [&](const QString &s) { applied = s; });
+        c.Project = project;
+        QSignalSpy skinLoaded(&c, &TConfiguration::skinThemeLoaded);
         c.LoadSettings();
-        QCOMPARE(applied, QStringLiteral("Office 2003"));
-        DestroyConfiguration();
+        QCOMPARE(skinLoaded.count(), 1);
+        QCOMPARE(skinLoaded.at(0).at(0).toString(), QStringLiteral("Office 2003"));
+        c.Project = project; // LoadSettings read the stored (empty) one
+        c.SkinTheme = QStringLiteral("Dark"); // what applying another skin leaves
+        destroyConfiguration();
         QCOMPARE(file().ReadGUID(QStringLiteral("cApplication"), QStringLiteral("cProject"), QUuid()), project);
         QCOMPARE(file().ReadString(QStringLiteral("cApplication"), QStringLiteral("cSkinTheme"), QString()), QStringLiteral("Dark"));
     }
@@ -606,7 +626,7 @@ private slots:
     {
         QCOMPARE(TConfiguration::FillSqlDialects(),
                  (QStringList{"Standard", "Interbase6", "MSSQL7", "MySQL", "Oracle", "Sybase", "Ingres", "MSSQL2K", "Postgres"}));
-        QCOMPARE(TConfiguration::FillSqlDialects().at(GetConfiguration().SqlDialect), QStringLiteral("MySQL"));
+        QCOMPARE(TConfiguration::FillSqlDialects().at(config().SqlDialect), QStringLiteral("MySQL"));
     }
 };
 

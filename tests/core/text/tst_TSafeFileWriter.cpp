@@ -21,13 +21,6 @@ QByteArray ReadAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-void WriteRaw(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
 // Names in the folder other than the expected ones: a leftover temporary file shows here.
 QStringList Entries(const QString &folder)
 {
@@ -82,7 +75,7 @@ void tst_TSafeFileWriter::keepsPermissions()
     QFETCH(int, mode);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("script.cgi"));
-    WriteRaw(path, "old");
+    QVERIFY(TestEnv::writeFile(path, "old"));
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
     const TResult<void> r = TSafeFileWriter::Write(path, "#!/usr/bin/perl\n");
     QVERIFY2(r.ok(), qPrintable(r.error()));
@@ -97,7 +90,7 @@ void tst_TSafeFileWriter::replacesSymlinkTarget()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
     const QString target = dir.filePath(QStringLiteral("real/page.html"));
-    WriteRaw(target, "old");
+    QVERIFY(TestEnv::writeFile(target, "old"));
     // A relative link, as users make them.
     const QString link = dir.filePath(QStringLiteral("page.html"));
     QCOMPARE(::symlink("real/page.html", QFile::encodeName(link).constData()), 0);
@@ -116,7 +109,7 @@ void tst_TSafeFileWriter::readOnlyFolderLeavesTarget()
         QSKIP("folder permissions do not stop the super-user; failedWriteLeavesTarget covers the path");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("keep.pl"));
-    WriteRaw(path, "precious");
+    QVERIFY(TestEnv::writeFile(path, "precious"));
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
     const TResult<void> r = TSafeFileWriter::Write(path, "replacement");
     ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
@@ -131,7 +124,7 @@ void tst_TSafeFileWriter::failedWriteLeavesTarget()
     // A file-size limit makes the write itself fail half-way, for any user.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("keep.pl"));
-    WriteRaw(path, "precious");
+    QVERIFY(TestEnv::writeFile(path, "precious"));
     struct rlimit old {};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
     auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);

@@ -102,8 +102,9 @@ private slots:
         connect(&first, &TSingleInstance::filesReceived, this, [&](const QStringList &lines) {
             received = lines;
             opened = TSingleInstance::ExistingFiles(lines);
-            QTest::qWait(200); // the later start must still be waiting for us
-            secondWaited = second.state() == QProcess::Running;
+            // The later start must still be waiting for us: one that went on without our answer
+            // ends here, and is seen ending however slowly it runs.
+            secondWaited = !QTest::qWaitFor([&] { return second.state() != QProcess::Running; }, 1000);
         });
         second.start(QCoreApplication::applicationFilePath(), QStringList{"--send", key} + args);
         QVERIFY(second.waitForStarted());

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+
+class TActiveProject;
+class TConfiguration;
+class TEditorModule;
+class TFtpAccountManager;
+class THttpModule;
+class TProjectManager;
+class TRemoteFileService;
+
+// The program's services. One object of this class (made by main(), or by a test) creates them in
+// dependency order and destroys them in reverse, so that each one can rely on those made before
+// it for its whole life:
+//   settings -> account store -> project store -> HTTP module -> active project
+//            -> editor services -> remote-file service
+// The settings are saved when they are destroyed, last. The main window and the command units get
+// references through the window (ICommandHost::Services); no service is made on first use.
+//
+// While the object lives, the settings, the two stores, the active project and the editor
+// services are also what GetConfiguration(), GetFtpAccountManager(), GetProjectManager(),
+// GetActiveProject() and GetEditorModule() return for the windows that do not get them passed in;
+// there is at most one such object at a time.
+class TServices
+{
+public:
+    TServices();
+    ~TServices();
+    TServices(const TServices &) = delete;
+    TServices &operator=(const TServices &) = delete;
+
+    TConfiguration &Configuration() const { return *m_configuration; }
+    TFtpAccountManager &Accounts() const { return *m_accounts; }
+    TProjectManager &Projects() const { return *m_projects; }
+    THttpModule &HttpModule() const { return *m_httpModule; }
+    TActiveProject &ActiveProject() const { return *m_activeProject; }
+    TEditorModule &EditorModule() const { return *m_editorModule; }
+    TRemoteFileService &RemoteFiles() const { return *m_remoteFiles; }
+
+private:
+    struct TRegistrations;
+    std::unique_ptr<TRegistrations> m_registrations;
+    std::unique_ptr<TConfiguration> m_configuration;
+    std::unique_ptr<TFtpAccountManager> m_accounts;
+    std::unique_ptr<TProjectManager> m_projects;
+    std::unique_ptr<THttpModule> m_httpModule;
+    std::unique_ptr<TActiveProject> m_activeProject;
+    std::unique_ptr<TEditorModule> m_editorModule;
+    std::unique_ptr<TRemoteFileService> m_remoteFiles;
+};
