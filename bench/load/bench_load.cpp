@@ -93,13 +93,13 @@ int main(int argc, char **argv)
         const long baseKb = StatusKb("VmRSS");
         QElapsedTimer timer;
         timer.start();
-        QString error;
-        TEditorForm *form = TEditorForm::CreateFromFile(&host, path, 0, &error);
+        const TResult<TEditorForm *> created = TEditorForm::CreateFromFile(&host, path, 0);
         const qint64 ms = timer.elapsed();
-        if (!form) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!created) {
+            std::fprintf(stderr, "%s\n", qPrintable(created.error()));
             return 1;
         }
+        TEditorForm *form = created.value();
         const long peakKb = StatusKb("VmHWM");
         std::printf("full ms=%lld lines=%d peak_mb=%.1f base_mb=%.1f peak_over_base_x=%.2f\n", ms,
                     form->Editor->lines(), peakKb / 1024.0, baseKb / 1024.0, (peakKb - baseKb) * 1024.0 / size);

@@ -68,8 +68,8 @@ int runFind(const QStringList &args)
     TSearcher searcher;
     searcher.SetBufSize(kFindBufSize);
     searcher.SetOptions(options);
-    if (!searcher.SetPattern(pattern)) {
-        std::fprintf(stderr, "ambrix-cli find: %s\n", qPrintable(searcher.ErrorText()));
+    if (const TResult<void> compiled = searcher.SetPattern(pattern); !compiled) {
+        std::fprintf(stderr, "ambrix-cli find: %s\n", qPrintable(compiled.error()));
         return 2;
     }
 
@@ -97,8 +97,11 @@ int runFind(const QStringList &args)
     QString error;
     TFolderWalker::Walk(folder, filter, recurse, [&](const QString &path) {
         currentPath = QFile::encodeName(path);
-        if (!searcher.SetFileName(path) || !searcher.Execute()) {
-            error = searcher.ErrorText();
+        TResult<void> searched = searcher.SetFileName(path);
+        if (searched)
+            searched = searcher.Execute();
+        if (!searched) {
+            error = searched.error();
             return false;
         }
         return true;

@@ -86,8 +86,8 @@ int serve(const QStringList &args)
     module->Settings().SetPerlMasks(masks);
     module->SetCgiTimeOutMs(timeoutSeconds * 1000);
     module->SetDefaultPort(port);
-    if (!module->RestartServer(true))
-        return fail(module->LastError());
+    if (const TResult<void> started = module->RestartServer(true); !started)
+        return fail(started.error());
 
     std::printf("http://127.0.0.1:%u/\n", static_cast<unsigned>(module->DefaultPort()));
     std::fflush(stdout);

@@ -39,13 +39,6 @@ QString execArgument(const QString &path)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-bool fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
 } // namespace
 
 namespace Platform {
@@ -75,13 +68,13 @@ QStringList mimeTypesOfExtensions(const QStringList &extensions)
     return types;
 }
 
-bool registerFileTypes(const QStringList &extensions, const QString &programPath, QString *error)
+TResult<void> registerFileTypes(const QStringList &extensions, const QString &programPath)
 {
     const QStringList types = mimeTypesOfExtensions(extensions);
 
     const QString entryPath = desktopEntryPath();
     if (!QDir().mkpath(QFileInfo(entryPath).absolutePath()))
-        return fail(error, QStringLiteral("Cannot create the folder of %1").arg(entryPath));
+        return TFailure(QStringLiteral("Cannot create the folder of %1").arg(entryPath));
     TIniFileEx entry(entryPath);
     const QString group = QStringLiteral("Desktop Entry");
     entry.BeginUpdate();
@@ -97,12 +90,12 @@ bool registerFileTypes(const QStringList &extensions, const QString &programPath
     };
     for (const auto &[key, value] : keys)
         entry.WriteString(group, QLatin1String(key), value);
-    if (!entry.EndUpdate())
-        return fail(error, entry.LastError());
+    if (TResult<void> written = entry.EndUpdate(); !written)
+        return written;
 
     const QString listPath = mimeAppsListPath();
     if (!QDir().mkpath(QFileInfo(listPath).absolutePath()))
-        return fail(error, QStringLiteral("Cannot create the folder of %1").arg(listPath));
+        return TFailure(QStringLiteral("Cannot create the folder of %1").arg(listPath));
     TIniFileEx list(listPath);
     const QString defaults = QStringLiteral("Default Applications");
     const QString added = QStringLiteral("Added Associations");
@@ -114,11 +107,7 @@ bool registerFileTypes(const QStringList &extensions, const QString &programPath
         apps.prepend(cDesktopFileName);
         list.WriteString(added, type, apps.join(QLatin1Char(';')) + QLatin1Char(';'));
     }
-    if (!list.EndUpdate())
-        return fail(error, list.LastError());
-    if (error)
-        error->clear();
-    return true;
+    return list.EndUpdate();
 }
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TResult.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +19,7 @@ QStringList mimeTypesOfExtensions(const QStringList &extensions);
 
 // Writes the desktop entry for programPath and makes it the default application of the MIME types
 // of the extensions in mimeapps.list; every other line of that file stays. Types that were
-// associated before and are no longer listed are not unregistered. False with a message on failure.
-bool registerFileTypes(const QStringList &extensions, const QString &programPath, QString *error = nullptr);
+// associated before and are no longer listed are not unregistered.
+TResult<void> registerFileTypes(const QStringList &extensions, const QString &programPath);
 
 } // namespace Platform

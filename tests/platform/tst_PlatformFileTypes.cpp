@@ -52,10 +52,9 @@ private slots:
                    "[Added Associations]\ntext/html=firefox.desktop;\n");
         list.close();
 
-        QString error;
-        QVERIFY2(Platform::registerFileTypes({QStringLiteral(".pl"), QStringLiteral(".html")},
-                                             QStringLiteral("/opt/my apps/ambrix"), &error),
-                 qPrintable(error));
+        const TResult<void> registered = Platform::registerFileTypes({QStringLiteral(".pl"), QStringLiteral(".html")},
+                                                                     QStringLiteral("/opt/my apps/ambrix"));
+        QVERIFY2(registered.ok(), qPrintable(registered.error()));
 
         TIniFileEx entry(Platform::desktopEntryPath());
         const QString group = QStringLiteral("Desktop Entry");
@@ -80,7 +79,7 @@ private slots:
         list.close();
 
         // Registering again does not pile up entries.
-        QVERIFY(Platform::registerFileTypes({QStringLiteral(".html")}, QStringLiteral("/opt/ambrix"), &error));
+        QVERIFY(Platform::registerFileTypes({QStringLiteral(".html")}, QStringLiteral("/opt/ambrix")));
         QCOMPARE(apps.ReadString(QStringLiteral("Added Associations"), QStringLiteral("text/html"), QString()),
                  QStringLiteral("ambrix.desktop;firefox.desktop;"));
         QCOMPARE(entry.ReadString(group, QStringLiteral("Exec"), QString()), QStringLiteral("/opt/ambrix %F"));
@@ -88,8 +87,7 @@ private slots:
 
     void execQuoting()
     {
-        QString error;
-        QVERIFY(Platform::registerFileTypes({}, QStringLiteral("/opt/we\"ird $dir/a\\b"), &error));
+        QVERIFY(Platform::registerFileTypes({}, QStringLiteral("/opt/we\"ird $dir/a\\b")));
         TIniFileEx entry(Platform::desktopEntryPath());
         // Exec-level escapes (\" \$ \\) with each backslash escaped once more for the file.
         QCOMPARE(entry.ReadString(QStringLiteral("Desktop Entry"), QStringLiteral("Exec"), QString()),
@@ -103,9 +101,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         qputenv("XDG_DATA_HOME", QFile::encodeName(file.fileName()));
-        QString error;
-        QVERIFY(!Platform::registerFileTypes({QStringLiteral(".pl")}, QStringLiteral("/opt/ambrix"), &error));
-        QVERIFY(!error.isEmpty());
+        const TResult<void> registered = Platform::registerFileTypes({QStringLiteral(".pl")}, QStringLiteral("/opt/ambrix"));
+        QVERIFY(!registered);
+        QVERIFY(!registered.error().isEmpty());
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
     }
 };

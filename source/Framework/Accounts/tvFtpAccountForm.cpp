@@ -1,5 +1,6 @@
 #include "Accounts/tvFtpAccountForm.h"
 
+#include "Errors/tvExceptionForm.h"
 #include "Widgets/tvMessages.h"
 #include "ftp/TFtpAccountManager.h"
 
@@ -131,10 +132,9 @@ void TFtpAccountForm::DoApply()
     account.Port = AccPort->value();
     account.Pasv = AccPasv->isChecked();
     account.Prxy = AccPrxy->isChecked();
-    TFtpAccountManager &store = GetFtpAccountManager();
-    if (!store.WriteAccount(account)) {
+    if (const TResult<void> written = GetFtpAccountManager().WriteAccount(account); !written) {
         // The dialog stays open so that the values typed are not lost.
-        ShowError(store.LastError());
+        ReportError(written.error()); // a file error: see ReportError
         return;
     }
     accept();

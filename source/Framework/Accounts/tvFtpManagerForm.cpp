@@ -2,7 +2,7 @@
 
 #include "Accounts/tvAccountCommands.h"
 #include "Accounts/tvFtpAccountForm.h"
-#include "Widgets/tvMessages.h"
+#include "Errors/tvExceptionForm.h"
 #include "ftp/TFtpAccountManager.h"
 #include "settings/tvConfiguration.h"
 
@@ -159,9 +159,8 @@ void TFtpManagerForm::DeleteAccount()
     const QUuid guid = SelectedAccount();
     if (guid.isNull())
         return;
-    TFtpAccountManager &store = GetFtpAccountManager();
-    if (!store.DeleteAccount(guid))
-        ShowError(store.LastError());
+    if (const TResult<void> deleted = GetFtpAccountManager().DeleteAccount(guid); !deleted)
+        ReportError(deleted.error()); // a file error: see ReportError
     FillAccountList();
 }
 

@@ -4,6 +4,7 @@
 #include "Compare/tvComparePanes.h"
 #include "Compare/tvCompareSelectForm.h"
 #include "Editing/tvEditorSettingsApply.h"
+#include "Errors/tvExceptionForm.h"
 #include "Widgets/tvMessages.h"
 #include "diff/tvDiffReport.h"
 #include "settings/tvConfiguration.h"
@@ -408,9 +409,9 @@ bool TCompareMainForm::LoadSide(int side, const QString &fileName)
     const QFileInfo info(fileName);
     if (fileName.isEmpty() || !info.isFile())
         return false;
-    TTextReadResult read = TTextFileCodec::ReadFile(fileName);
-    if (!read.Ok) {
-        ShowError(read.ErrorText);
+    TResult<TDecodedText> read = TTextFileCodec::ReadFile(fileName);
+    if (!read) {
+        ReportError(read.error()); // a file error: see ReportError
         return false;
     }
     ++m_loadGeneration; // a comparison still running was started on the old text
@@ -418,10 +419,10 @@ bool TCompareMainForm::LoadSide(int side, const QString &fileName)
     m_coupled = false;
     m_overview->hide();
     TSide &s = m_side[side];
-    s.Raw = SplitLoadedLines(read.Text.Utf8);
-    s.Encoding = read.Text.Encoding;
-    s.WithBom = read.Text.WithBom;
-    s.LineFormat = read.Text.LineFormat;
+    s.Raw = SplitLoadedLines(read->Utf8);
+    s.Encoding = read->Encoding;
+    s.WithBom = read->WithBom;
+    s.LineFormat = read->LineFormat;
     s.FileName = info.absoluteFilePath();
     s.FileTime = info.lastModified();
     m_pane[side]->SetAutoLineNum(true);
@@ -718,9 +719,8 @@ bool TCompareMainForm::SaveSideTo(int side, const QString &fileName)
     const TSide &s = m_side[side];
     const QByteArray bytes = TTextFileCodec::Encode(JoinSavedLines(lines, s.Raw.FinalBreak || s.FileName.isEmpty()),
                                                     s.Encoding, s.WithBom, s.LineFormat);
-    const TWriteResult written = TSafeFileWriter::Write(fileName, bytes);
-    if (!written.Ok) {
-        ShowError(written.ErrorText);
+    if (const TResult<void> written = TSafeFileWriter::Write(fileName, bytes); !written) {
+        ReportError(written.error()); // a file error: see ReportError
         return false;
     }
     LoadSide(side, fileName);
@@ -756,8 +756,8 @@ bool TCompareMainForm::SaveReportTo(const QString &fileName)
     QByteArray bytes;
     for (const QString &line : BuildDiffReport(header, rows))
         bytes += line.toUtf8() + "\r\n";
-    const TWriteResult written = TSafeFileWriter::Write(fileName, bytes);
-    if (!written.Ok)
-        ShowError(written.ErrorText);
-    return written.Ok;
+    const TResult<void> written = TSafeFileWriter::Write(fileName, bytes);
+    if (!written)
+        ReportError(written.error()); // a file error: see ReportError
+    return written.ok();
 }

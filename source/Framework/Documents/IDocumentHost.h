@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TResult.h"
 #include "settings/TSettingKeys.h"
 
 #include <QByteArray>
@@ -67,12 +68,12 @@ class IRemoteDocumentStore
 {
 public:
     virtual ~IRemoteDocumentStore() = default;
-    using TDone = std::function<void(bool ok, const QString &errorText)>;
-    using TDownloaded = std::function<void(bool ok, const QByteArray &bytes, const QString &errorText)>;
+    using TDone = std::function<void(const TResult<void> &result)>;
+    using TDownloaded = std::function<void(const TResult<QByteArray> &bytes)>;
 
     // Host name of an account for captions ("Host" of the account, "ftp" when absent).
     virtual QString HostName(const QUuid &account) const = 0;
-    // Starts an upload and returns at once; done runs once on the GUI thread. ok = false keeps
+    // Starts an upload and returns at once; done runs once on the GUI thread. A failure keeps
     // the document modified. The caller may be destroyed before done runs.
     virtual void UploadRemoteFile(const QUuid &account, const QString &remoteName, const QByteArray &bytes,
                                   TDone done) = 0;

@@ -55,24 +55,21 @@ TEditorForm::TEditorForm(IDocumentHost *host, QWidget *parent)
 
 TEditorForm::~TEditorForm() = default;
 
-TEditorForm *TEditorForm::CreateFromFile(IDocumentHost *host, const QString &fileName, int line,
-                                         QString *errorText, QWidget *parent)
+TResult<TEditorForm *> TEditorForm::CreateFromFile(IDocumentHost *host, const QString &fileName, int line,
+                                                   QWidget *parent)
 {
     // The whole file is examined before the window exists; only a read error in the second
     // pass (the file failing under us) can come later, and then the window is destroyed again.
     TTextFileReader reader;
-    if (!reader.Open(fileName)) {
-        if (errorText)
-            *errorText = reader.ErrorText();
-        return nullptr;
-    }
+    if (TResult<void> opened = reader.Open(fileName); !opened)
+        return TFailure(opened.error());
     auto *form = new TEditorForm(host, parent);
     form->SetFileName(fileName);
     form->Editor->setWrapMode(host->DocumentSettings().WordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
-    if (!form->FillFromReader(reader, errorText)) {
+    if (TResult<void> filled = form->FillFromReader(reader); !filled) {
         form->m_closing = true; // no close notifications for a window that never opened
         delete form;
-        return nullptr;
+        return TFailure(filled.error());
     }
     form->SetHighlighterFor(fileName);
     form->m_fileTime = form->DiskFileTime();
@@ -351,13 +348,11 @@ QByteArray TEditorForm::EditorUtf8() const
     return QByteArray::fromRawData(data, length);
 }
 
-bool TEditorForm::FillFromReader(TTextFileReader &reader, QString *errorText)
+TResult<void> TEditorForm::FillFromReader(TTextFileReader &reader)
 {
     BeginFill(reader.SizeHint());
-    const bool ok = reader.ReadTo([this](const char *data, qsizetype size) { AppendFill(data, size); });
+    TResult<void> read = reader.ReadTo([this](const char *data, qsizetype size) { AppendFill(data, size); });
     EndFill();
-    if (!ok && errorText)
-        *errorText = reader.ErrorText();
     TDecodedText properties;
     properties.Encoding = reader.Encoding();
     properties.WithBom = reader.WithBom();
@@ -370,57 +365,48 @@ bool TEditorForm::FillFromReader(TTextFileReader &reader, QString *errorText)
     m_forcedModified = false;
     RefreshCaption();
     ReportChange(TDocumentChange::dcText | TDocumentChange::dcModified | TDocumentChange::dcFormat);
-    return ok;
+    return read;
 }
 
-bool TEditorForm::LoadFromFile(const QString &fileName, QString *errorText)
+TResult<void> TEditorForm::LoadFromFile(const QString &fileName)
 {
     TTextFileReader reader;
-    if (!reader.Open(fileName)) {
-        if (errorText)
-            *errorText = reader.ErrorText();
-        return false;
-    }
-    return FillFromReader(reader, errorText);
+    if (TResult<void> opened = reader.Open(fileName); !opened)
+        return opened;
+    return FillFromReader(reader);
 }
 
-bool TEditorForm::LoadDocument(const QString &fileName, int line, QString *errorText)
+TResult<void> TEditorForm::LoadDocument(const QString &fileName, int line)
 {
     TTextFileReader reader;
-    if (!reader.Open(fileName)) {
-        if (errorText)
-            *errorText = reader.ErrorText();
-        return false;
-    }
+    if (TResult<void> opened = reader.Open(fileName); !opened)
+        return opened;
     Editor->setWrapMode(m_host->DocumentSettings().WordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     SetHighlighterFor(QString());
-    const bool ok = FillFromReader(reader, errorText);
+    TResult<void> filled = FillFromReader(reader);
     SetHighlighterFor(fileName);
     GotoLineAndMark(0, line);
     UpdateStatusBar();
-    return ok;
+    return filled;
 }
 
-bool TEditorForm::Reload(QString *errorText)
+TResult<void> TEditorForm::Reload()
 {
     TTextFileReader reader;
-    if (!reader.Open(m_fileName)) {
-        if (errorText)
-            *errorText = reader.ErrorText();
-        return false;
-    }
+    if (TResult<void> opened = reader.Open(m_fileName); !opened)
+        return opened;
     int line = 0;
     int index = 0;
     Editor->getCursorPosition(&line, &index);
     const int top = Editor->firstVisibleLine();
-    const bool ok = FillFromReader(reader, errorText);
+    TResult<void> filled = FillFromReader(reader);
     Editor->setFirstVisibleLine(top);
     Editor->setCursorPosition(qMin(line, Editor->lines() - 1), 0);
     if (m_markedLine > 0 && m_markedLine <= Editor->lines())
         Editor->markerAdd(m_markedLine - 1, cMarkedLineMarker);
     m_fileTime = DiskFileTime();
     UpdateStatusBar();
-    return ok;
+    return filled;
 }
 
 bool TEditorForm::ReloadWithPrompt()
@@ -434,9 +420,8 @@ bool TEditorForm::ReloadWithPrompt()
         return false;
     if (!AskYesNo(cReloadQuestion))
         return false;
-    QString error;
-    if (!Reload(&error)) {
-        ReportError(error);
+    if (const TResult<void> reloaded = Reload(); !reloaded) {
+        ReportError(reloaded.error());
         return false;
     }
     return true;
@@ -451,14 +436,14 @@ void TEditorForm::ReloadRemote()
     }
     QPointer<TEditorForm> self(this);
     store->DownloadRemoteFile(m_accountGuid, m_remoteName,
-                              [self](bool ok, const QByteArray &bytes, const QString &errorText) {
+                              [self](const TResult<QByteArray> &bytes) {
                                   if (!self)
                                       return;
-                                  if (!ok) {
-                                      ShowError(errorText);
+                                  if (!bytes) {
+                                      ShowError(bytes.error());
                                       return;
                                   }
-                                  QByteArray utf8 = TTextFileCodec::DecodeByBom(bytes).toUtf8();
+                                  QByteArray utf8 = TTextFileCodec::DecodeByBom(bytes.value()).toUtf8();
                                   TTextFileCodec::NormalizeLineBreaks(utf8);
                                   self->SetEditorUtf8(utf8);
                                   self->m_forcedModified = false;
@@ -479,11 +464,10 @@ bool TEditorForm::IsSameDocument(const QString &name, const QString &remote, con
     if (!same)
         return false;
     if (IsModified() && AskYesNo(cReloadQuestion)) {
-        QString error;
-        if (IsLocal() && !Reload(&error))
-            ReportError(error);
-        else if (!IsLocal())
+        if (!IsLocal())
             ReloadRemote();
+        else if (const TResult<void> reloaded = Reload(); !reloaded)
+            ReportError(reloaded.error());
     }
     m_host->ActivateDocument(this);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Documents/IDocumentHost.h"
+#include "base/TResult.h"
 #include "text/TTextFileCodec.h"
 
 #include <QDateTime>
@@ -41,8 +42,8 @@ public:
     // that cannot be read leaves no window behind. The new document is named fileName, records
     // the file's time in FileTime and has the caret on line (0 = start). For a new untitled
     // document the host then calls SetFileName(untitled name) and SetFileTime(QDateTime()).
-    static TEditorForm *CreateFromFile(IDocumentHost *host, const QString &fileName, int line,
-                                       QString *errorText, QWidget *parent = nullptr);
+    static TResult<TEditorForm *> CreateFromFile(IDocumentHost *host, const QString &fileName, int line,
+                                                 QWidget *parent = nullptr);
 
     QsciScintilla *Editor = nullptr; // owned (child widget)
     static constexpr int cMarkedLineMarker = 1; // editor marker numbers; the higher one's colour wins
@@ -73,9 +74,10 @@ public:
     bool CanRedo() const;
     QString Caption() const { return windowTitle(); }
 
-    // Loading. Each returns false with an error text and leaves the document unchanged on failure.
-    bool LoadDocument(const QString &fileName, int line, QString *errorText = nullptr);
-    bool LoadFromFile(const QString &fileName, QString *errorText = nullptr);
+    // Loading. A file that cannot be opened leaves the document unchanged; a read error later on
+    // leaves what was read.
+    TResult<void> LoadDocument(const QString &fileName, int line);
+    TResult<void> LoadFromFile(const QString &fileName);
 
     void SetFileName(const QString &name);
     void SetRemoteName(const QString &path);
@@ -86,16 +88,16 @@ public:
     bool Save(bool forceBackup);
     bool SaveAs();
     bool SaveCopy();
-    bool SaveToFile(const QString &name, QString *errorText = nullptr) const;
+    TResult<void> SaveToFile(const QString &name) const;
     // Hands the text to the remote store; the document stays modified until the upload succeeds.
     void SaveRemote();
-    bool MakeBackup(QString *errorText = nullptr);
+    TResult<void> MakeBackup();
     void MarkSaved();
     // The backup file name for fileName in folder (folder ends with "/").
     static QString BackupFileName(const QString &folder, const QString &fileName);
 
     bool ReloadWithPrompt();
-    bool Reload(QString *errorText = nullptr);
+    TResult<void> Reload();
     void ReloadRemote();
 
     bool IsSameDocument(const QString &name, const QString &remote, const QUuid &guid);
@@ -153,7 +155,7 @@ protected:
 private:
     void SetUpEditor();
     void UpdateGutterWidth();
-    bool FillFromReader(TTextFileReader &reader, QString *errorText);
+    TResult<void> FillFromReader(TTextFileReader &reader);
     void BeginFill(qsizetype sizeHint);
     void AppendFill(const char *data, qsizetype size);
     void EndFill();

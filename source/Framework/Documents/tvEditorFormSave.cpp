@@ -19,14 +19,11 @@
 
 #include <utility>
 
-bool TEditorForm::SaveToFile(const QString &name, QString *errorText) const
+TResult<void> TEditorForm::SaveToFile(const QString &name) const
 {
     const QByteArray bytes = TTextFileCodec::Encode(EditorUtf8(), m_encoding, m_withBom && m_encoding != teAnsi,
                                                     m_lineFormat);
-    const TWriteResult result = TSafeFileWriter::Write(name, bytes);
-    if (!result.Ok && errorText)
-        *errorText = result.ErrorText;
-    return result.Ok;
+    return TSafeFileWriter::Write(name, bytes);
 }
 
 QString TEditorForm::BackupFileName(const QString &folder, const QString &fileName)
@@ -38,17 +35,14 @@ QString TEditorForm::BackupFileName(const QString &folder, const QString &fileNa
     return QStringLiteral("%1%2.~%3").arg(folder, base, rest);
 }
 
-bool TEditorForm::MakeBackup(QString *errorText)
+TResult<void> TEditorForm::MakeBackup()
 {
     const TDocumentSettings settings = m_host->DocumentSettings();
     QString folder;
     if (settings.UseBackupDirectory) {
         folder = settings.LocalBackupPath.value_or(QDir::tempPath());
-        if (folder.isEmpty() || !QDir().mkpath(folder)) {
-            if (errorText)
-                *errorText = QStringLiteral("Unable to create directory");
-            return false;
-        }
+        if (folder.isEmpty() || !QDir().mkpath(folder))
+            return TFailure(QStringLiteral("Unable to create directory"));
     } else {
         folder = QFileInfo(m_fileName).absolutePath();
     }
@@ -63,7 +57,7 @@ bool TEditorForm::MakeBackup(QString *errorText)
         if (!QFile::rename(temp, backup))
             QFile::remove(temp);
     }
-    return true;
+    return {};
 }
 
 void TEditorForm::MarkSaved()
@@ -88,13 +82,14 @@ bool TEditorForm::Save(bool forceBackup)
     }
     if (!QFileInfo(m_fileName).isFile())
         return SaveAs();
-    QString error;
-    if ((forceBackup || m_host->DocumentSettings().BackupLocalFiles) && !MakeBackup(&error)) {
-        ReportError(error);
-        return false;
+    if (forceBackup || m_host->DocumentSettings().BackupLocalFiles) {
+        if (const TResult<void> backedUp = MakeBackup(); !backedUp) {
+            ReportError(backedUp.error());
+            return false;
+        }
     }
-    if (!SaveToFile(m_fileName, &error)) {
-        ReportError(error);
+    if (const TResult<void> saved = SaveToFile(m_fileName); !saved) {
+        ReportError(saved.error());
         return false;
     }
     MarkSaved();
@@ -108,9 +103,8 @@ bool TEditorForm::SaveAs()
     const QString chosen = m_host->AskSaveFileName(folder, TStringUtils::ExtractFileNameEx(m_fileName));
     if (chosen.isEmpty())
         return false;
-    QString error;
-    if (!SaveToFile(chosen, &error)) {
-        ReportError(error);
+    if (const TResult<void> saved = SaveToFile(chosen); !saved) {
+        ReportError(saved.error());
         return false;
     }
     // A remote document saved locally becomes a plain local document.
@@ -135,9 +129,8 @@ bool TEditorForm::SaveCopy()
     const QString chosen = m_host->AskSaveFileName(folder, QStringLiteral("%1-%2%3").arg(base, stamp, extension));
     if (chosen.isEmpty())
         return false;
-    QString error;
-    if (!SaveToFile(chosen, &error)) {
-        ReportError(error);
+    if (const TResult<void> saved = SaveToFile(chosen); !saved) {
+        ReportError(saved.error());
         return false;
     }
     return true;
@@ -171,14 +164,14 @@ void TEditorForm::SaveRemote()
     QPointer<TEditorForm> self(this);
     m_uploadRunning = true;
     store->UploadRemoteFile(m_accountGuid, m_remoteName, bytes,
-                            [self, generation](bool ok, const QString &errorText) {
+                            [self, generation](const TResult<void> &uploaded) {
                                 if (!self)
                                     return;
                                 self->m_uploadRunning = false;
                                 const bool again = std::exchange(self->m_uploadAgain, false);
-                                if (!ok) {
+                                if (!uploaded) {
                                     self->m_closeAfterUpload = false;
-                                    ShowError(errorText);
+                                    ShowError(uploaded.error());
                                     return;
                                 }
                                 // Edits made while the upload ran are not on the server.
@@ -208,9 +201,8 @@ QString TEditorForm::PrepareRunFile(const QString &folder)
         path = QDir::cleanPath(QFileInfo(folder + QLatin1Char('/')
                                          + RunCopyName(TStringUtils::ExtractFileNameEx(m_fileName)))
                                    .absoluteFilePath());
-    QString error;
-    if (!SaveToFile(path, &error)) {
-        ReportError(error);
+    if (const TResult<void> saved = SaveToFile(path); !saved) {
+        ReportError(saved.error());
         return QString();
     }
     m_host->AddTemporaryFile(path);

@@ -29,7 +29,7 @@ QByteArray utf8(const QString &text) { return text.toUtf8(); }
 
 } // namespace
 
-TEditorModule::TEditorModule(QObject *parent) : QObject(parent)
+TEditorModule::TEditorModule(TConfiguration &configuration, QObject *parent) : QObject(parent), m_configuration(configuration)
 {
     m_completionTimer.setSingleShot(true);
     m_parameterTimer.setSingleShot(true);
@@ -54,7 +54,7 @@ TEditorModule::TEditorModule(QObject *parent) : QObject(parent)
         const QColor chosen = QColorDialog::getColor(initial, parent);
         return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
     };
-    SetCompletionDelay(GetConfiguration().Read(Settings::CompletionDelay));
+    SetCompletionDelay(m_configuration.Read(Settings::CompletionDelay));
 }
 
 TEditorModule::~TEditorModule()
@@ -176,7 +176,7 @@ void TEditorModule::ReapplyAll()
 
 void TEditorModule::LoadHighlighterSettings()
 {
-    TConfiguration &config = GetConfiguration();
+    TConfiguration &config = m_configuration;
     TIniFileEx &ini = config.SettingsFile();
     m_sqlDialect = qBound(0, config.SqlDialect, 8);
     m_table.LoadMasks(ini);
@@ -197,9 +197,9 @@ void TEditorModule::LoadHighlighterSettings()
     UpdateFileFilters(); // the masks may have changed
 }
 
-bool TEditorModule::SaveHighlighterSettings(QString *error) const
+TResult<void> TEditorModule::SaveHighlighterSettings() const
 {
-    TIniFileEx &ini = GetConfiguration().SettingsFile();
+    TIniFileEx &ini = m_configuration.SettingsFile();
     TIniFileEx::TUpdateGuard oneWrite(ini);
     for (const THighlighterEntry &entry : m_table.Entries()) {
         if (entry.Kind == THighlighterKind::MultiLanguage) {
@@ -215,11 +215,7 @@ bool TEditorModule::SaveHighlighterSettings(QString *error) const
                 ini.WriteString(entry.Name, a.StorageName, EncodeHighlighterAttribute(*it));
         }
     }
-    if (oneWrite.Commit())
-        return true;
-    if (error)
-        *error = oneWrite.Error();
-    return false;
+    return oneWrite.Commit();
 }
 
 void TEditorModule::SetAttributeValue(THighlighterKind kind, const QString &storageName,
@@ -288,7 +284,7 @@ void TEditorModule::UpdateFileFilters()
 
 void TEditorModule::LoadAutoCorrectSettings()
 {
-    m_autoCorrection.LoadSettings(GetConfiguration().SettingsFile());
+    m_autoCorrection.LoadSettings(m_configuration.SettingsFile());
     const QString file = UserFolder() + QStringLiteral("autocorrect.dat");
     if (QFile::exists(file))
         m_autoCorrection.LoadFromFile(file);
@@ -550,7 +546,7 @@ void TEditorModule::ExecuteCompletion()
     long start = 0;
     const QString input = CurrentInput(&start);
     const TCompletionResult result =
-        m_providers->Complete(language, GetConfiguration().CodeInsightOptions, text, input);
+        m_providers->Complete(language, m_configuration.CodeInsightOptions, text, input);
     m_completionShown = result.MayOpen;
     if (!result.MayOpen) {
         CloseCompletion();
@@ -651,7 +647,7 @@ void TEditorModule::ExecuteParameterHint()
     if (!m_editor)
         return;
     const TScintillaTextAccess text(m_editor);
-    const TParameterHint hint = m_providers->ParameterHint(GetConfiguration().CodeInsightOptions, text);
+    const TParameterHint hint = m_providers->ParameterHint(m_configuration.CodeInsightOptions, text);
     if (!hint.MayOpen) {
         m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
         return;

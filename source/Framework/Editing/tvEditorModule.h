@@ -24,6 +24,7 @@ class QsciLexer;
 class QsciScintilla;
 class TCompletionPopup;
 class TIniFileEx;
+class TConfiguration;
 
 // The editor services shared by every document editor: the highlighters, the completion list and
 // parameter hints with the three code-insight providers, the end-tag writer and auto-correction.
@@ -37,7 +38,7 @@ public:
     // Asks the user for a colour; nullopt when cancelled. The default shows a colour dialog.
     using TColorChooser = std::function<std::optional<QColor>(const QColor &initial, QWidget *parent)>;
 
-    explicit TEditorModule(QObject *parent = nullptr);
+    explicit TEditorModule(TConfiguration &configuration, QObject *parent = nullptr);
     ~TEditorModule() override;
 
     // ---- highlighters
@@ -55,8 +56,8 @@ public:
     void LoadHighlighterSettings();
     // Writes every highlighter's section: "Filter" and the attributes that have a value, and the
     // scheme markers of the multi-language highlighter (its masks are fixed and not written).
-    // False with *error when the settings file could not be written.
-    bool SaveHighlighterSettings(QString *error = nullptr) const;
+    // Fails when the settings file could not be written.
+    TResult<void> SaveHighlighterSettings() const;
     THighlighterAttributeValue AttributeValue(THighlighterKind kind, const QString &storageName) const;
     THighlighterAttributeValue SchemeMarker(int scheme) const { return m_markers[scheme]; }
     // Live changes: every open document shows them at once.
@@ -120,6 +121,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TConfiguration &m_configuration;
     void ApplySettingsTo(QsciLexer *lexer, THighlighterKind kind) const;
     void ReapplyAll();
     bool HandleKeyPress(QKeyEvent *event);

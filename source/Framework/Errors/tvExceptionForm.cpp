@@ -289,9 +289,9 @@ void TExceptionForm::SaveBtnClick()
         data = existing.readAll();
     }
     data += TExceptionReport::LogEntry(ReportText(), QDateTime::currentDateTime());
-    const TWriteResult result = TSafeFileWriter::Write(fileName, data);
-    if (!result.Ok)
-        ShowError(result.ErrorText);
+    // A message box, not a report: the report cannot report on itself (see ReportError).
+    if (const TResult<void> written = TSafeFileWriter::Write(fileName, data); !written)
+        ShowError(written.error());
 }
 
 void TExceptionForm::SendBtnClick()

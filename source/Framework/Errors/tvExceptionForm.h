@@ -94,7 +94,15 @@ private:
 // Shows the report for an error and waits until the user closes it. An error that arrives while a
 // report is open goes to a plain error box instead, so that a fault in the report cannot loop.
 void ShowExceptionReport(const TReportedError &error);
-// For errors that a command hands over as a value (a file that cannot be written, ...).
+// For errors that a command hands over as a value (the message of a failed TResult).
+//
+// Where file errors go, one rule for every window: when a file cannot be opened, read or
+// written (or its folder created) during a command, the message of the file layer ends the
+// command and goes here, to the error report, like any error a command does not handle itself.
+// A message box (ShowError) is only for a failure the command puts in its own words ("The key
+// bindings could not be saved." above the reason), and for errors of the report window itself,
+// which cannot report on itself. A search over many files counts the files it could not read
+// instead of stopping at the first.
 void ReportError(const QString &message, const QString &className = QStringLiteral("TFileError"));
 bool ReportInProgress();
 

@@ -72,7 +72,7 @@ public:
     virtual QList<TKeymapEntry> KeymapEntries() const = 0;
     virtual void ApplyKeymapEntries(const QList<TKeymapEntry> &entries) = 0;
     virtual void LoadKeymap() = 0;
-    virtual bool SaveKeymap(QString *error = nullptr) = 0; // false with *error when it could not be written
+    virtual TResult<void> SaveKeymap() = 0; // fails when the key map could not be written
     virtual void ApplyAutoSaveOptions() = 0;
 
     // The units' long-lived windows and helpers (the explorers, the run commands, ...), at most

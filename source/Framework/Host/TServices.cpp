@@ -41,7 +41,7 @@ TServices::TServices()
     m_registrations->ActiveProject.emplace(*m_activeProject);
 
     // The Perl masks are the Perl highlighter's and a setting: each side follows the other.
-    m_editorModule = std::make_unique<TEditorModule>();
+    m_editorModule = std::make_unique<TEditorModule>(*m_configuration);
     m_registrations->EditorModule.emplace(*m_editorModule);
     TEditorModule *editor = m_editorModule.get();
     TConfiguration *settings = m_configuration.get();

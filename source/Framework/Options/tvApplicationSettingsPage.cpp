@@ -83,7 +83,7 @@ void TApplicationSettingsPage::LoadPage()
     UpdateSample();
 }
 
-QString TApplicationSettingsPage::StorePage()
+TResult<void> TApplicationSettingsPage::StorePage()
 {
     TConfiguration &c = GetConfiguration();
     c.ReloadType = CmbxReloadType->currentIndex();
@@ -95,9 +95,6 @@ QString TApplicationSettingsPage::StorePage()
     c.DateTimeFormat = edDateTime->text();
 
     // The whole group is saved at exit as well; writing it now keeps it across a crash.
-    QString error;
-    c.SaveNow({&Settings::DateTimeFormat, &Settings::Encoding, &Settings::LineEndings, &Settings::ReloadType,
-               &Settings::SqlDialect, &Settings::TagCase},
-              &error);
-    return error;
+    return c.SaveNow({&Settings::DateTimeFormat, &Settings::Encoding, &Settings::LineEndings, &Settings::ReloadType,
+                      &Settings::SqlDialect, &Settings::TagCase});
 }

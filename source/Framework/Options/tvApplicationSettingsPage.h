@@ -13,7 +13,7 @@ public:
     explicit TApplicationSettingsPage(QWidget *parent = nullptr);
 
     void LoadPage() override;
-    QString StorePage() override;
+    TResult<void> StorePage() override;
 
     QComboBox *CmbxReloadType = nullptr;
     QComboBox *CmbxLineEnding = nullptr;

@@ -1,6 +1,6 @@
 #include "Options/tvAssociationsPage.h"
 
-#include "Widgets/tvMessages.h"
+#include "Errors/tvExceptionForm.h"
 #include "settings/tvConfiguration.h"
 
 #include <QGridLayout>
@@ -84,10 +84,11 @@ void TAssociationsPage::DoRemoveExtension()
     delete RegisteredFileList->currentItem();
 }
 
-QString TAssociationsPage::StorePage()
+TResult<void> TAssociationsPage::StorePage()
 {
-    QString error;
-    if (!GetConfiguration().RegisterFileTypes(Extensions(), QString(), &error))
-        ShowError(error.isEmpty() ? QStringLiteral("The file types could not be registered.") : error);
-    return QString(); // reported above
+    const TResult<void> registered = GetConfiguration().RegisterFileTypes(Extensions());
+    if (!registered) // a file error: see ReportError
+        ReportError(registered.error().isEmpty() ? QStringLiteral("The file types could not be registered.")
+                                                 : registered.error());
+    return {}; // reported above
 }

@@ -15,7 +15,7 @@ public:
     explicit TAssociationsPage(QWidget *parent = nullptr);
 
     void LoadPage() override;
-    QString StorePage() override;
+    TResult<void> StorePage() override;
 
     void DoAddExtension();
     void DoRemoveExtension();

@@ -116,23 +116,22 @@ void TAutoCorrectPage::LoadPage()
     m_with->clear();
 }
 
-QString TAutoCorrectPage::StorePage()
+TResult<void> TAutoCorrectPage::StorePage()
 {
     m_autoCorrection.Enabled = m_enabled->isChecked();
     m_autoCorrection.MouseDown = m_mouseDown->isChecked();
     m_autoCorrection.IgnoreCase = m_ignoreCase->isChecked();
     m_autoCorrection.MaintainCase = m_maintainCase->isChecked();
-    QString notStored;
-    m_autoCorrection.SaveSettings(GetConfiguration().SettingsFile(), &notStored);
+    const TResult<void> switchesStored = m_autoCorrection.SaveSettings(GetConfiguration().SettingsFile());
 
     QVector<TAutoCorrectEntry> items;
     for (int row = 0; row < m_list->rowCount(); ++row)
         items.append({m_list->item(row, 0)->text(), m_list->item(row, 1)->text()});
     m_autoCorrection.Items = items;
-    QString error;
-    if (!m_autoCorrection.SaveToFile(UserFolder() + QStringLiteral("autocorrect.dat"), &error))
-        ShowError(QStringLiteral("The auto-correct word list could not be saved.\n%1").arg(error));
-    return notStored;
+    const TResult<void> saved = m_autoCorrection.SaveToFile(UserFolder() + QStringLiteral("autocorrect.dat"));
+    if (!saved)
+        ShowError(QStringLiteral("The auto-correct word list could not be saved.\n%1").arg(saved.error()));
+    return switchesStored;
 }
 
 void TAutoCorrectPage::AddCorrection()

@@ -16,7 +16,7 @@ public:
     explicit TAutoCorrectPage(QWidget *parent);
 
     void LoadPage() override;
-    QString StorePage() override;
+    TResult<void> StorePage() override;
 
     // The buttons' actions.
     void AddCorrection();

@@ -87,7 +87,7 @@ void TBackupOptionsPage::LoadPage()
     spedAutomaticSaveInterval->setValue(c.Read(Settings::SaveInterval));
 }
 
-QString TBackupOptionsPage::StorePage()
+TResult<void> TBackupOptionsPage::StorePage()
 {
     TConfiguration &c = GetConfiguration();
     const std::pair<TBackupOption, QCheckBox *> switches[] = {
@@ -110,8 +110,8 @@ QString TBackupOptionsPage::StorePage()
     else
         c.Write(Settings::LocalBackupPath, path);
     c.Write(Settings::SaveInterval, spedAutomaticSaveInterval->value());
-    batch.Commit();
+    const TResult<void> stored = batch.Commit();
     if (m_mainForm)
         m_mainForm->ApplyAutoSaveOptions();
-    return batch.Error();
+    return stored;
 }

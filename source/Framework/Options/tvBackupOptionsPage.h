@@ -13,7 +13,7 @@ public:
     explicit TBackupOptionsPage(ICommandHost *mainForm, QWidget *parent = nullptr);
 
     void LoadPage() override;
-    QString StorePage() override;
+    TResult<void> StorePage() override;
 
     QCheckBox *cbBackupLocalFiles = nullptr;
     QCheckBox *cbUseBackupDirectory = nullptr;

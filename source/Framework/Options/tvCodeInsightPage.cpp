@@ -56,7 +56,7 @@ void TCodeInsightPage::LoadPage()
     tbCompletionDelay->setValue(qBound(cMinDelay, delay, cMaxDelay) / cDelayStep);
 }
 
-QString TCodeInsightPage::StorePage()
+TResult<void> TCodeInsightPage::StorePage()
 {
     TConfiguration &c = GetConfiguration();
     TIniFileEx::TUpdateGuard batch(c.SettingsFile());
@@ -67,9 +67,9 @@ QString TCodeInsightPage::StorePage()
     }
     c.SaveNow(switches);
     c.Write(Settings::CompletionDelay, Delay());
-    batch.Commit();
+    const TResult<void> stored = batch.Commit();
     // Completion and parameter hints share the delay.
     if (EditorModuleExists())
         GetEditorModule().SetCompletionDelay(Delay());
-    return batch.Error();
+    return stored;
 }

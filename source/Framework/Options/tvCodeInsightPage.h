@@ -18,7 +18,7 @@ public:
     explicit TCodeInsightPage(QWidget *parent = nullptr);
 
     void LoadPage() override;
-    QString StorePage() override;
+    TResult<void> StorePage() override;
 
     // By TCodeInsightOption.
     std::array<QCheckBox *, 5> Switches{};

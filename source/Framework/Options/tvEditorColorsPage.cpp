@@ -68,12 +68,12 @@ void TEditorColorsPage::LoadPage()
         m_buttons.value(ecActiveLineBG)->SetColor(SystemColor(scInfoBk));
 }
 
-QString TEditorColorsPage::StorePage()
+TResult<void> TEditorColorsPage::StorePage()
 {
     for (auto it = m_buttons.constBegin(); it != m_buttons.constEnd(); ++it) {
         if (it.key() != ecActiveLineBG)
             m_config.SetColor(TEditorColor(it.key()), it.value()->Color());
     }
     m_config.SetColor(ecActiveLineBG, m_activeLine->isChecked() ? m_buttons.value(ecActiveLineBG)->Color() : cNoColor);
-    return QString(); // the dialog writes section "Editor" after every page
+    return {}; // the dialog writes section "Editor" after every page
 }

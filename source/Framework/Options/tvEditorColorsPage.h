@@ -17,7 +17,7 @@ public:
     TEditorColorsPage(TEditorConfiguration &config, QWidget *parent);
 
     void LoadPage() override;
-    QString StorePage() override;
+    TResult<void> StorePage() override;
 
 private:
     TEditorConfiguration &m_config;

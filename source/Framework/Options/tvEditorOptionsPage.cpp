@@ -140,7 +140,7 @@ void TEditorOptionsPage::LoadPage()
     ShowFont();
 }
 
-QString TEditorOptionsPage::StorePage()
+TResult<void> TEditorOptionsPage::StorePage()
 {
     for (auto it = m_states.constBegin(); it != m_states.constEnd(); ++it)
         m_config.SetState(TEditorState(it.key()), it.value()->isChecked());
@@ -152,7 +152,7 @@ QString TEditorOptionsPage::StorePage()
         m_loadedFont = m_config.EditorFont();
         m_fontChanged = false;
     }
-    return QString(); // the dialog writes section "Editor" after every page
+    return {}; // the dialog writes section "Editor" after every page
 }
 
 void TEditorOptionsPage::RevertPage()

@@ -25,7 +25,7 @@ public:
     TEditorOptionsPage(TEditorConfiguration &config, QWidget *parent);
 
     void LoadPage() override;
-    QString StorePage() override;
+    TResult<void> StorePage() override;
     // The font chosen on the page is taken back.
     void RevertPage() override;
 

@@ -271,15 +271,13 @@ void TEnvironmentOptionsForm::DoApply()
 
     // The full save happens at exit; these keys go to the file now so that a crash in between
     // does not take the user's choices with it.
-    QString error;
-    const bool stored = c.SaveNow({&Settings::Cgi, &Settings::SyntaxChecking, &Settings::IndexFiles, &Settings::Port,
-                                   &Settings::CgiTimeOut, &Settings::ServerUrl, &Settings::DocumentPath,
-                                   &Settings::AccessLog, &Settings::ErrorLog},
-                                  &error);
+    const TResult<void> stored = c.SaveNow({&Settings::Cgi, &Settings::SyntaxChecking, &Settings::IndexFiles,
+                                            &Settings::Port, &Settings::CgiTimeOut, &Settings::ServerUrl,
+                                            &Settings::DocumentPath, &Settings::AccessLog, &Settings::ErrorLog});
     QApplication::restoreOverrideCursor();
     // The options are in force either way; what could not be written is lost when the program ends.
     if (!stored)
-        ShowError(QStringLiteral("The options are in force, but they could not be saved:\n%1").arg(error));
+        ShowError(QStringLiteral("The options are in force, but they could not be saved:\n%1").arg(stored.error()));
     accept();
 }
 

@@ -152,16 +152,14 @@ void THeaderFooterPage::StoreInto(TPrintSettings &s) const
     s.FooterShadedColor = m_footer.ShadowColor->Color();
 }
 
-QString THeaderFooterPage::StorePage()
+TResult<void> THeaderFooterPage::StorePage()
 {
     if (m_storedBy)
-        return QString();
+        return {};
     TPrintSettings s;
     GetConfiguration().LoadPrintSettings(s);
     StoreInto(s);
-    QString error;
-    GetConfiguration().SavePrintSettings(s, &error);
-    return error;
+    return GetConfiguration().SavePrintSettings(s);
 }
 
 void THeaderFooterPage::EnableMacroButtonOf(QLineEdit *edit)

@@ -21,7 +21,7 @@ public:
     explicit THeaderFooterPage(QWidget *parent);
 
     void LoadPage() override;
-    QString StorePage() override;
+    TResult<void> StorePage() override;
 
     void SetStoredBy(TPrintOptionsPage *page);
     // Header and footer as the controls hold them: the items are made anew, one on line 1 for

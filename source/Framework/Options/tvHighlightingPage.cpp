@@ -113,13 +113,12 @@ void THighlightingPage::LoadPage()
     m_schemeBox->setCurrentIndex(0);
 }
 
-QString THighlightingPage::StorePage()
+TResult<void> THighlightingPage::StorePage()
 {
-    QString error;
-    GetEditorModule().SaveHighlighterSettings(&error);
+    const TResult<void> stored = GetEditorModule().SaveHighlighterSettings();
     m_loaded = GetEditorModule().HighlighterState();
     m_changed = false;
-    return error;
+    return stored;
 }
 
 void THighlightingPage::RevertPage()

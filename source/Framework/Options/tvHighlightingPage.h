@@ -26,7 +26,7 @@ public:
     explicit THighlightingPage(QWidget *parent);
 
     void LoadPage() override;
-    QString StorePage() override;
+    TResult<void> StorePage() override;
     void RevertPage() override;
 
     // The sample text the preview shows for a highlighter.

@@ -118,14 +118,14 @@ void TKeyBindingsPage::LoadPage()
     SetModified(false);
 }
 
-QString TKeyBindingsPage::StorePage()
+TResult<void> TKeyBindingsPage::StorePage()
 {
     if (!IsModified())
-        return QString();
-    QString error;
-    if (!m_config.SetKeystrokes(m_bindings, &error))
-        ShowError(QStringLiteral("The key bindings could not be saved.\n%1").arg(error));
-    return QString(); // reported above
+        return {};
+    const TResult<void> written = m_config.SetKeystrokes(m_bindings);
+    if (!written)
+        ShowError(QStringLiteral("The key bindings could not be saved.\n%1").arg(written.error()));
+    return {}; // reported above
 }
 
 void TKeyBindingsPage::FillList()

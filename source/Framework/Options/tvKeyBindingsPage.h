@@ -20,7 +20,7 @@ public:
     TKeyBindingsPage(TEditorConfiguration &config, QWidget *parent);
 
     void LoadPage() override;
-    QString StorePage() override;
+    TResult<void> StorePage() override;
 
     // The readable name of an editor command ("Command %1" for a number the editor does not know)
     // and the text of a binding's keys (empty for none).

@@ -238,12 +238,11 @@ void TKeyMappingsPage::DoClearShortCut()
     CommandChanged();
 }
 
-QString TKeyMappingsPage::StorePage()
+TResult<void> TKeyMappingsPage::StorePage()
 {
-    QString error;
     if (m_mainForm)
-        m_mainForm->SaveKeymap(&error);
-    return error;
+        return m_mainForm->SaveKeymap();
+    return {};
 }
 
 void TKeyMappingsPage::RevertPage()

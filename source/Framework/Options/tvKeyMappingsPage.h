@@ -20,7 +20,7 @@ public:
     explicit TKeyMappingsPage(ICommandHost *mainForm, QWidget *parent = nullptr);
 
     void LoadPage() override;
-    QString StorePage() override;
+    TResult<void> StorePage() override;
     void RevertPage() override;
 
     void DoAssignShortCut();

@@ -268,18 +268,20 @@ void TOptionsForm::DoApply()
         for (int i = 0; i < cOptionsPageCount; ++i) {
             TOptionsPage *page = m_pages[size_t(i)];
             if (page && page->IsModified()) {
-                const QString error = page->StorePage();
-                if (!error.isEmpty() && !notStored.contains(error))
-                    notStored.append(error);
+                const TResult<void> stored = page->StorePage();
+                if (!stored && !notStored.contains(stored.error()))
+                    notStored.append(stored.error());
             }
         }
         if (EditorModuleExists())
             GetEditorModule().UpdateFileFilters();
         ApplyEditorSettings();
         // Last, so that what every editor page put into the editor settings reaches the file.
-        QString error;
-        if (m_mainForm && !m_mainForm->EditorConfiguration().SaveEditorSettings(&error) && !notStored.contains(error))
-            notStored.append(error);
+        if (m_mainForm) {
+            const TResult<void> stored = m_mainForm->EditorConfiguration().SaveEditorSettings();
+            if (!stored && !notStored.contains(stored.error()))
+                notStored.append(stored.error());
+        }
     }
     m_applied = true;
     // The options are in force either way; what could not be written is lost when the program ends.

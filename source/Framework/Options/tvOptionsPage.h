@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TResult.h"
+
 #include <QWidget>
 
 #include <array>
@@ -9,8 +11,8 @@ class ICommandHost;
 
 // One page of the options dialog. LoadPage fills the controls from the settings when the dialog
 // opens; StorePage puts them in force and writes them back on Apply (for a page stored only when
-// modified, the dialog asks IsModified first) and returns what could not be written ("" when all
-// was), which the dialog shows; RevertPage undoes what the page changed live while the dialog was
+// modified, the dialog asks IsModified first) and fails with what could not be written, which the
+// dialog shows; RevertPage undoes what the page changed live while the dialog was
 // open (command shortcuts, highlighter colours) when the dialog is cancelled.
 class TOptionsPage : public QWidget
 {
@@ -18,7 +20,7 @@ public:
     explicit TOptionsPage(QWidget *parent = nullptr) : QWidget(parent) {}
 
     virtual void LoadPage() = 0;
-    virtual QString StorePage() = 0;
+    virtual TResult<void> StorePage() = 0;
     virtual void RevertPage() {}
 
     bool IsModified() const { return m_modified; }

@@ -130,7 +130,7 @@ void TPrintOptionsPage::ShowMargins()
     m_filling = false;
 }
 
-QString TPrintOptionsPage::StorePage()
+TResult<void> TPrintOptionsPage::StorePage()
 {
     TPrintSettings settings;
     GetConfiguration().LoadPrintSettings(settings);
@@ -150,7 +150,5 @@ QString TPrintOptionsPage::StorePage()
     settings.NumbersInMargin = m_numbersInMargin->isChecked();
     if (m_headerFooter)
         m_headerFooter->StoreInto(settings);
-    QString error;
-    GetConfiguration().SavePrintSettings(settings, &error);
-    return error;
+    return GetConfiguration().SavePrintSettings(settings);
 }

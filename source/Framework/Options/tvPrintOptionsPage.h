@@ -19,7 +19,7 @@ public:
     explicit TPrintOptionsPage(QWidget *parent);
 
     void LoadPage() override;
-    QString StorePage() override;
+    TResult<void> StorePage() override;
 
     void SetHeaderFooterPage(THeaderFooterPage *page);
 

@@ -71,7 +71,7 @@ void TWebBrowsersPage::LoadPage()
         Edits[size_t(slot)]->setText(c.WebBrowser(slot));
 }
 
-QString TWebBrowsersPage::StorePage()
+TResult<void> TWebBrowsersPage::StorePage()
 {
     TConfiguration &c = GetConfiguration();
     QList<const TSettingKey *> group;
@@ -80,10 +80,9 @@ QString TWebBrowsersPage::StorePage()
         c.SetWebBrowser(slot, Edits[size_t(slot)]->text().trimmed());
         group.append(&Settings::WebBrowsers[size_t(slot)]);
     }
-    QString error;
-    c.SaveNow(group, &error);
+    const TResult<void> stored = c.SaveNow(group);
     if (m_mainForm)
         if (TRunCommands *commands = m_mainForm->Part<TRunCommands>())
             commands->UpdateBrowserActions();
-    return error;
+    return stored;
 }

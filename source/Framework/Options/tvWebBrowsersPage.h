@@ -15,7 +15,7 @@ public:
     explicit TWebBrowsersPage(ICommandHost *mainForm, QWidget *parent = nullptr);
 
     void LoadPage() override;
-    QString StorePage() override;
+    TResult<void> StorePage() override;
 
     // By browser slot: Internet Explorer, Firefox, Chrome, Opera, Safari.
     std::array<QLineEdit *, cSlotCount> Edits{};

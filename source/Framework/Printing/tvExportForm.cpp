@@ -1,6 +1,7 @@
 #include "Printing/tvExportForm.h"
 
 #include "Editing/tvEditorModule.h"
+#include "Errors/tvExceptionForm.h"
 #include "Widgets/tvMessages.h"
 #include "text/TSafeFileWriter.h"
 
@@ -127,9 +128,8 @@ bool TExportForm::DoExport()
                                             m_editor->font());
         const QByteArray data = TExportWriter::Write(format, doc);
         if (ckFile->isChecked()) {
-            const TWriteResult result = TSafeFileWriter::Write(fileName, data);
-            if (!result.Ok) {
-                ShowError(result.ErrorText);
+            if (const TResult<void> written = TSafeFileWriter::Write(fileName, data); !written) {
+                ReportError(written.error()); // a file error: see ReportError
                 return false;
             }
         }

@@ -143,13 +143,12 @@ void TProjectExplorerForm::SetFolderChooser(TFolderChooser chooser) { folderChoo
 
 bool TProjectExplorerForm::ShowProject(const QUuid &guid)
 {
-    TActiveProject &active = GetActiveProject();
-    const bool ok = active.ShowProject(guid);
+    const TResult<void> shown = GetActiveProject().ShowProject(guid);
     showLocalPath();
     emit projectShown(guid);
-    if (!ok)
-        ShowError(active.ServerError());
-    return ok;
+    if (!shown)
+        ShowError(shown.error());
+    return shown.ok();
 }
 
 QString TProjectExplorerForm::GetDocumentRoot() const { return GetActiveProject().GetDocumentRoot(); }
@@ -214,9 +213,8 @@ bool ShowActiveProject(const QUuid &guid)
 {
     if (TProjectExplorerForm *explorer = ProjectExplorer())
         return explorer->ShowProject(guid);
-    TActiveProject &active = GetActiveProject();
-    if (active.ShowProject(guid))
-        return true;
-    ShowError(active.ServerError());
-    return false;
+    const TResult<void> shown = GetActiveProject().ShowProject(guid);
+    if (!shown)
+        ShowError(shown.error());
+    return shown.ok();
 }

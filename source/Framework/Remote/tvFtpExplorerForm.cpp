@@ -250,7 +250,7 @@ void TFtpExplorerForm::AccountBoxChange()
 {
     m_account = AccountBox->currentData().toUuid();
     if (!m_account.isNull())
-        m_settings = GetFtpAccountManager().ConnectionSettings(m_account, ProxySettingsFromConfiguration());
+        m_settings = GetFtpAccountManager().ConnectionSettings(m_account, ProxySettingsFrom(GetConfiguration()));
 }
 
 void TFtpExplorerForm::UpdateUserInterface()

@@ -43,14 +43,14 @@ void TLogForm::acAccessLogExecute() { ShowLogFile(GetConfiguration().AccessLog, 
 
 void TLogForm::ShowLogFile(const QString &fileName, const QString &title)
 {
-    QStringList lines;
-    QString error;
-    const bool ok = ReadLogTail(fileName, title, &lines, &error);
+    const TResult<QStringList> lines = ReadLogTail(fileName, title);
     m_list->setUpdatesEnabled(false);
     m_list->clear();
-    for (const QString &line : std::as_const(lines))
-        (new QListWidgetItem(line, m_list))->setSizeHint(QSize(0, cItemHeight));
+    if (lines) {
+        for (const QString &line : lines.value())
+            (new QListWidgetItem(line, m_list))->setSizeHint(QSize(0, cItemHeight));
+    }
     m_list->setUpdatesEnabled(true);
-    if (!ok)
-        ReportError(error);
+    if (!lines)
+        ReportError(lines.error());
 }

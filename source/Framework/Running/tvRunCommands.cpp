@@ -192,10 +192,14 @@ void TRunCommands::ExecRunConsole()
         return;
     const QString folder = document->StartDirectory().isEmpty() ? QFileInfo(script).absolutePath()
                                                                 : document->StartDirectory();
-    QString error;
-    const auto command = TConsoleRun::ScriptCommand(perl, document->Switches(), script, document->ScriptArguments(), &error);
-    if (!command || !m_console.Run(*terminal, *command, folder, &error))
-        ShowError(error);
+    const TResult<QStringList> command =
+        TConsoleRun::ScriptCommand(perl, document->Switches(), script, document->ScriptArguments());
+    if (!command) {
+        ShowError(command.error());
+        return;
+    }
+    if (const TResult<void> started = m_console.Run(*terminal, command.value(), folder); !started)
+        ShowError(started.error());
 }
 
 void TRunCommands::ExecListArguments()
@@ -208,9 +212,8 @@ void TRunCommands::ExecListArguments()
         ShowError(QStringLiteral("No terminal program was found. Install one, for example xterm."));
         return;
     }
-    QString error;
-    if (!m_console.Run(*terminal, {perl, QStringLiteral("-h")}, QDir::homePath(), &error))
-        ShowError(error);
+    if (const TResult<void> started = m_console.Run(*terminal, {perl, QStringLiteral("-h")}, QDir::homePath()); !started)
+        ShowError(started.error());
 }
 
 void TRunCommands::ExecScriptParameters()

@@ -193,12 +193,12 @@ TEditorForm *TCustomMainForm::OpenDocument(const QString &fileName, bool isNew, 
             if (document->IsSameDocument(fileName, QString(), QUuid()))
                 return document;
     }
-    QString errorText;
-    TEditorForm *document = TEditorForm::CreateFromFile(this, fileName, line, &errorText);
-    if (!document) {
-        ReportError(errorText.isEmpty() ? QStringLiteral("Cannot open %1").arg(fileName) : errorText);
+    const TResult<TEditorForm *> created = TEditorForm::CreateFromFile(this, fileName, line);
+    if (!created) {
+        ReportError(created.error().isEmpty() ? QStringLiteral("Cannot open %1").arg(fileName) : created.error());
         return nullptr;
     }
+    TEditorForm *document = created.value();
     if (isNew) {
         // "Untitled" + counter + the template's extension with its dot.
         const QString name = QFileInfo(fileName).fileName();
@@ -223,12 +223,12 @@ TEditorForm *TCustomMainForm::OpenRemoteDocument(const QString &localFile, const
     for (TEditorForm *document : Documents())
         if (document->IsSameDocument(localFile, remotePath, account))
             return document;
-    QString errorText;
-    TEditorForm *document = TEditorForm::CreateFromFile(this, localFile, 0, &errorText);
-    if (!document) {
-        ReportError(errorText.isEmpty() ? QStringLiteral("Cannot open %1").arg(localFile) : errorText);
+    const TResult<TEditorForm *> created = TEditorForm::CreateFromFile(this, localFile, 0);
+    if (!created) {
+        ReportError(created.error().isEmpty() ? QStringLiteral("Cannot open %1").arg(localFile) : created.error());
         return nullptr;
     }
+    TEditorForm *document = created.value();
     document->SetAccount(account);
     document->SetRemoteName(remotePath); // also the caption "{host}path"
     document->SetFileTime(QDateTime());  // remote documents are not compared with a disk file
@@ -341,9 +341,10 @@ void TCustomMainForm::CheckFilesChangedOnDisk()
         if (!reload)
             reload = AskYesNo(QStringLiteral("%1 has been modified by another application.\r\n"
                                              "Do you want to reload this file ?").arg(document->FileName()));
-        QString errorText;
-        if (reload && !document->Reload(&errorText))
-            ReportError(errorText);
+        if (!reload)
+            continue;
+        if (const TResult<void> reloaded = document->Reload(); !reloaded)
+            ReportError(reloaded.error());
     }
     m_checkingDisk = false;
 }

@@ -94,7 +94,7 @@ public:
     QList<TKeymapEntry> KeymapEntries() const override;
     void ApplyKeymapEntries(const QList<TKeymapEntry> &entries) override;
     void LoadKeymap() override;
-    bool SaveKeymap(QString *error = nullptr) override;
+    TResult<void> SaveKeymap() override;
     void RefreshFormatChecks(); // check marks of the format and encoding sub-menus
 
     // Parts

@@ -282,9 +282,9 @@ void TCustomMainForm::LoadKeymap()
     ApplyKeymapEntries(entries);
 }
 
-bool TCustomMainForm::SaveKeymap(QString *error)
+TResult<void> TCustomMainForm::SaveKeymap()
 {
-    return m_services.Configuration().SaveKeymap(KeymapEntries(), error);
+    return m_services.Configuration().SaveKeymap(KeymapEntries());
 }
 
 void TCustomMainForm::FillWindowListMenu(QMenu *menu)

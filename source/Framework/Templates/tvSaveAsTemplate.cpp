@@ -71,9 +71,8 @@ TSaveAsTemplateResult TSaveAsTemplate::Execute(const TEditorForm &document, cons
         return TSaveAsTemplateResult::tsNotReplaced;
     // Written the way the document itself is saved, but under the template's name: the document's
     // own name, file time and modified state are not touched.
-    QString error;
-    if (!document.SaveToFile(path, &error)) {
-        ReportError(error.isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : error);
+    if (const TResult<void> saved = document.SaveToFile(path); !saved) {
+        ReportError(saved.error().isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : saved.error());
         return TSaveAsTemplateResult::tsFailed;
     }
     return TSaveAsTemplateResult::tsSaved;

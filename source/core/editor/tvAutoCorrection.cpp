@@ -63,18 +63,14 @@ void TAutoCorrection::LoadSettings(const TIniFileEx &settings)
     MouseDown = Settings::AutoCorrectMouseDown.Read(settings);
 }
 
-bool TAutoCorrection::SaveSettings(TIniFileEx &settings, QString *error) const
+TResult<void> TAutoCorrection::SaveSettings(TIniFileEx &settings) const
 {
     TIniFileEx::TUpdateGuard oneWrite(settings);
     Settings::AutoCorrectEnabled.Write(settings, Enabled);
     Settings::AutoCorrectIgnoreCase.Write(settings, IgnoreCase);
     Settings::AutoCorrectMaintainCase.Write(settings, MaintainCase);
     Settings::AutoCorrectMouseDown.Write(settings, MouseDown);
-    if (oneWrite.Commit())
-        return true;
-    if (error)
-        *error = oneWrite.Error();
-    return false;
+    return oneWrite.Commit();
 }
 
 QVector<TAutoCorrectEntry> TAutoCorrection::ParseLines(const QString &text)
@@ -109,7 +105,7 @@ bool TAutoCorrection::LoadFromFile(const QString &fileName)
     return true;
 }
 
-bool TAutoCorrection::SaveToFile(const QString &fileName, QString *error) const
+TResult<void> TAutoCorrection::SaveToFile(const QString &fileName) const
 {
     QString text;
     for (const TAutoCorrectEntry &e : Items)
@@ -117,12 +113,9 @@ bool TAutoCorrection::SaveToFile(const QString &fileName, QString *error) const
     QStringEncoder encoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
     const QByteArray bytes = encoder.encode(text);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return TFailure(file.errorString());
+    return {};
 }
 
 std::optional<QString> TAutoCorrection::Correct(const QString &word) const

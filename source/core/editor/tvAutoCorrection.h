@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TResult.h"
 #include "settings/TSettingKeys.h"
 
 #include <QString>
@@ -31,12 +32,12 @@ public:
 
     void LoadSettings(const TIniFileEx &settings);
     // The four options in one write of the file; false with *error when it could not be written.
-    bool SaveSettings(TIniFileEx &settings, QString *error = nullptr) const;
+    TResult<void> SaveSettings(TIniFileEx &settings) const;
 
     // A missing file leaves the list empty and is no error; an unreadable one returns false.
     bool LoadFromFile(const QString &fileName);
     // Replaces the file atomically (temporary file in the same folder, then rename).
-    bool SaveToFile(const QString &fileName, QString *error = nullptr) const;
+    TResult<void> SaveToFile(const QString &fileName) const;
     // File content without the byte-order mark handling: lines of "word<Tab>replacement".
     static QVector<TAutoCorrectEntry> ParseLines(const QString &text);
 

@@ -96,7 +96,7 @@ void TEditorConfiguration::LoadEditorSettings()
     m_font = Settings::EditorFont.ReadOr(*m_settings, m_font);
 }
 
-bool TEditorConfiguration::SaveEditorSettings(QString *error)
+TResult<void> TEditorConfiguration::SaveEditorSettings()
 {
     TIniFileEx::TUpdateGuard oneWrite(*m_settings);
     for (int i = 0; i < cEditorStateCount; ++i)
@@ -106,26 +106,22 @@ bool TEditorConfiguration::SaveEditorSettings(QString *error)
     for (int i = 0; i < cEditorColorCount; ++i)
         colorSetting(i).Write(*m_settings, m_colors[i]);
     Settings::EditorFont.Write(*m_settings, m_font);
-    if (oneWrite.Commit())
-        return true;
-    if (error)
-        *error = oneWrite.Error();
-    return false;
+    return oneWrite.Commit();
 }
 
 void TEditorConfiguration::LoadKeystrokes()
 {
-    const TKeystrokeFile::TReadResult read = TKeystrokeFile::Read(KeystrokesFileName());
-    if (read.Status == TKeystrokeFile::TReadStatus::Ok)
-        m_keystrokes = read.Keystrokes;
+    const auto read = TKeystrokeFile::Read(KeystrokesFileName());
+    if (read)
+        m_keystrokes = read.value();
     else
-        m_keystrokes.reset(); // missing or damaged: the control's own bindings
+        m_keystrokes.reset(); // damaged: the control's own bindings
 }
 
-bool TEditorConfiguration::SetKeystrokes(const QVector<TKeystroke> &keystrokes, QString *error)
+TResult<void> TEditorConfiguration::SetKeystrokes(const QVector<TKeystroke> &keystrokes)
 {
     m_keystrokes = keystrokes;
-    const bool written = TKeystrokeFile::Write(KeystrokesFileName(), keystrokes, error);
+    TResult<void> written = TKeystrokeFile::Write(KeystrokesFileName(), keystrokes);
     emit KeystrokesChanged();
     return written;
 }

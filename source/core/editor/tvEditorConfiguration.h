@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TResult.h"
 #include "editor/tvKeystrokes.h"
 #include "ini/TFontInfo.h"
 #include "ini/TColor.h"
@@ -101,13 +102,14 @@ public:
 
     void LoadEditorSettings();
     // Section "Editor" in one write of the file; false with *error when it could not be written.
-    bool SaveEditorSettings(QString *error = nullptr);
+    TResult<void> SaveEditorSettings();
 
     // nullopt: the control's default bindings (no file, or a damaged one); an empty list: no bindings.
     const std::optional<QVector<TKeystroke>> &Keystrokes() const { return m_keystrokes; }
     void LoadKeystrokes();
-    // Copies the bindings, writes "keystrokes.dat" and tells the open editors (KeystrokesChanged).
-    bool SetKeystrokes(const QVector<TKeystroke> &keystrokes, QString *error = nullptr);
+    // Copies the bindings, writes "keystrokes.dat" and tells the open editors (KeystrokesChanged),
+    // also when the file could not be written.
+    TResult<void> SetKeystrokes(const QVector<TKeystroke> &keystrokes);
 
     QString SettingsFileName() const;
     QString KeystrokesFileName() const;

@@ -77,37 +77,25 @@ std::optional<QVector<TKeystroke>> Decode(const QByteArray &data)
     return keystrokes;
 }
 
-TReadResult Read(const QString &fileName)
+TResult<std::optional<QVector<TKeystroke>>> Read(const QString &fileName)
 {
-    TReadResult result;
     QFile file(fileName);
     if (!file.exists())
-        return result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.Status = TReadStatus::Malformed;
-        result.Error = file.errorString();
-        return result;
-    }
-    if (const auto keystrokes = Decode(file.readAll())) {
-        result.Status = TReadStatus::Ok;
-        result.Keystrokes = *keystrokes;
-    } else {
-        result.Status = TReadStatus::Malformed;
-        result.Error = QStringLiteral("The key binding file %1 is damaged").arg(fileName);
-    }
-    return result;
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        return TFailure(file.errorString());
+    if (auto keystrokes = Decode(file.readAll()))
+        return keystrokes;
+    return TFailure(QStringLiteral("The key binding file %1 is damaged").arg(fileName));
 }
 
-bool Write(const QString &fileName, const QVector<TKeystroke> &keystrokes, QString *error)
+TResult<void> Write(const QString &fileName, const QVector<TKeystroke> &keystrokes)
 {
     const QByteArray data = Encode(keystrokes);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        return TFailure(file.errorString());
+    return {};
 }
 
 } // namespace TKeystrokeFile

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TResult.h"
+
 #include <QString>
 #include <QVector>
 
@@ -31,20 +33,13 @@ struct TKeystroke
 // shift state (8), second key (16), its shift state (8), command (16).
 namespace TKeystrokeFile {
 
-enum class TReadStatus { Ok, Missing, Malformed };
-struct TReadResult
-{
-    TReadStatus Status = TReadStatus::Missing;
-    QVector<TKeystroke> Keystrokes; // empty unless Ok
-    QString Error;
-};
-
-// A missing file means the control's default bindings; a file whose count is negative or larger
-// than its data is Malformed and yields no bindings (the caller keeps the defaults then).
-TReadResult Read(const QString &fileName);
+// A missing file is no failure: the value is empty then and means the control's default bindings.
+// A file that cannot be read, or whose count is negative or larger than its data, fails and yields
+// no bindings (the caller keeps the defaults then).
+TResult<std::optional<QVector<TKeystroke>>> Read(const QString &fileName);
 QByteArray Encode(const QVector<TKeystroke> &keystrokes);
 std::optional<QVector<TKeystroke>> Decode(const QByteArray &data);
 // Created or replaced atomically.
-bool Write(const QString &fileName, const QVector<TKeystroke> &keystrokes, QString *error = nullptr);
+TResult<void> Write(const QString &fileName, const QVector<TKeystroke> &keystrokes);
 
 } // namespace TKeystrokeFile

@@ -48,24 +48,28 @@ TFtpAccount TFtpAccountManager::ReadAccount(const QUuid &guid) const
     return a;
 }
 
-bool TFtpAccountManager::WriteAccount(const TFtpAccount &a)
+TResult<void> TFtpAccountManager::WriteAccount(const TFtpAccount &a)
 {
     const QString section = GUIDToString(a.Guid);
-    bool ok = m_ini->WriteString(section, cName, a.Name);
-    ok = m_ini->WriteString(section, cHost, a.Host) && ok;
-    ok = m_ini->WriteString(section, cRdir, a.Rdir) && ok;
-    ok = m_ini->WriteString(section, cUser, EncryptText(a.User)) && ok;
-    ok = m_ini->WriteString(section, cPass, EncryptText(a.Pass)) && ok;
-    ok = m_ini->WriteInteger(section, cPortKey, a.Port) && ok;
-    ok = m_ini->WriteBool(section, cPasv, a.Pasv) && ok;
-    ok = m_ini->WriteBool(section, cPrxy, a.Prxy) && ok;
-    return m_ini->UpdateFile() && ok;
+    TResult<void> result;
+    auto keepFirstFailure = [&result](TResult<void> written) {
+        if (result && !written)
+            result = std::move(written);
+    };
+    keepFirstFailure(m_ini->WriteString(section, cName, a.Name));
+    keepFirstFailure(m_ini->WriteString(section, cHost, a.Host));
+    keepFirstFailure(m_ini->WriteString(section, cRdir, a.Rdir));
+    keepFirstFailure(m_ini->WriteString(section, cUser, EncryptText(a.User)));
+    keepFirstFailure(m_ini->WriteString(section, cPass, EncryptText(a.Pass)));
+    keepFirstFailure(m_ini->WriteInteger(section, cPortKey, a.Port));
+    keepFirstFailure(m_ini->WriteBool(section, cPasv, a.Pasv));
+    keepFirstFailure(m_ini->WriteBool(section, cPrxy, a.Prxy));
+    return result;
 }
 
-bool TFtpAccountManager::DeleteAccount(const QUuid &guid)
+TResult<void> TFtpAccountManager::DeleteAccount(const QUuid &guid)
 {
-    const bool ok = m_ini->EraseSection(GUIDToString(guid));
-    return m_ini->UpdateFile() && ok;
+    return m_ini->EraseSection(GUIDToString(guid));
 }
 
 QList<TFtpAccountListEntry> TFtpAccountManager::ListAccounts() const
@@ -96,11 +100,6 @@ TFtpConnectionSettings TFtpAccountManager::ConnectionSettings(const QUuid &guid,
     return MakeFtpConnectionSettings(a.Host, a.Port, a.User, a.Pass, a.Pasv, a.Prxy, proxy);
 }
 
-QString TFtpAccountManager::LastError() const
-{
-    return m_ini->LastError();
-}
-
 TFtpAccountManager &GetFtpAccountManager()
 {
     TFtpAccountManager *store = TCurrentInstance<TFtpAccountManager>::Current();
@@ -108,8 +107,6 @@ TFtpAccountManager &GetFtpAccountManager()
         qFatal("GetFtpAccountManager: no account store; the application's services make it");
     return *store;
 }
-
-TFtpProxySettings ProxySettingsFromConfiguration() { return ProxySettingsFrom(GetConfiguration()); }
 
 TFtpProxySettings ProxySettingsFrom(const TConfiguration &c)
 {

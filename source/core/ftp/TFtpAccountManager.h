@@ -3,6 +3,7 @@
 // Unit tvAccountManager.
 
 #include "TFtpTypes.h"
+#include "base/TResult.h"
 
 #include <QList>
 #include <QString>
@@ -48,9 +49,10 @@ public:
 
     TFtpAccount ReadAccount(const QUuid &guid) const;
     // Writes "Name", "Host", "Rdir", "User", "Pass", "Port", "Pasv", "Prxy" in this order under
-    // account.Guid, then flushes. False when the file could not be written (see LastError()).
-    bool WriteAccount(const TFtpAccount &account);
-    bool DeleteAccount(const QUuid &guid); // erases the whole section and flushes
+    // account.Guid. Fails with the first write that did not reach the file (the others are still
+    // tried).
+    TResult<void> WriteAccount(const TFtpAccount &account);
+    TResult<void> DeleteAccount(const QUuid &guid); // erases the whole section
     // Every account in file order. Sections whose name is not a GUID (hand-edited files) are skipped.
     QList<TFtpAccountListEntry> ListAccounts() const;
     bool AccountExists(const QUuid &guid) const;
@@ -59,7 +61,6 @@ public:
     // What a connection to the account needs: unset user name and password become the anonymous
     // log-in; the proxy is used only when the account's "Prxy" is on.
     TFtpConnectionSettings ConnectionSettings(const QUuid &guid, const TFtpProxySettings &proxy) const;
-    QString LastError() const;
 
 private:
     std::unique_ptr<TIniFileEx> m_ini;
@@ -70,5 +71,4 @@ private:
 TFtpAccountManager &GetFtpAccountManager();
 
 // The FTP proxy of the program's settings (type, host, port, deciphered user name and password).
-TFtpProxySettings ProxySettingsFromConfiguration();
 TFtpProxySettings ProxySettingsFrom(const TConfiguration &settings);

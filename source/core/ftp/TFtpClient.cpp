@@ -457,8 +457,8 @@ void TFtpClient::OnControlConnected()
 
 void TFtpClient::OnControlReadyRead()
 {
-    if (!m_reader.Feed(m_control->readAll())) {
-        ConnectionFailed(m_reader.ErrorText());
+    if (const TResult<void> fed = m_reader.Feed(m_control->readAll()); !fed) {
+        ConnectionFailed(fed.error());
         return;
     }
     // A reset after a handled reply empties the reader, which ends the loop.

@@ -77,6 +77,8 @@ public:
     const TFtpListing &LastListing() const { return m_lastListing; }
     QString LastListingText() const { return m_lastListingText; }
     const TFtpReply &LastReply() const { return m_lastReply; }
+    // Why the last command failed. A getter and not a result, like LastReply: the commands are
+    // queued and end in signals (CommandFinished, Done), and their slots read the reason here.
     QString ErrorString() const { return m_error; }
     std::optional<bool> ResumeSupported() const { return m_resumeSupported; }
 

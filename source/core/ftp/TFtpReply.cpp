@@ -22,10 +22,9 @@ void TFtpReplyReader::Reset()
     m_current = TFtpReply();
     m_inMultiLine = false;
     m_replies.clear();
-    m_error.clear();
 }
 
-bool TFtpReplyReader::Feed(const QByteArray &bytes)
+TResult<void> TFtpReplyReader::Feed(const QByteArray &bytes)
 {
     m_buffer.append(bytes);
     for (;;) {
@@ -36,44 +35,38 @@ bool TFtpReplyReader::Feed(const QByteArray &bytes)
         m_buffer.remove(0, eol + 1);
         if (raw.endsWith('\r'))
             raw.chop(1);
-        if (raw.size() > cMaxLineLength) {
-            m_error = QStringLiteral("The server sent a reply line that is too long");
-            return false;
-        }
-        if (!AddLine(QString::fromUtf8(raw)))
-            return false;
+        if (raw.size() > cMaxLineLength)
+            return TFailure(QStringLiteral("The server sent a reply line that is too long"));
+        if (TResult<void> added = AddLine(QString::fromUtf8(raw)); !added)
+            return added;
     }
-    if (m_buffer.size() > cMaxLineLength) {
-        m_error = QStringLiteral("The server sent a reply line that is too long");
-        return false;
-    }
-    return true;
+    if (m_buffer.size() > cMaxLineLength)
+        return TFailure(QStringLiteral("The server sent a reply line that is too long"));
+    return {};
 }
 
-bool TFtpReplyReader::AddLine(const QString &line)
+TResult<void> TFtpReplyReader::AddLine(const QString &line)
 {
     const int code = LeadingCode(line);
     if (!m_inMultiLine) {
-        if (code == 0) {
-            m_error = QStringLiteral("The server sent something that is not an FTP reply: %1").arg(line.left(80));
-            return false;
-        }
+        if (code == 0)
+            return TFailure(QStringLiteral("The server sent something that is not an FTP reply: %1").arg(line.left(80)));
         m_current = TFtpReply();
         m_current.Code = code;
         m_current.Lines.append(line);
         if (line.size() > 3 && line.at(3) == QLatin1Char('-')) {
             m_inMultiLine = true;
-            return true;
+            return {};
         }
         m_replies.append(m_current);
-        return true;
+        return {};
     }
     m_current.Lines.append(line);
     if (code == m_current.Code && (line.size() == 3 || line.at(3) == QLatin1Char(' '))) {
         m_inMultiLine = false;
         m_replies.append(m_current);
     }
-    return true;
+    return {};
 }
 
 std::optional<quint16> ParsePasvPort(const QString &reply)

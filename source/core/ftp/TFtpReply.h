@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TResult.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -21,22 +23,20 @@ class TFtpReplyReader
 public:
     static constexpr qsizetype cMaxLineLength = 8192;
 
-    // Adds bytes; false when a line grew too long or a reply did not start with a code
-    // (the connection is then unusable; ErrorText says why).
-    bool Feed(const QByteArray &bytes);
+    // Adds bytes; fails when a line grew too long or a reply did not start with a code (the
+    // connection is then unusable).
+    TResult<void> Feed(const QByteArray &bytes);
     bool HasReply() const { return !m_replies.isEmpty(); }
     TFtpReply TakeReply() { return m_replies.takeFirst(); }
-    QString ErrorText() const { return m_error; }
     void Reset();
 
 private:
-    bool AddLine(const QString &line);
+    TResult<void> AddLine(const QString &line);
 
     QByteArray m_buffer;
     TFtpReply m_current;
     bool m_inMultiLine = false;
     QList<TFtpReply> m_replies;
-    QString m_error;
 };
 
 // Reply helpers.

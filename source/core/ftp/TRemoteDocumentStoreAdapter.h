@@ -9,11 +9,11 @@
 //
 //   HostName(account)                          the host for the caption "{host}path"
 //   UploadRemoteFile(account, path, bytes, done) SaveRemote: bytes already in the remote form
-//                                              (code page, LF line breaks); done(ok, error) runs
-//                                              once, later, on the GUI thread. ok = false: the
+//                                              (code page, LF line breaks); done(result) runs
+//                                              once, later, on the GUI thread. A failure: the
 //                                              document stays modified and shows the error; the
 //                                              file on the server is unchanged (safe upload).
-//   DownloadRemoteFile(account, path, done)    ReloadRemote: done(ok, bytes, error) once, later.
+//   DownloadRemoteFile(account, path, done)    ReloadRemote: done(bytes or error) once, later.
 //
 // Opening a remote file (the FTP explorer's open, the main window's OpenRemoteDocument) downloads
 // into a local copy first with TRemoteFileService::DownloadRemoteFileTo(account, path, localCopy,

@@ -237,9 +237,9 @@ void TRemoteFileService::Report(TTransfer &t, bool ok, const QString &errorText)
     }
     const int id = t.Id;
     if (t.Downloaded)
-        t.Downloaded(ok, ok ? t.Buffer.data() : QByteArray(), errorText);
+        t.Downloaded(ok ? TResult<QByteArray>(t.Buffer.data()) : TResult<QByteArray>(TFailure(errorText)));
     else if (t.Done)
-        t.Done(ok, errorText);
+        t.Done(ok ? TResult<void>() : TResult<void>(TFailure(errorText)));
     emit Finished(id, ok, errorText);
     const auto it = m_transfers.find(id);
     if (it == m_transfers.end())

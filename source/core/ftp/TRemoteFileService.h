@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TResult.h"
 #include "ftp/TFtpTypes.h"
 
 #include <QByteArray>
@@ -26,8 +27,8 @@ class TRemoteFileService : public QObject
 {
     Q_OBJECT
 public:
-    using TDone = std::function<void(bool ok, const QString &errorText)>;
-    using TDownloaded = std::function<void(bool ok, const QByteArray &bytes, const QString &errorText)>;
+    using TDone = std::function<void(const TResult<void> &result)>;
+    using TDownloaded = std::function<void(const TResult<QByteArray> &bytes)>;
     using TProxyProvider = std::function<TFtpProxySettings()>;
 
     explicit TRemoteFileService(TFtpAccountManager &accounts, QObject *parent = nullptr);

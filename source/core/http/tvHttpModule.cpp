@@ -171,12 +171,12 @@ THttpModule::~THttpModule()
     RestartServer(false);
 }
 
-bool THttpModule::RestartServer(bool StartAgain)
+TResult<void> THttpModule::RestartServer(bool StartAgain)
 {
     QMutexLocker guard(&m_lock);
     stop();
     if (!StartAgain)
-        return true;
+        return {};
     return start();
 }
 
@@ -184,12 +184,6 @@ bool THttpModule::IsRunning() const
 {
     QMutexLocker guard(&m_lock);
     return m_daemon != nullptr;
-}
-
-QString THttpModule::LastError() const
-{
-    QMutexLocker guard(&m_lock);
-    return m_lastError;
 }
 
 int THttpModule::DefaultPort() const
@@ -209,7 +203,7 @@ void THttpModule::SetDefaultPort(int port)
     m_defaultPort = static_cast<quint16>(port);
     stop();
     if (wasRunning)
-        start();
+        start(); // no one to tell here: a port that cannot be bound leaves the server stopped
 }
 
 int THttpModule::CgiTimeOutMs() const
@@ -237,7 +231,7 @@ QString THttpModule::dataFolder() const
 }
 
 // Called with m_lock held.
-bool THttpModule::start()
+TResult<void> THttpModule::start()
 {
     const quint16 configured = m_defaultPort;
     int lastErrno = 0;
@@ -266,18 +260,16 @@ bool THttpModule::start()
             const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
             m_defaultPort = info && info->port != 0 ? info->port : static_cast<quint16>(port);
             m_daemon = daemon;
-            m_lastError.clear();
-            return true;
+            return {};
         }
         lastErrno = errno;
     }
     const int last = std::min(65535, configured + attempts - 1);
-    m_lastError = QStringLiteral("The internal HTTP server could not listen on 127.0.0.1: "
-                                 "none of the ports %1 to %2 could be bound (%3).")
-                      .arg(configured)
-                      .arg(last)
-                      .arg(QString::fromLocal8Bit(std::strerror(lastErrno ? lastErrno : EADDRINUSE)));
-    return false;
+    return TFailure(QStringLiteral("The internal HTTP server could not listen on 127.0.0.1: "
+                                   "none of the ports %1 to %2 could be bound (%3).")
+                        .arg(configured)
+                        .arg(last)
+                        .arg(QString::fromLocal8Bit(std::strerror(lastErrno ? lastErrno : EADDRINUSE))));
 }
 
 // Called with m_lock held. Ends only the children this server started, then the connections.

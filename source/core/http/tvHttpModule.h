@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TResult.h"
 #include "http/tvHttpSettings.h"
 #include "settings/IHttpServerControl.h"
 
@@ -29,11 +30,10 @@ public:
     THttpModule &operator=(const THttpModule &) = delete;
 
     // Stops the server when it runs and, with StartAgain, starts it on the first port at or
-    // above DefaultPort that can be bound. False (and LastError) when no port could be bound
-    // within cPortAttempts; DefaultPort then keeps the configured value.
-    bool RestartServer(bool StartAgain);
+    // above DefaultPort that can be bound. Fails when no port could be bound within
+    // cPortAttempts; DefaultPort then keeps the configured value.
+    TResult<void> RestartServer(bool StartAgain);
     bool IsRunning() const;
-    QString LastError() const;
 
     // The configured port; after a start, the port the server really listens on.
     int DefaultPort() const override;
@@ -58,15 +58,14 @@ private:
                              const char *version);
     QByteArray pageFile(const char *name, const char *fallback) const;
     QString dataFolder() const;
-    bool start();
+    TResult<void> start();
     void stop();
 
-    // Guards the daemon, the port and the error text. Held while the server stops, which waits
-    // for the connection threads, so those threads must never take it.
+    // Guards the daemon and the port. Held while the server stops, which waits for the
+    // connection threads, so those threads must never take it.
     mutable QMutex m_lock;
     MHD_Daemon *m_daemon = nullptr;
     quint16 m_defaultPort = cDefaultHttpPort;
-    QString m_lastError;
     mutable QMutex m_folderLock;
     QString m_dataFolder;
     THttpSettings m_settings;

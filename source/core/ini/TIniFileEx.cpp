@@ -102,7 +102,7 @@ struct TIniFileEx::Private
     mutable FileStamp stamp;
     mutable quint64 generation = 0;
     mutable bool loaded = false;
-    mutable QString lastError;
+    QString lastError; // of the last write, for UpdateFile; empty when it reached the file
     int updateDepth = 0;
     bool pending = false; // changes made inside BeginUpdate/EndUpdate not yet on disk
 
@@ -129,9 +129,17 @@ struct TIniFileEx::Private
         loaded = true;
     }
 
+    // Writes the new text and keeps the outcome for UpdateFile.
+    TResult<void> store(const TIniDocument &next)
+    {
+        TResult<void> stored = replaceFile(next);
+        lastError = stored.error();
+        return stored;
+    }
+
     // Replaces the file with the new text: a temporary file beside it, written, flushed to disk and
     // renamed over the target, so that a crash leaves either the old or the new file, never a torn one.
-    bool store(const TIniDocument &next)
+    TResult<void> replaceFile(const TIniDocument &next)
     {
         // Write through a symbolic link to the file it points at, instead of replacing the link.
         QString target = fileName;
@@ -155,45 +163,41 @@ struct TIniFileEx::Private
         }
 
         const int fd = ::mkstemp(tmpl.data());
-        if (fd < 0) {
-            lastError = errnoText(QStringLiteral("Cannot create a temporary file beside %1").arg(target), errno);
-            return false;
-        }
+        if (fd < 0)
+            return TFailure(errnoText(QStringLiteral("Cannot create a temporary file beside %1").arg(target), errno));
         const QByteArray bytes = next.Serialize();
         bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
         const int err = errno;
         ok = (::close(fd) == 0) && ok;
         if (ok && ::rename(tmpl.constData(), targetPath.constData()) != 0) {
-            lastError = errnoText(QStringLiteral("Cannot replace %1").arg(target), errno);
+            const int renameError = errno;
             ::unlink(tmpl.constData());
-            return false;
+            return TFailure(errnoText(QStringLiteral("Cannot replace %1").arg(target), renameError));
         }
         if (!ok) {
-            lastError = errnoText(QStringLiteral("Cannot write %1").arg(target), err);
             ::unlink(tmpl.constData());
-            return false;
+            return TFailure(errnoText(QStringLiteral("Cannot write %1").arg(target), err));
         }
         doc = next;
         generation = bumpGeneration(fileName);
         stamp = stampOf(localPath());
         loaded = true;
-        lastError.clear();
-        return true;
+        return {};
     }
 
     template <typename Edit>
-    bool edit(Edit &&change)
+    TResult<void> edit(Edit &&change)
     {
         QMutexLocker guard(&lock);
         refresh();
         if (updateDepth > 0) {
             pending = change(doc) || pending;
-            return true;
+            return {};
         }
         TIniDocument next = doc;
         if (!change(next)) {
             lastError.clear();
-            return true; // nothing to change: the file already says so
+            return {}; // nothing to change: the file already says so
         }
         return store(next);
     }
@@ -241,22 +245,22 @@ double TIniFileEx::ReadFloat(const QString &section, const QString &key, double 
     return IniValues::ParseFloat(ReadString(section, key, QString())).value_or(defaultValue);
 }
 
-bool TIniFileEx::WriteString(const QString &section, const QString &key, const QString &value)
+TResult<void> TIniFileEx::WriteString(const QString &section, const QString &key, const QString &value)
 {
     return d->edit([&](TIniDocument &doc) { return doc.Set(section, key, value); });
 }
 
-bool TIniFileEx::WriteInteger(const QString &section, const QString &key, int value)
+TResult<void> TIniFileEx::WriteInteger(const QString &section, const QString &key, int value)
 {
     return WriteString(section, key, QString::number(value));
 }
 
-bool TIniFileEx::WriteBool(const QString &section, const QString &key, bool value)
+TResult<void> TIniFileEx::WriteBool(const QString &section, const QString &key, bool value)
 {
     return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool TIniFileEx::WriteFloat(const QString &section, const QString &key, double value)
+TResult<void> TIniFileEx::WriteFloat(const QString &section, const QString &key, double value)
 {
     return WriteString(section, key, IniValues::FormatFloat(value));
 }
@@ -267,7 +271,7 @@ QStringList TIniFileEx::ReadCommaList(const QString &section, const QString &key
     return IniValues::FromCommaText(text);
 }
 
-bool TIniFileEx::WriteCommaList(const QString &section, const QString &key, const QStringList &items)
+TResult<void> TIniFileEx::WriteCommaList(const QString &section, const QString &key, const QStringList &items)
 {
     return WriteString(section, key, IniValues::ToCommaText(items));
 }
@@ -307,12 +311,12 @@ QStringList TIniFileEx::ReadSectionValues(const QString &section) const
     return d->doc.SectionValues(section);
 }
 
-bool TIniFileEx::EraseSection(const QString &section)
+TResult<void> TIniFileEx::EraseSection(const QString &section)
 {
     return d->edit([&](TIniDocument &doc) { return doc.EraseSection(section); });
 }
 
-bool TIniFileEx::DeleteKey(const QString &section, const QString &key)
+TResult<void> TIniFileEx::DeleteKey(const QString &section, const QString &key)
 {
     return d->edit([&](TIniDocument &doc) { return doc.DeleteKey(section, key); });
 }
@@ -323,51 +327,42 @@ void TIniFileEx::BeginUpdate()
     ++d->updateDepth;
 }
 
-bool TIniFileEx::EndUpdate()
+TResult<void> TIniFileEx::EndUpdate()
 {
     QMutexLocker guard(&d->lock);
     if (d->updateDepth == 0 || --d->updateDepth > 0 || !d->pending)
-        return true;
+        return {};
     d->pending = false;
     const TIniDocument next = d->doc;
-    if (d->store(next))
-        return true;
-    d->loaded = false; // the file still holds the old text: read it again
-    return false;
+    TResult<void> stored = d->store(next);
+    if (!stored)
+        d->loaded = false; // the file still holds the old text: read it again
+    return stored;
 }
 
-bool TIniFileEx::UpdateFile()
-{
-    // Every write is already flushed to disk before it returns.
-    QMutexLocker guard(&d->lock);
-    return d->lastError.isEmpty();
-}
-
-QString TIniFileEx::LastError() const
+TResult<void> TIniFileEx::UpdateFile()
 {
     QMutexLocker guard(&d->lock);
-    return d->lastError;
+    if (d->lastError.isEmpty())
+        return {};
+    return TFailure(d->lastError);
 }
 
 void TIniFileEx::ReadFont(const QString &section, const QString &key, TFontInfo &font) const
 {
     const QString value = ReadString(section, key, FontToString(font));
-    TFontInfo parsed = font;
-    if (StringToFont(value, parsed))
-        font = parsed;
+    if (TResult<TFontInfo> parsed = StringToFont(value))
+        font = parsed.value();
 }
 
-bool TIniFileEx::WriteFont(const QString &section, const QString &key, const TFontInfo &font)
+TResult<void> TIniFileEx::WriteFont(const QString &section, const QString &key, const TFontInfo &font)
 {
     return WriteString(section, key, FontToString(font));
 }
 
 QString TIniFileEx::FontToString(const TFontInfo &font) { return IniValues::FontToString(font); }
 
-bool TIniFileEx::StringToFont(const QString &text, TFontInfo &font, QString *error)
-{
-    return IniValues::StringToFont(text, font, error);
-}
+TResult<TFontInfo> TIniFileEx::StringToFont(const QString &text) { return IniValues::StringToFont(text); }
 
 TColor TIniFileEx::ReadColor(const QString &section, const QString &key, TColor defaultValue) const
 {
@@ -375,7 +370,7 @@ TColor TIniFileEx::ReadColor(const QString &section, const QString &key, TColor 
     return StringToColor(value).value_or(defaultValue);
 }
 
-bool TIniFileEx::WriteColor(const QString &section, const QString &key, TColor color)
+TResult<void> TIniFileEx::WriteColor(const QString &section, const QString &key, TColor color)
 {
     return WriteString(section, key, ColorToString(color));
 }
@@ -386,7 +381,7 @@ QUuid TIniFileEx::ReadGUID(const QString &section, const QString &key, const QUu
     return StringToGUID(value).value_or(QUuid());
 }
 
-bool TIniFileEx::WriteGUID(const QString &section, const QString &key, const QUuid &guid)
+TResult<void> TIniFileEx::WriteGUID(const QString &section, const QString &key, const QUuid &guid)
 {
     return WriteString(section, key, GUIDToString(guid));
 }

@@ -2,6 +2,7 @@
 
 #include "TFontInfo.h"
 #include "TColor.h"
+#include "base/TResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,8 @@
 // compare without regard to case, a missing key yields the caller's default, every write reaches the
 // file at once (atomically: temporary file in the same folder, then rename), and lines and sections a
 // write does not touch are kept as they were, in order. Files are UTF-8. Unreadable bytes or garbage
-// lines never fail a read; they only make the affected values fall back to the default.
+// lines never fail a read; they only make the affected values fall back to the default. A write
+// fails with the reason when the file cannot be replaced ("Cannot write <file>: <system reason>").
 // Several objects may open the same file: each read sees what the others wrote.
 class TIniFileEx
 {
@@ -34,51 +36,51 @@ public:
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const; // "0x" hex accepted
     bool ReadBool(const QString &section, const QString &key, bool defaultValue) const;  // any int != 0 is true
     double ReadFloat(const QString &section, const QString &key, double defaultValue) const;
-    bool WriteString(const QString &section, const QString &key, const QString &value);
-    bool WriteInteger(const QString &section, const QString &key, int value);
-    bool WriteBool(const QString &section, const QString &key, bool value);
-    bool WriteFloat(const QString &section, const QString &key, double value);
+    TResult<void> WriteString(const QString &section, const QString &key, const QString &value);
+    TResult<void> WriteInteger(const QString &section, const QString &key, int value);
+    TResult<void> WriteBool(const QString &section, const QString &key, bool value);
+    TResult<void> WriteFloat(const QString &section, const QString &key, double value);
 
     // A list stored as its comma text (see IniValues::ToCommaText); a missing key yields the default.
     QStringList ReadCommaList(const QString &section, const QString &key, const QStringList &defaultValue) const;
-    bool WriteCommaList(const QString &section, const QString &key, const QStringList &items);
+    TResult<void> WriteCommaList(const QString &section, const QString &key, const QStringList &items);
 
     bool ValueExists(const QString &section, const QString &key) const;
     bool SectionExists(const QString &section) const;
     QStringList ReadSections() const;                       // in file order
     QStringList ReadSection(const QString &section) const;  // key names in file order
-    bool EraseSection(const QString &section);
-    bool DeleteKey(const QString &section, const QString &key);
-    bool UpdateFile(); // makes sure everything written is on disk (fsync)
+    TResult<void> EraseSection(const QString &section);
+    TResult<void> DeleteKey(const QString &section, const QString &key);
+    // Every write is on disk (flushed) before it returns, so this only reports: the failure of the
+    // last write when it did not reach the file. For callers that write a group of values one by
+    // one and check once at the end (the project store's FlushProjects); that is why the last
+    // failure is kept.
+    TResult<void> UpdateFile();
     // Every key of a section as "key=value" lines, in file order (first occurrence of each key).
     QStringList ReadSectionValues(const QString &section) const;
 
     // Font "%s,%d,%d,%d%d%d%d,%.8X". ReadFont leaves the font unchanged when the value is missing or malformed.
     void ReadFont(const QString &section, const QString &key, TFontInfo &font) const;
-    bool WriteFont(const QString &section, const QString &key, const TFontInfo &font);
+    TResult<void> WriteFont(const QString &section, const QString &key, const TFontInfo &font);
     static QString FontToString(const TFontInfo &font);
-    // Strict parse; on failure returns false with "Invalid string to font conversion" (or the number
-    // conversion message) in *error and leaves font unchanged.
-    static bool StringToFont(const QString &text, TFontInfo &font, QString *error = nullptr);
+    // Strict parse; fails with "Invalid string to font conversion" (or the number conversion message).
+    static TResult<TFontInfo> StringToFont(const QString &text);
 
     TColor ReadColor(const QString &section, const QString &key, TColor defaultValue) const;
-    bool WriteColor(const QString &section, const QString &key, TColor color);
+    TResult<void> WriteColor(const QString &section, const QString &key, TColor color);
 
     // Registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case. A present value that is not
     // a GUID reads as the null GUID.
     QUuid ReadGUID(const QString &section, const QString &key, const QUuid &defaultValue) const;
-    bool WriteGUID(const QString &section, const QString &key, const QUuid &guid);
-
-    // The text of the last failed write ("" when the last write succeeded).
-    QString LastError() const;
+    TResult<void> WriteGUID(const QString &section, const QString &key, const QUuid &guid);
 
     // Groups many writes into one replacement of the file (a whole save at exit, a key map): between
     // BeginUpdate and the matching EndUpdate writes change this object's copy only, and EndUpdate
     // writes the file once. Other objects see the changes after EndUpdate. Calls nest.
-    // EndUpdate returns false when the file could not be replaced (LastError says why); the grouped
-    // changes are then dropped and the object reads the file again.
+    // EndUpdate fails when the file could not be replaced; the grouped changes are then dropped and
+    // the object reads the file again.
     void BeginUpdate();
-    bool EndUpdate();
+    TResult<void> EndUpdate();
 
     // One group of writes as a scope. Commit ends the group and tells whether the file was written;
     // a guard not committed ends the group when it is destroyed, for callers that have no one to
@@ -95,26 +97,21 @@ public:
         TUpdateGuard(const TUpdateGuard &) = delete;
         TUpdateGuard &operator=(const TUpdateGuard &) = delete;
 
-        // False when the file could not be written; Error() then holds the reason. Only the first
-        // call ends the group; later calls repeat its result.
-        bool Commit()
+        // Fails when the file could not be written. Only the first call ends the group; later
+        // calls repeat its result.
+        TResult<void> Commit()
         {
             if (!m_committed) {
                 m_committed = true;
-                if (!m_ini.EndUpdate()) {
-                    m_error = m_ini.LastError();
-                    if (m_error.isEmpty())
-                        m_error = QStringLiteral("Cannot write %1").arg(m_ini.FileName());
-                }
+                m_result = m_ini.EndUpdate();
             }
-            return m_error.isEmpty();
+            return m_result;
         }
-        const QString &Error() const { return m_error; }
 
     private:
         TIniFileEx &m_ini;
         bool m_committed = false;
-        QString m_error;
+        TResult<void> m_result;
     };
 
 private:

@@ -93,15 +93,11 @@ QString FontToString(const TFontInfo &font)
            + QStringLiteral("%1").arg(quint32(font.Color), 8, 16, QLatin1Char('0')).toUpper();
 }
 
-bool StringToFont(const QString &text, TFontInfo &font, QString *error)
+TResult<TFontInfo> StringToFont(const QString &text)
 {
-    auto fail = [error](const QString &message) {
-        if (error)
-            *error = message;
-        return false;
-    };
+    auto fail = [](const QString &message) { return TFailure(message); };
     const QString invalid = QString::fromLatin1(cInvalidFontText);
-    TFontInfo parsed = font;
+    TFontInfo parsed; // every field is set below
 
     qsizetype comma = text.indexOf(QLatin1Char(','));
     if (comma < 0)
@@ -155,10 +151,7 @@ bool StringToFont(const QString &text, TFontInfo &font, QString *error)
     if (!ok)
         return fail(invalid);
     parsed.Color = TColor(color);
-    font = parsed;
-    if (error)
-        error->clear();
-    return true;
+    return parsed;
 }
 
 QString ToCommaText(const QStringList &items)

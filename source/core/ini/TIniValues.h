@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TFontInfo.h"
+#include "base/TResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +25,7 @@ QString FormatFloat(double value);
 
 // "name,size,charset,BIUS,RRGGBBAA": see TIniFileEx::StringToFont.
 QString FontToString(const TFontInfo &font);
-bool StringToFont(const QString &text, TFontInfo &font, QString *error = nullptr);
+TResult<TFontInfo> StringToFont(const QString &text);
 inline constexpr const char *cInvalidFontText = "Invalid string to font conversion";
 
 // Comma text of a list: items separated by ","; an item that holds a blank (or any control

@@ -70,37 +70,37 @@ QString TProjectManager::ReadRemoteURL() const
     return m_ini->ReadString(m_section, cRemoteURL, QStringLiteral("http://www."));
 }
 
-bool TProjectManager::WriteFTPAccount(const QUuid &guid)
+TResult<void> TProjectManager::WriteFTPAccount(const QUuid &guid)
 {
     return m_ini->WriteGUID(m_section, cFTPAccount, guid);
 }
 
-bool TProjectManager::WriteHttpServer(TProjectServerKind kind)
+TResult<void> TProjectManager::WriteHttpServer(TProjectServerKind kind)
 {
     return m_ini->WriteInteger(m_section, cHttpServerKey, int(kind));
 }
 
-bool TProjectManager::WriteLocalPath(const QString &path)
+TResult<void> TProjectManager::WriteLocalPath(const QString &path)
 {
     return m_ini->WriteString(m_section, cLocalPath, path);
 }
 
-bool TProjectManager::WriteLocalURL(const QString &url)
+TResult<void> TProjectManager::WriteLocalURL(const QString &url)
 {
     return m_ini->WriteString(m_section, cLocalURL, url);
 }
 
-bool TProjectManager::WriteProjectName(const QString &name)
+TResult<void> TProjectManager::WriteProjectName(const QString &name)
 {
     return m_ini->WriteString(m_section, cProjectName, name);
 }
 
-bool TProjectManager::WriteRemotePath(const QString &path)
+TResult<void> TProjectManager::WriteRemotePath(const QString &path)
 {
     return m_ini->WriteString(m_section, cRemotePath, path);
 }
 
-bool TProjectManager::WriteRemoteURL(const QString &url)
+TResult<void> TProjectManager::WriteRemoteURL(const QString &url)
 {
     return m_ini->WriteString(m_section, cRemoteURL, url);
 }
@@ -117,13 +117,12 @@ QList<TProjectListEntry> TProjectManager::ListProjects() const
     return result;
 }
 
-bool TProjectManager::DeleteProject(const QUuid &guid)
+TResult<void> TProjectManager::DeleteProject(const QUuid &guid)
 {
-    const bool ok = m_ini->EraseSection(GUIDToString(guid));
-    return m_ini->UpdateFile() && ok;
+    return m_ini->EraseSection(GUIDToString(guid));
 }
 
-bool TProjectManager::FlushProjects()
+TResult<void> TProjectManager::FlushProjects()
 {
     return m_ini->UpdateFile();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TResult.h"
+
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -44,18 +46,20 @@ public:
     QString ReadRemotePath() const;           // "/public_html/"
     QString ReadRemoteURL() const;            // "http://www."
 
-    bool WriteFTPAccount(const QUuid &guid);
-    bool WriteHttpServer(TProjectServerKind kind);
-    bool WriteLocalPath(const QString &path);
-    bool WriteLocalURL(const QString &url);
-    bool WriteProjectName(const QString &name);
-    bool WriteRemotePath(const QString &path);
-    bool WriteRemoteURL(const QString &url);
+    TResult<void> WriteFTPAccount(const QUuid &guid);
+    TResult<void> WriteHttpServer(TProjectServerKind kind);
+    TResult<void> WriteLocalPath(const QString &path);
+    TResult<void> WriteLocalURL(const QString &url);
+    TResult<void> WriteProjectName(const QString &name);
+    TResult<void> WriteRemotePath(const QString &path);
+    TResult<void> WriteRemoteURL(const QString &url);
 
     // Every project in file order (not sorted). Sections whose name is not a GUID are skipped.
     QList<TProjectListEntry> ListProjects() const;
-    bool DeleteProject(const QUuid &guid); // erases the whole section and flushes
-    bool FlushProjects();
+    TResult<void> DeleteProject(const QUuid &guid); // erases the whole section
+    // The failure of the last write, for a dialog that writes a project's values one by one and
+    // checks once (see TIniFileEx::UpdateFile).
+    TResult<void> FlushProjects();
 
 private:
     std::unique_ptr<TIniFileEx> m_ini;

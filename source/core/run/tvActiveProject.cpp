@@ -23,20 +23,17 @@ void TActiveProject::setProjectGuid(const QUuid &guid)
     m_settings.Project = guid; // the project saved at exit is the one active then
 }
 
-bool TActiveProject::ShowProject(const QUuid &guid)
+TResult<void> TActiveProject::ShowProject(const QUuid &guid)
 {
     setProjectGuid(guid);
     m_store.SelectProject(guid);
-    m_serverError.clear();
-    bool ok = true;
+    TResult<void> shown;
     switch (m_store.ReadHttpServer()) {
     case pskInternal:
         m_localPath = m_store.ReadLocalPath();
         UpdateServerSettings();
-        if (m_server && !m_server->RestartServer(true)) {
-            m_serverError = m_server->LastError();
-            ok = false;
-        }
+        if (m_server)
+            shown = m_server->RestartServer(true);
         break;
     case pskExternal:
         m_localPath = m_settings.DocumentPath;
@@ -50,7 +47,7 @@ bool TActiveProject::ShowProject(const QUuid &guid)
             m_server->RestartServer(false);
         break;
     }
-    return ok;
+    return shown;
 }
 
 void TActiveProject::SetLocalPath(const QString &path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TResult.h"
 #include "projects/tvProjectManager.h"
 
 #include <QString>
@@ -25,9 +26,9 @@ public:
 
     // Makes guid the active project. The internal-server kind takes the project's local path and
     // starts the server; the external kind takes the external server's document folder and stops
-    // it; the kind without server stops it and keeps the local path. False (with ServerError())
-    // when the internal server could not be started.
-    bool ShowProject(const QUuid &guid);
+    // it; the kind without server stops it and keeps the local path. Fails when the internal
+    // server could not be started (the project is the active one all the same).
+    TResult<void> ShowProject(const QUuid &guid);
     // The user chose another local folder. Without a project a new internal-server project is
     // made for it; otherwise it is stored where the project's kind keeps its root.
     void SetLocalPath(const QString &path);
@@ -41,7 +42,6 @@ public:
     // Copies the document root, interpreter, index files and Perl masks into the server's
     // settings; run before the server is asked for something after the settings may have changed.
     void UpdateServerSettings();
-    QString ServerError() const { return m_serverError; }
 
 private:
     void setProjectGuid(const QUuid &guid);
@@ -51,7 +51,6 @@ private:
     THttpModule *m_server;
     QUuid m_projectGuid;
     QString m_localPath;
-    QString m_serverError;
 };
 
 // The program's active project, made and registered by its owner (TServices, or a test through

@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-TShellWords TConsoleRun::SplitShellWords(const QString &text)
+TResult<QStringList> TConsoleRun::SplitShellWords(const QString &text)
 {
-    TShellWords result;
+    QStringList words;
     QString word;
     bool inWord = false;
     enum { Plain, Single, Double } state = Plain;
@@ -15,7 +15,7 @@ TShellWords TConsoleRun::SplitShellWords(const QString &text)
         case Plain:
             if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
                 if (inWord)
-                    result.Words << word;
+                    words << word;
                 word.clear();
                 inWord = false;
             } else if (c == QLatin1Char('\'')) {
@@ -56,14 +56,12 @@ TShellWords TConsoleRun::SplitShellWords(const QString &text)
             break;
         }
     }
-    if (state != Plain) {
-        result.Ok = false;
-        result.Error = state == Single ? QStringLiteral("Unmatched ' in \"%1\"").arg(text)
-                                       : QStringLiteral("Unmatched \" in \"%1\"").arg(text);
-    }
+    if (state != Plain)
+        return TFailure(state == Single ? QStringLiteral("Unmatched ' in \"%1\"").arg(text)
+                                        : QStringLiteral("Unmatched \" in \"%1\"").arg(text));
     if (inWord)
-        result.Words << word;
-    return result;
+        words << word;
+    return words;
 }
 
 QString TConsoleRun::ShellQuote(const QString &word)
@@ -133,20 +131,17 @@ std::optional<TTerminal> TConsoleRun::FindTerminal(const QString &pathList)
     return std::nullopt;
 }
 
-std::optional<QStringList> TConsoleRun::ScriptCommand(const QString &interpreter, const QString &switches,
-                                                      const QString &script, const QString &arguments,
-                                                      QString *errorText)
+TResult<QStringList> TConsoleRun::ScriptCommand(const QString &interpreter, const QString &switches,
+                                                const QString &script, const QString &arguments)
 {
-    const TShellWords switchWords = SplitShellWords(switches);
-    const TShellWords argumentWords = SplitShellWords(arguments);
-    for (const TShellWords *words : {&switchWords, &argumentWords})
-        if (!words->Ok) {
-            if (errorText)
-                *errorText = words->Error;
-            return std::nullopt;
-        }
+    const TResult<QStringList> switchWords = SplitShellWords(switches);
+    if (!switchWords)
+        return TFailure(switchWords.error());
+    const TResult<QStringList> argumentWords = SplitShellWords(arguments);
+    if (!argumentWords)
+        return TFailure(argumentWords.error());
     QStringList command{interpreter};
-    command << switchWords.Words << script << argumentWords.Words;
+    command << switchWords.value() << script << argumentWords.value();
     return command;
 }
 
@@ -185,14 +180,10 @@ TConsoleRunner::~TConsoleRunner()
     }
 }
 
-bool TConsoleRunner::Run(const TTerminal &terminal, const QStringList &command, const QString &workingDirectory,
-                         QString *errorText)
+TResult<void> TConsoleRunner::Run(const TTerminal &terminal, const QStringList &command, const QString &workingDirectory)
 {
-    if (m_process) {
-        if (errorText)
-            *errorText = QLatin1String(cProcessRunningText);
-        return false;
-    }
+    if (m_process)
+        return TFailure(QLatin1String(cProcessRunningText));
     const QStringList full = TConsoleRun::TerminalCommand(terminal, TConsoleRun::ShellScript(command, workingDirectory));
     auto *process = new QProcess(this);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -213,5 +204,5 @@ bool TConsoleRunner::Run(const TTerminal &terminal, const QStringList &command, 
         emit StartFailed(process->errorString());
     });
     process->start(full.first(), full.mid(1));
-    return true;
+    return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TResult.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -10,17 +12,6 @@
 
 inline constexpr const char *cProcessRunningText = "Cannot perform this operation when process is running";
 inline constexpr const char *cPressEnterText = "Press Enter to close this window...";
-
-// What a user typed into a switches or arguments field, split into words the way a POSIX shell
-// splits them: blanks separate, '...' keeps everything, "..." keeps everything but a backslash
-// before $ ` " \ or a line break, and a backslash outside quotes keeps the next character.
-// Nothing is expanded: no variables, no globbing, no command substitution.
-struct TShellWords
-{
-    QStringList Words;
-    bool Ok = true;   // false: a quote was left open (Words holds what was read)
-    QString Error;
-};
 
 // A terminal emulator and the arguments that make it run one program with its arguments.
 struct TTerminal
@@ -34,7 +25,12 @@ class TConsoleRun
 public:
     TConsoleRun() = delete;
 
-    static TShellWords SplitShellWords(const QString &text);
+    // What a user typed into a switches or arguments field, split into words the way a POSIX shell
+    // splits them: blanks separate, '...' keeps everything, "..." keeps everything but a backslash
+    // before $ ` " \ or a line break, and a backslash outside quotes keeps the next character.
+    // Nothing is expanded: no variables, no globbing, no command substitution. Fails when a quote
+    // is left open ("Unmatched ' in ...").
+    static TResult<QStringList> SplitShellWords(const QString &text);
     // One word for sh: single-quoted unless it consists only of safe characters.
     static QString ShellQuote(const QString &word);
 
@@ -45,10 +41,10 @@ public:
     static QStringList KnownTerminals();
     static QStringList ExecuteArgsFor(const QString &terminalName);
 
-    // The interpreter, the switches words, the script and the argument words.
-    static std::optional<QStringList> ScriptCommand(const QString &interpreter, const QString &switches,
-                                                    const QString &script, const QString &arguments,
-                                                    QString *errorText);
+    // The interpreter, the switches words, the script and the argument words; fails as
+    // SplitShellWords does.
+    static TResult<QStringList> ScriptCommand(const QString &interpreter, const QString &switches,
+                                              const QString &script, const QString &arguments);
     // The sh script run inside the terminal: change to the folder, run the command, wait for Enter.
     static QString ShellScript(const QStringList &command, const QString &workingDirectory);
     // The terminal's program and arguments for that script.
@@ -64,10 +60,9 @@ public:
     ~TConsoleRunner() override;
 
     bool IsRunning() const { return m_process != nullptr; }
-    // False with *errorText (cProcessRunningText) while a console is open. The terminal starts in
-    // the background; when it cannot, StartFailed follows and the runner is free again.
-    bool Run(const TTerminal &terminal, const QStringList &command, const QString &workingDirectory,
-             QString *errorText);
+    // Fails with cProcessRunningText while a console is open. The terminal starts in the
+    // background; when it cannot, StartFailed follows and the runner is free again.
+    TResult<void> Run(const TTerminal &terminal, const QStringList &command, const QString &workingDirectory);
 
 signals:
     void Ended(int exitCode);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TResult.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +10,6 @@ inline constexpr const char *cLogMissingText = "Unable to find %1! Please check 
 
 // The lines the server log viewer shows for a log file: a heading and the lines of its last
 // cLogTailBytes bytes (the first of them may be the end of a longer line), or the single
-// "unable to find" line when the file is not set or missing. Returns false with *errorText and
-// no lines when an existing file cannot be read.
-bool ReadLogTail(const QString &fileName, const QString &title, QStringList *lines, QString *errorText);
+// "unable to find" line when the file is not set or missing. Fails when an existing file cannot
+// be read.
+TResult<QStringList> ReadLogTail(const QString &fileName, const QString &title);

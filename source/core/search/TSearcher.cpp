@@ -68,12 +68,6 @@ void TSearcher::SetBufSize(int size)
         m_bufSize = std::max(size, 1);
 }
 
-bool TSearcher::fail(const QString &message)
-{
-    m_error = message;
-    return false;
-}
-
 QByteArray TSearcher::CompiledPattern() const
 {
     return QByteArray(reinterpret_cast<const char *>(m_compiled.data()), m_compiledLength);
@@ -87,25 +81,25 @@ bool TSearcher::put(unsigned char byte)
     return true;
 }
 
-bool TSearcher::SetPattern(const QString &pattern)
+TResult<void> TSearcher::SetPattern(const QString &pattern)
 {
     if (pattern.size() > MaxPatternLength) {
         compile(QByteArray(), false); // an earlier pattern must not survive a failed one
-        return fail(QStringLiteral("Pattern Too Long. (> 500 characters)"));
+        return TFailure(QStringLiteral("Pattern Too Long. (> 500 characters)"));
     }
     // The limit counts characters here; a long UTF-8 text still fails with the overrun.
     return setPattern(pattern.toUtf8(), false);
 }
 
-bool TSearcher::SetPattern(const QByteArray &pattern)
+TResult<void> TSearcher::SetPattern(const QByteArray &pattern)
 {
     return setPattern(pattern, true);
 }
 
-bool TSearcher::setPattern(const QByteArray &pattern, bool checkLength)
+TResult<void> TSearcher::setPattern(const QByteArray &pattern, bool checkLength)
 {
-    m_error.clear();
-    const bool ok = compile(pattern, checkLength);
+    TResult<void> compiled = compile(pattern, checkLength);
+    const bool ok = compiled.ok();
     if (!ok) { // a failed pattern matches nothing
         m_compiled[0] = cEnd;
         m_compiled[1] = 0;
@@ -131,17 +125,17 @@ bool TSearcher::setPattern(const QByteArray &pattern, bool checkLength)
             m_literalFastPath = true;
         }
     }
-    return ok;
+    return compiled;
 }
 
-bool TSearcher::compile(const QByteArray &pattern, bool checkLength)
+TResult<void> TSearcher::compile(const QByteArray &pattern, bool checkLength)
 {
     m_compiledLength = 0;
     const auto *pat = reinterpret_cast<const unsigned char *>(pattern.constData());
     const int n = int(pattern.size());
     const QString overrun = QStringLiteral("Buffer overrun!");
     if (checkLength && n > MaxPatternLength)
-        return fail(QStringLiteral("Pattern Too Long. (> 500 characters)"));
+        return TFailure(QStringLiteral("Pattern Too Long. (> 500 characters)"));
 
     const bool regex = m_options & soRegEx;
     int i = 0;
@@ -149,7 +143,7 @@ bool TSearcher::compile(const QByteArray &pattern, bool checkLength)
         const unsigned char c = pat[i];
         if (!regex) {
             if (!put(cLiteral) || !put(c))
-                return fail(overrun);
+                return TFailure(overrun);
             ++i;
             continue;
         }
@@ -160,7 +154,7 @@ bool TSearcher::compile(const QByteArray &pattern, bool checkLength)
         case '^': ok = put(cBlank); ++i; break;
         case '\\':
             if (i + 1 >= n)
-                return fail(QStringLiteral("Escape character (\"\\\") without a following character does not make sense"));
+                return TFailure(QStringLiteral("Escape character (\"\\\") without a following character does not make sense"));
             ok = put(cLiteral) && put(pat[i + 1]);
             i += 2;
             break;
@@ -177,7 +171,7 @@ bool TSearcher::compile(const QByteArray &pattern, bool checkLength)
             case 'n': code = cLetterOrDigit; break;
             case ' ': code = cLowChar; break;
             default:
-                return fail(QStringLiteral("Character immediately following: at %1 is not a valid search criteria").arg(i + 1));
+                return TFailure(QStringLiteral("Character immediately following: at %1 is not a valid search criteria").arg(i + 1));
             }
             ok = put(code);
             i += 2;
@@ -208,25 +202,24 @@ bool TSearcher::compile(const QByteArray &pattern, bool checkLength)
                 ++i;
             }
             if (ok && !closed)
-                return fail(QStringLiteral("Class at %1 did not terminate properly").arg(classPos));
+                return TFailure(QStringLiteral("Class at %1 did not terminate properly").arg(classPos));
             break;
         }
         default: ok = put(cLiteral) && put(c); ++i; break;
         }
         if (!ok)
-            return fail(overrun);
+            return TFailure(overrun);
     }
     if (!put(cEnd) || !put(0))
-        return fail(overrun);
-    return true;
+        return TFailure(overrun);
+    return {};
 }
 
-bool TSearcher::SetFileName(const QString &name)
+TResult<void> TSearcher::SetFileName(const QString &name)
 {
     m_fileName = name;
-    m_error.clear();
     if (name.isEmpty())
-        return true;
+        return {};
     m_position = 0;
     m_contentSize = 0;
     m_lineNo = 0;
@@ -235,7 +228,7 @@ bool TSearcher::SetFileName(const QString &name)
     const QByteArray path = QFile::encodeName(name);
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     auto ioError = [&] {
-        return fail(QStringLiteral("Cannot open file \"%1\". %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+        return TFailure(QStringLiteral("Cannot open file \"%1\". %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
     };
     if (fd < 0)
         return ioError();
@@ -256,10 +249,10 @@ bool TSearcher::SetFileName(const QString &name)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            const bool result = ioError();
+            TFailure failure = ioError();
             ::close(fd);
             m_contentSize = 0;
-            return result;
+            return failure;
         }
         if (got == 0)
             break;
@@ -268,13 +261,12 @@ bool TSearcher::SetFileName(const QString &name)
             break; // the size fstat promised: spare the extra read that would only see the end
     }
     ::close(fd);
-    return true;
+    return {};
 }
 
 void TSearcher::SetText(const QString &name, QByteArrayView content)
 {
     m_fileName = name;
-    m_error.clear();
     m_position = 0;
     m_lineNo = 0;
     m_eof = false;
@@ -289,12 +281,11 @@ void TSearcher::SetText(const QString &name, QByteArrayView content)
 }
 
 // Form files are searched as the bytes they hold; there is no resource conversion here.
-bool TSearcher::Execute()
+TResult<void> TSearcher::Execute()
 {
-    m_error.clear();
     m_binary = false;
     if (m_fileName.isEmpty())
-        return true;
+        return {};
     m_chunkAllocated = true;
     const size_t chunkSize = size_t(m_bufSize - 1);
     const unsigned char *content = m_content.get();
@@ -311,14 +302,14 @@ bool TSearcher::Execute()
             const void *lf = ::memrchr(begin, '\n', n);
             if (!lf) {
                 m_binary = true;
-                return fail(QStringLiteral("Unable to search in binary files"));
+                return TFailure(QStringLiteral("Unable to search in binary files"));
             }
             end = static_cast<const unsigned char *>(lf) + 1;
         }
         m_position = size_t(end - content);
         scanChunk(begin, end);
     }
-    return true;
+    return {};
 }
 
 bool TSearcher::fastChunkAllowed(const unsigned char *begin, const unsigned char *end) const

@@ -2,6 +2,8 @@
 
 // Unit tvSearchEngine.
 
+#include "base/TResult.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -26,7 +28,7 @@ using TSearchOptions = unsigned;
 // its chunk is skipped. A file is read whole and scanned in chunks of BufSize - 1 bytes cut after
 // a line feed; a full chunk without any line feed is taken for a binary file.
 //
-// Failures are values: the functions that can fail return false and ErrorText() tells why.
+// Failures are values: the functions that can fail return a TResult with the reason.
 class TSearcher
 {
 public:
@@ -48,26 +50,25 @@ public:
     TSearchOptions Options() const { return m_options; }
     void SetOnFound(FoundHandler handler) { m_onFound = std::move(handler); }
 
-    bool SetPattern(const QByteArray &pattern);
-    bool SetPattern(const QString &pattern); // its UTF-8 bytes; the length limit counts characters
+    TResult<void> SetPattern(const QByteArray &pattern);
+    TResult<void> SetPattern(const QString &pattern); // its UTF-8 bytes; the length limit counts characters
     // The byte code of the compiled pattern up to and including the end code and its zero byte.
     QByteArray CompiledPattern() const;
 
     // Loads the file whole and resets the reading position and the line count.
-    bool SetFileName(const QString &name);
+    TResult<void> SetFileName(const QString &name);
     QString FileName() const { return m_fileName; }
     // Takes content as the text of name instead of reading a file (an editor's unsaved text);
     // the reading state is reset as by SetFileName.
     void SetText(const QString &name, QByteArrayView content);
 
     // Searches the loaded file from the reading position to its end.
-    bool Execute();
+    TResult<void> Execute();
 
     int LineNo() const { return m_lineNo; }
     // During OnFound: the matched line as it stands in the file, never folded, so that results
     // can show the user's own text; the columns are the same as in Line.
     QByteArrayView RawLine() const { return m_rawLine; }
-    QString ErrorText() const { return m_error; }
     // The last Execute stopped at a chunk without a line feed.
     bool BinaryFile() const { return m_binary; }
 
@@ -81,10 +82,9 @@ public:
 private:
     enum class Outcome { Fail, Match, GiveUpLine };
 
-    bool setPattern(const QByteArray &pattern, bool checkLength);
-    bool compile(const QByteArray &pattern, bool checkLength);
+    TResult<void> setPattern(const QByteArray &pattern, bool checkLength);
+    TResult<void> compile(const QByteArray &pattern, bool checkLength);
     bool put(unsigned char byte);
-    bool fail(const QString &message);
 
     void scanChunk(const unsigned char *begin, const unsigned char *end);
     bool fastChunkAllowed(const unsigned char *begin, const unsigned char *end) const;
@@ -113,6 +113,5 @@ private:
     QByteArrayView m_rawLine;
 
     std::vector<unsigned char> m_line; // the assembled (folded) line, grown but never shrunk
-    QString m_error;
     bool m_binary = false;
 };

@@ -30,8 +30,8 @@ TFileSearchSummary TFileSearch::Run()
     TSearcher searcher;
     searcher.SetBufSize(cBufSize);
     searcher.SetOptions(m_job.Options);
-    if (!searcher.SetPattern(m_job.Pattern)) {
-        summary.PatternError = searcher.ErrorText();
+    if (const TResult<void> compiled = searcher.SetPattern(m_job.Pattern); !compiled) {
+        summary.PatternError = compiled.error();
         return summary;
     }
     for (int i = 0; i < m_job.Texts.size(); ++i) {
@@ -64,20 +64,20 @@ bool TFileSearch::searchOne(TSearcher &searcher, const QString &fileName, const 
     searcher.SetOnFound([&group](TSearcher &sender, int lineNo, QByteArrayView, int sPos, int ePos) {
         group.Items.append(TSearchResult{sender.RawLine().toByteArray(), lineNo, sPos, ePos});
     });
-    bool ok = true;
+    TResult<void> searched;
     if (text)
         searcher.SetText(fileName, *text);
     else
-        ok = searcher.SetFileName(fileName);
-    if (ok)
-        ok = searcher.Execute();
+        searched = searcher.SetFileName(fileName);
+    if (searched)
+        searched = searcher.Execute();
     ++summary.FilesSearched;
-    if (!ok) {
+    if (!searched) {
         // Matches before a binary chunk are dropped with the file: a skipped file lists nothing.
         if (searcher.BinaryFile())
             summary.BinaryFiles << fileName;
         else
-            summary.UnreadableFiles << searcher.ErrorText();
+            summary.UnreadableFiles << searched.error();
         return false;
     }
     if (!group.Items.isEmpty()) {

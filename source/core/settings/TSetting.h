@@ -29,7 +29,7 @@ struct TSettingCodec<bool>
 {
     // "1" / "0"; any integer other than 0 reads as true.
     static bool Read(const TIniFileEx &ini, const TSettingKey &k, bool fallback) { return ini.ReadBool(k.Section, k.Key, fallback); }
-    static bool Write(TIniFileEx &ini, const TSettingKey &k, bool value) { return ini.WriteBool(k.Section, k.Key, value); }
+    static TResult<void> Write(TIniFileEx &ini, const TSettingKey &k, bool value) { return ini.WriteBool(k.Section, k.Key, value); }
 };
 
 template <>
@@ -37,7 +37,7 @@ struct TSettingCodec<int>
 {
     // Decimal; "0x" hexadecimal is read too.
     static int Read(const TIniFileEx &ini, const TSettingKey &k, int fallback) { return ini.ReadInteger(k.Section, k.Key, fallback); }
-    static bool Write(TIniFileEx &ini, const TSettingKey &k, int value) { return ini.WriteInteger(k.Section, k.Key, value); }
+    static TResult<void> Write(TIniFileEx &ini, const TSettingKey &k, int value) { return ini.WriteInteger(k.Section, k.Key, value); }
 };
 
 template <>
@@ -47,7 +47,7 @@ struct TSettingCodec<double>
     {
         return ini.ReadFloat(k.Section, k.Key, fallback);
     }
-    static bool Write(TIniFileEx &ini, const TSettingKey &k, double value) { return ini.WriteFloat(k.Section, k.Key, value); }
+    static TResult<void> Write(TIniFileEx &ini, const TSettingKey &k, double value) { return ini.WriteFloat(k.Section, k.Key, value); }
 };
 
 template <>
@@ -57,7 +57,7 @@ struct TSettingCodec<QString>
     {
         return ini.ReadString(k.Section, k.Key, fallback);
     }
-    static bool Write(TIniFileEx &ini, const TSettingKey &k, const QString &value)
+    static TResult<void> Write(TIniFileEx &ini, const TSettingKey &k, const QString &value)
     {
         return ini.WriteString(k.Section, k.Key, value);
     }
@@ -71,7 +71,7 @@ struct TSettingCodec<QStringList>
     {
         return ini.ReadCommaList(k.Section, k.Key, fallback);
     }
-    static bool Write(TIniFileEx &ini, const TSettingKey &k, const QStringList &value)
+    static TResult<void> Write(TIniFileEx &ini, const TSettingKey &k, const QStringList &value)
     {
         return ini.WriteCommaList(k.Section, k.Key, value);
     }
@@ -85,7 +85,7 @@ struct TSettingCodec<QUuid>
     {
         return ini.ReadGUID(k.Section, k.Key, fallback);
     }
-    static bool Write(TIniFileEx &ini, const TSettingKey &k, const QUuid &value) { return ini.WriteGUID(k.Section, k.Key, value); }
+    static TResult<void> Write(TIniFileEx &ini, const TSettingKey &k, const QUuid &value) { return ini.WriteGUID(k.Section, k.Key, value); }
 };
 
 template <>
@@ -96,7 +96,7 @@ struct TSettingCodec<TColor>
     {
         return ini.ReadColor(k.Section, k.Key, fallback);
     }
-    static bool Write(TIniFileEx &ini, const TSettingKey &k, TColor value) { return ini.WriteColor(k.Section, k.Key, value); }
+    static TResult<void> Write(TIniFileEx &ini, const TSettingKey &k, TColor value) { return ini.WriteColor(k.Section, k.Key, value); }
 };
 
 template <>
@@ -108,7 +108,7 @@ struct TSettingCodec<TFontInfo>
         ini.ReadFont(k.Section, k.Key, font);
         return font;
     }
-    static bool Write(TIniFileEx &ini, const TSettingKey &k, const TFontInfo &value)
+    static TResult<void> Write(TIniFileEx &ini, const TSettingKey &k, const TFontInfo &value)
     {
         return ini.WriteFont(k.Section, k.Key, value);
     }
@@ -122,7 +122,7 @@ struct TColorNumberCodec
     {
         return TColor(quint32(ini.ReadInteger(k.Section, k.Key, int(quint32(fallback)))));
     }
-    static bool Write(TIniFileEx &ini, const TSettingKey &k, TColor value)
+    static TResult<void> Write(TIniFileEx &ini, const TSettingKey &k, TColor value)
     {
         return ini.WriteInteger(k.Section, k.Key, int(quint32(value)));
     }
@@ -168,8 +168,8 @@ public:
     T Read(const TIniFileEx &ini) const { return Codec::Read(ini, *this, Default()); }
     // For values that keep what their owner holds when the key is missing or unreadable.
     T ReadOr(const TIniFileEx &ini, const std::type_identity_t<T> &current) const { return Codec::Read(ini, *this, current); }
-    // False when the file could not be written (outside a group of writes; see TIniFileEx::BeginUpdate).
-    bool Write(TIniFileEx &ini, const std::type_identity_t<T> &value) const { return Codec::Write(ini, *this, value); }
+    // Fails when the file could not be written (outside a group of writes; see TIniFileEx::BeginUpdate).
+    TResult<void> Write(TIniFileEx &ini, const std::type_identity_t<T> &value) const { return Codec::Write(ini, *this, value); }
 
 private:
     T m_default{};

@@ -30,16 +30,6 @@ int secondsToMs(int seconds)
     return int(std::clamp<qint64>(ms, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-// Ends the group of writes; false with *error when the file could not be written.
-bool commit(TIniFileEx::TUpdateGuard &group, QString *error)
-{
-    if (group.Commit())
-        return true;
-    if (error)
-        *error = group.Error();
-    return false;
-}
-
 } // namespace
 
 // One entry per value this object holds: its declaration (none for the recent files, which are a
@@ -189,7 +179,7 @@ void TConfiguration::SaveSettings()
         s.save(*this, *m_settings);
 }
 
-bool TConfiguration::SaveNow(const QList<const TSettingKey *> &group, QString *error)
+TResult<void> TConfiguration::SaveNow(const QList<const TSettingKey *> &group)
 {
     TIniFileEx::TUpdateGuard oneWrite(*m_settings);
     for (const TSettingKey *declaration : group) {
@@ -200,7 +190,7 @@ bool TConfiguration::SaveNow(const QList<const TSettingKey *> &group, QString *e
         if (entry != table.end())
             entry->save(*this, *m_settings);
     }
-    return commit(oneWrite, error);
+    return oneWrite.Commit();
 }
 
 QString TConfiguration::ProxyUser() const { return DecryptText(m_proxyUser); }
@@ -376,7 +366,7 @@ QStringList TConfiguration::GetFileTypes()
     return m_fileTypes;
 }
 
-bool TConfiguration::RegisterFileTypes(const QStringList &extensions, const QString &programPath, QString *error)
+TResult<void> TConfiguration::RegisterFileTypes(const QStringList &extensions, const QString &programPath)
 {
     m_fileTypes = extensions;
     const QString section = ConstName(cAssociatedFileTypes);
@@ -384,14 +374,14 @@ bool TConfiguration::RegisterFileTypes(const QStringList &extensions, const QStr
     m_settings->EraseSection(section);
     for (int i = 0; i < m_fileTypes.size(); ++i)
         m_settings->WriteString(section, QString::number(i), m_fileTypes[i]);
-    QString notStored;
-    const bool stored = commit(oneWrite, &notStored);
+    const TResult<void> stored = oneWrite.Commit();
     const QString program = programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath;
-    const bool registered = Platform::registerFileTypes(m_fileTypes, program, error);
+    const TResult<void> registered = Platform::registerFileTypes(m_fileTypes, program);
     m_fileTypes.clear();
-    if (!stored && error)
-        *error = registered || error->isEmpty() ? notStored : notStored + QLatin1Char('\n') + *error;
-    return stored && registered;
+    if (stored)
+        return registered;
+    return TFailure(registered || registered.error().isEmpty() ? stored.error()
+                                                              : stored.error() + QLatin1Char('\n') + registered.error());
 }
 
 QStringList TConfiguration::FillSqlDialects()
@@ -408,7 +398,7 @@ bool TConfiguration::Contains(const TSettingKey &setting) const
     return m_settings->ValueExists(setting.Section, setting.Key);
 }
 
-bool TConfiguration::Remove(const TSettingKey &setting) { return m_settings->DeleteKey(setting.Section, setting.Key); }
+TResult<void> TConfiguration::Remove(const TSettingKey &setting) { return m_settings->DeleteKey(setting.Section, setting.Key); }
 
 // ---- keymap and print settings
 
@@ -419,23 +409,23 @@ void TConfiguration::LoadKeymap(QList<TKeymapEntry> &actions) const
         action.Shortcut = m_keymap->ReadInteger(section, action.Action, action.Shortcut);
 }
 
-bool TConfiguration::SaveKeymap(const QList<TKeymapEntry> &actions, QString *error)
+TResult<void> TConfiguration::SaveKeymap(const QList<TKeymapEntry> &actions)
 {
     TIniFileEx::TUpdateGuard oneWrite(*m_keymap);
     const QString section = sectionName(Settings::cKeymapSection);
     m_keymap->EraseSection(section);
     for (const TKeymapEntry &action : actions)
         m_keymap->WriteInteger(section, action.Action, action.Shortcut);
-    return commit(oneWrite, error);
+    return oneWrite.Commit();
 }
 
 void TConfiguration::LoadPrintSettings(TPrintSettings &print) const { print.Load(*m_settings); }
 
-bool TConfiguration::SavePrintSettings(const TPrintSettings &print, QString *error)
+TResult<void> TConfiguration::SavePrintSettings(const TPrintSettings &print)
 {
     TIniFileEx::TUpdateGuard oneWrite(*m_settings);
     print.Save(*m_settings);
-    return commit(oneWrite, error);
+    return oneWrite.Commit();
 }
 
 // ---- the program's object

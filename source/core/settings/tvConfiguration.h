@@ -69,7 +69,7 @@ public:
     // one replacement of the file, in the order given; the save at exit writes them again. Only
     // declarations whose values this object holds count. False with *error when the file could not
     // be written (inside an outer group of writes the outer one writes and reports).
-    bool SaveNow(const QList<const TSettingKey *> &group, QString *error = nullptr);
+    TResult<void> SaveNow(const QList<const TSettingKey *> &group);
 
     // ---- values of the key table, held in memory between LoadSettings and SaveSettings; their
     // defaults are those of the declarations, read when the object is created
@@ -150,10 +150,8 @@ public:
     // ---- file types registered with the desktop
     QStringList GetFileTypes();
     // Stores the list and makes the program (default: the running one) the desktop's default
-    // application for their types. False with *error when the list or the desktop files could not
-    // be written.
-    bool RegisterFileTypes(const QStringList &extensions, const QString &programPath = QString(),
-                           QString *error = nullptr);
+    // application for their types. Fails when the list or the desktop files could not be written.
+    TResult<void> RegisterFileTypes(const QStringList &extensions, const QString &programPath = QString());
 
     static QStringList FillSqlDialects();
 
@@ -165,20 +163,20 @@ public:
         return setting.Read(*m_settings);
     }
     template <typename T, typename Codec>
-    bool Write(const TSetting<T, Codec> &setting, const std::type_identity_t<T> &value)
+    TResult<void> Write(const TSetting<T, Codec> &setting, const std::type_identity_t<T> &value)
     {
         return setting.Write(*m_settings, value);
     }
     bool Contains(const TSettingKey &setting) const; // whether the file holds the key
-    bool Remove(const TSettingKey &setting);
+    TResult<void> Remove(const TSettingKey &setting);
 
     // ---- shortcuts of the main-window actions in "keymapping.dat", section "Keymap"
     void LoadKeymap(QList<TKeymapEntry> &actions) const;
-    bool SaveKeymap(const QList<TKeymapEntry> &actions, QString *error = nullptr);
+    TResult<void> SaveKeymap(const QList<TKeymapEntry> &actions);
 
     // ---- print options, section "cPrint"; not part of the save at exit
     void LoadPrintSettings(TPrintSettings &print) const;
-    bool SavePrintSettings(const TPrintSettings &print, QString *error = nullptr);
+    TResult<void> SavePrintSettings(const TPrintSettings &print);
 
 signals:
     void RecentFilesChanged(const QStringList &files);

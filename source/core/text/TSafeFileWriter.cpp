@@ -64,15 +64,13 @@ QString TSafeFileWriter::ResolveTarget(const QString &fileName)
     return QDir::cleanPath(path);
 }
 
-TWriteResult TSafeFileWriter::Write(const QString &fileName, const QByteArray &data)
+TResult<void> TSafeFileWriter::Write(const QString &fileName, const QByteArray &data)
 {
-    TWriteResult result;
     const QString target = ResolveTarget(fileName);
     const QByteArray targetPath = QFile::encodeName(target);
     const QString folder = QFileInfo(target).absolutePath();
     auto fail = [&](const QString &what, int error) {
-        result.ErrorText = QStringLiteral("Unable to save \"%1\": %2 (%3)").arg(fileName, what, ErrnoText(error));
-        return result;
+        return TFailure(QStringLiteral("Unable to save \"%1\": %2 (%3)").arg(fileName, what, ErrnoText(error)));
     };
 
     struct stat existing {};
@@ -129,6 +127,5 @@ TWriteResult TSafeFileWriter::Write(const QString &fileName, const QByteArray &d
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    result.Ok = true;
-    return result;
+    return {};
 }

@@ -1,13 +1,9 @@
 #pragma once
 
+#include "base/TResult.h"
+
 #include <QByteArray>
 #include <QString>
-
-struct TWriteResult
-{
-    bool Ok = false;
-    QString ErrorText;
-};
 
 // Replaces a file without ever leaving it half-written: the data goes to a temporary file in
 // the same folder, is flushed to the disk and then renamed over the target. The target keeps its
@@ -18,7 +14,8 @@ class TSafeFileWriter
 public:
     TSafeFileWriter() = delete;
 
-    static TWriteResult Write(const QString &fileName, const QByteArray &data);
+    // Fails with "Unable to save "<fileName>": <what> (<system reason>)".
+    static TResult<void> Write(const QString &fileName, const QByteArray &data);
     // The file a write to fileName really replaces (symbolic links followed).
     static QString ResolveTarget(const QString &fileName);
 };

@@ -251,23 +251,16 @@ void TTextFileCodec::ApplyLoadDefaults(TDecodedText &text, int defaultEncodingSe
         text.Encoding = defaultEncodingSetting - 1;
 }
 
-TTextReadResult TTextFileCodec::ReadFile(const QString &fileName)
+TResult<TDecodedText> TTextFileCodec::ReadFile(const QString &fileName)
 {
-    TTextReadResult result;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.ErrorText = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString());
-        return result;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return TFailure(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.ErrorText = QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString());
-        return result;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return TFailure(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
     file.close();
-    result.Text = Decode(std::move(bytes));
-    result.Ok = true;
-    return result;
+    return Decode(std::move(bytes));
 }
 
 QByteArray TTextFileCodec::LineBreak(int lineFormat)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TResult.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,13 +28,6 @@ struct TDecodedText
     int LineFormat = lfWindows;
 };
 
-struct TTextReadResult
-{
-    bool Ok = false;
-    QString ErrorText;
-    TDecodedText Text;
-};
-
 // Reading and writing document files. Pure functions: no settings, no widgets.
 class TTextFileCodec
 {
@@ -47,8 +42,8 @@ public:
     static TDecodedText Decode(QByteArray bytes);
     // The settings overrides applied after every load: n > 0 means value n - 1.
     static void ApplyLoadDefaults(TDecodedText &text, int defaultEncodingSetting, int defaultLineEndingsSetting);
-    // Reads and decodes a file; a file that cannot be opened or read gives Ok = false.
-    static TTextReadResult ReadFile(const QString &fileName);
+    // Reads and decodes a file; fails with "Cannot open file ..." or "Cannot read file ...".
+    static TResult<TDecodedText> ReadFile(const QString &fileName);
 
     // Turns every line break of utf8Text into LF in place and returns the detected format.
     static int NormalizeLineBreaks(QByteArray &utf8Text);

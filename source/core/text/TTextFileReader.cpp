@@ -26,16 +26,16 @@ qsizetype IncompleteTail(const char *data, qsizetype n)
 
 TTextFileReader::TTextFileReader(qsizetype chunkSize) : m_chunkSize(qMax<qsizetype>(chunkSize, 1)) {}
 
-bool TTextFileReader::Fail(const QString &what)
+TFailure TTextFileReader::Fail(const QString &what)
 {
-    m_errorText = QStringLiteral("%1 \"%2\". %3").arg(what, m_file.fileName(), m_file.errorString());
+    TFailure failure(QStringLiteral("%1 \"%2\". %3").arg(what, m_file.fileName(), m_file.errorString()));
     m_file.close();
-    return false;
+    return failure;
 }
 
 qsizetype TTextFileReader::SizeHint() const { return m_sizeHint; }
 
-bool TTextFileReader::Open(const QString &fileName)
+TResult<void> TTextFileReader::Open(const QString &fileName)
 {
     m_file.close();
     m_file.setFileName(fileName);
@@ -60,7 +60,7 @@ bool TTextFileReader::Open(const QString &fileName)
     }
     if (m_streamable) {
         m_sizeHint = m_file.size() - m_bomLength;
-        return true;
+        return {};
     }
 
     // Decoded whole: the same rules as for any other caller.
@@ -76,7 +76,7 @@ bool TTextFileReader::Open(const QString &fileName)
     m_decoded = std::move(text.Utf8);
     m_sizeHint = m_decoded.size();
     m_file.close();
-    return true;
+    return {};
 }
 
 // Streamable when the bytes after the mark are well-formed UTF-8 (UTF-8 files) or plain ASCII
@@ -115,12 +115,12 @@ bool TTextFileReader::ScanStreamable()
     return true;
 }
 
-bool TTextFileReader::ReadTo(const TSink &sink)
+TResult<void> TTextFileReader::ReadTo(const TSink &sink)
 {
     if (!m_streamable) {
         sink(m_decoded.constData(), m_decoded.size());
         m_decoded.clear();
-        return true;
+        return {};
     }
     if (!m_file.seek(m_bomLength))
         return Fail(QStringLiteral("Cannot read file"));
@@ -155,5 +155,5 @@ bool TTextFileReader::ReadTo(const TSink &sink)
             break;
     }
     m_file.close();
-    return true;
+    return {};
 }

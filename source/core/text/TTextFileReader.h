@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/TTextFileCodec.h"
+#include "base/TResult.h"
 
 #include <QFile>
 
@@ -19,12 +20,11 @@ public:
 
     explicit TTextFileReader(qsizetype chunkSize = 4 << 20);
 
-    // False with ErrorText() when the file cannot be opened or read; nothing reached a sink then.
-    bool Open(const QString &fileName);
-    // The text in order; false with ErrorText() on a read error (the sink may have had a part).
-    bool ReadTo(const TSink &sink);
+    // Fails with "Cannot open file ..." or "Cannot read file ..."; nothing reached a sink then.
+    TResult<void> Open(const QString &fileName);
+    // The text in order; fails with "Cannot read file ..." (the sink may have had a part).
+    TResult<void> ReadTo(const TSink &sink);
 
-    const QString &ErrorText() const { return m_errorText; }
     int Encoding() const { return m_encoding; }
     bool WithBom() const { return m_withBom; }
     int LineFormat() const { return m_lineFormat; }
@@ -32,12 +32,11 @@ public:
     qsizetype SizeHint() const;
 
 private:
-    bool Fail(const QString &what);
+    TFailure Fail(const QString &what);
     bool ScanStreamable();
 
     qsizetype m_chunkSize;
     QFile m_file;
-    QString m_errorText;
     int m_encoding = teUtf8;
     bool m_withBom = false;
     int m_bomLength = 0;

@@ -36,13 +36,17 @@ public:
         }
         const bool ok = succeed;
         // Finishes later, as a network transfer does.
-        QTimer::singleShot(0, [done, ok] { done(ok, ok ? QString() : QStringLiteral("550 Permission denied")); });
+        QTimer::singleShot(0, [done, ok] {
+            done(ok ? TResult<void>() : TResult<void>(TFailure(QStringLiteral("550 Permission denied"))));
+        });
     }
     void DownloadRemoteFile(const QUuid &, const QString &, TDownloaded done) override
     {
         const QByteArray bytes = download;
         const bool ok = succeed;
-        QTimer::singleShot(0, [done, ok, bytes] { done(ok, bytes, ok ? QString() : QStringLiteral("550 No such file")); });
+        QTimer::singleShot(0, [done, ok, bytes] {
+            done(ok ? TResult<QByteArray>(bytes) : TResult<QByteArray>(TFailure(QStringLiteral("550 No such file"))));
+        });
     }
 };
 

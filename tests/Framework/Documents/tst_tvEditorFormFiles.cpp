@@ -27,11 +27,12 @@ class tst_tvEditorFormFiles : public QObject
 private:
     std::unique_ptr<TEditorForm> Open(const QString &path, int line = 0)
     {
-        QString error;
-        TEditorForm *form = TEditorForm::CreateFromFile(&m_host, path, line, &error);
-        if (!form)
-            qWarning("%s", qPrintable(error));
-        return std::unique_ptr<TEditorForm>(form);
+        const TResult<TEditorForm *> form = TEditorForm::CreateFromFile(&m_host, path, line);
+        if (!form) {
+            qWarning("%s", qPrintable(form.error()));
+            return nullptr;
+        }
+        return std::unique_ptr<TEditorForm>(form.value());
     }
     QString MakeFile(const QString &name, const QByteArray &bytes)
     {
@@ -104,10 +105,9 @@ void tst_tvEditorFormFiles::unreadableFileLeavesNoWindow()
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     }
     QMdiArea area;
-    QString error;
-    TEditorForm *form = TEditorForm::CreateFromFile(&m_host, path, 0, &error, &area);
+    const TResult<TEditorForm *> form = TEditorForm::CreateFromFile(&m_host, path, 0, &area);
     QVERIFY(!form);
-    QVERIFY(error.contains(path));
+    QVERIFY(form.error().contains(path));
     QVERIFY(area.findChildren<TEditorForm *>().isEmpty());
     QVERIFY(area.subWindowList().isEmpty());
     QCOMPARE(m_host.changes, TDocumentChanges());
@@ -117,9 +117,9 @@ void tst_tvEditorFormFiles::failedLoadKeepsDocument()
 {
     auto form = Open(MakeFile(QStringLiteral("a.pl"), "keep me\n"));
     QVERIFY(form);
-    QString error;
-    QVERIFY(!form->LoadDocument(m_dir->filePath(QStringLiteral("gone.pl")), 0, &error));
-    QVERIFY(!error.isEmpty());
+    const TResult<void> loaded = form->LoadDocument(m_dir->filePath(QStringLiteral("gone.pl")), 0);
+    QVERIFY(!loaded);
+    QVERIFY(loaded.error().contains(QStringLiteral("gone.pl")));
     QCOMPARE(form->Editor->text(), QStringLiteral("keep me\n"));
     QVERIFY(!form->IsModified());
 }
@@ -399,9 +399,9 @@ void tst_tvEditorFormFiles::closeQuery()
     const QString path = MakeFile(QStringLiteral("c.pl"), "v1\n");
 
     QMdiArea area;
-    QString error;
-    TEditorForm *form = TEditorForm::CreateFromFile(&m_host, path, 0, &error);
-    QVERIFY(form);
+    const TResult<TEditorForm *> created = TEditorForm::CreateFromFile(&m_host, path, 0);
+    QVERIFY2(created.ok(), qPrintable(created.error()));
+    TEditorForm *form = created.value();
     QMdiSubWindow *sub = area.addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QMdiSubWindow> guard(sub);

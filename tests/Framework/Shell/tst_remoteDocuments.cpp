@@ -3,6 +3,7 @@
 #include "gui/TestServices.h"
 #include "FtpTestServer.h"
 #include "TestEnv.h"
+#include "TestResult.h"
 #include "Documents/tvEditorForm.h"
 #include "Shell/tvCustomMainForm.h"
 #include "Shell/tvMdiTabControl.h"
@@ -87,7 +88,7 @@ class TestRemoteDocuments : public QObject
         bool done = false, ok = false;
         QString error;
         m_form->RemoteFileService().DownloadRemoteFileTo(m_account, remotePath, copy, false,
-                                                         [&](bool k, const QString &e) { done = true, ok = k, error = e; });
+                                                         [&](const TResult<void> &r) { done = true, ok = r.ok(), error = r.error(); });
         // Waits for the transfer to end completely too (its QUIT), so later checks of the
         // service's activity see only what the test itself starts.
         if (!QTest::qWaitFor([&] { return done && !m_form->RemoteFileService().IsBusy(); }, 10000) || !ok) {
@@ -132,7 +133,7 @@ class TestRemoteDocuments : public QObject
         account.Port = m_server->Port();
         account.User = FtpTestServer::User();
         account.Pass = FtpTestServer::Password();
-        QVERIFY2(GetFtpAccountManager().WriteAccount(account), qPrintable(GetFtpAccountManager().LastError()));
+        VERIFY_RESULT(GetFtpAccountManager().WriteAccount(account));
         QCOMPARE(QFileInfo(GetFtpAccountManager().IniFile().FileName()).absolutePath(),
                  QFileInfo(UserFolder() + QStringLiteral("accounts.dat")).absolutePath());
     }

@@ -8,6 +8,14 @@
 class TestKeystrokes : public QObject
 {
     Q_OBJECT
+private:
+    // What a read gave: bindings, no file (the control's defaults), or a file it could not use.
+    enum TStatus { Bindings, Missing, Malformed };
+    static TStatus statusOf(const TResult<std::optional<QVector<TKeystroke>>> &read)
+    {
+        return !read ? Malformed : read->has_value() ? Bindings : Missing;
+    }
+
 private slots:
     void recordLayout()
     {
@@ -37,9 +45,10 @@ private slots:
         }
         QVERIFY(TKeystrokeFile::Write(path, list));
         QCOMPARE(QFile(path).size(), 4 + 40 * 8);
-        const TKeystrokeFile::TReadResult r = TKeystrokeFile::Read(path);
-        QCOMPARE(r.Status, TKeystrokeFile::TReadStatus::Ok);
-        QCOMPARE(r.Keystrokes, list);
+        const auto r = TKeystrokeFile::Read(path);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QVERIFY(r->has_value());
+        QCOMPARE(r->value(), list);
     }
 
     void readStatus_data()
@@ -47,13 +56,12 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("count");
-        using S = TKeystrokeFile::TReadStatus;
-        QTest::newRow("count 0") << QByteArray(4, '\0') << int(S::Ok) << 0;
-        QTest::newRow("count 1 and trailing bytes") << QByteArray("\x01\x00\x00\x00" "12345678" "xx", 14) << int(S::Ok) << 1;
-        QTest::newRow("count larger than data") << QByteArray("\x02\x00\x00\x00" "12345678", 12) << int(S::Malformed) << 0;
-        QTest::newRow("negative count") << QByteArray("\xFF\xFF\xFF\xFF", 4) << int(S::Malformed) << 0;
-        QTest::newRow("short header") << QByteArray("\x00\x00", 2) << int(S::Malformed) << 0;
-        QTest::newRow("empty file") << QByteArray() << int(S::Malformed) << 0;
+        QTest::newRow("count 0") << QByteArray(4, '\0') << int(Bindings) << 0;
+        QTest::newRow("count 1 and trailing bytes") << QByteArray("\x01\x00\x00\x00" "12345678" "xx", 14) << int(Bindings) << 1;
+        QTest::newRow("count larger than data") << QByteArray("\x02\x00\x00\x00" "12345678", 12) << int(Malformed) << 0;
+        QTest::newRow("negative count") << QByteArray("\xFF\xFF\xFF\xFF", 4) << int(Malformed) << 0;
+        QTest::newRow("short header") << QByteArray("\x00\x00", 2) << int(Malformed) << 0;
+        QTest::newRow("empty file") << QByteArray() << int(Malformed) << 0;
     }
 
     void readStatus()
@@ -64,11 +72,12 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("keystrokes.dat"));
         QVERIFY(TestEnv::writeFile(path, bytes));
-        const TKeystrokeFile::TReadResult r = TKeystrokeFile::Read(path);
-        QCOMPARE(int(r.Status), status);
-        QCOMPARE(r.Keystrokes.size(), count);
-        QCOMPARE(int(TKeystrokeFile::Read(dir.filePath(QStringLiteral("none.dat"))).Status),
-                 int(TKeystrokeFile::TReadStatus::Missing));
+        const auto r = TKeystrokeFile::Read(path);
+        QCOMPARE(int(statusOf(r)), status);
+        QCOMPARE(r && r->has_value() ? r->value().size() : 0, count);
+        if (status == Malformed)
+            QCOMPARE(r.error(), QStringLiteral("The key binding file %1 is damaged").arg(path));
+        QCOMPARE(int(statusOf(TKeystrokeFile::Read(dir.filePath(QStringLiteral("none.dat"))))), int(Missing));
     }
 
     void shortcuts_data()

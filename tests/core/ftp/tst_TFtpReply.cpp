@@ -64,8 +64,9 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         TFtpReplyReader reader;
-        QVERIFY(!reader.Feed(bytes));
-        QTEST(reader.ErrorText(), "error");
+        const TResult<void> fed = reader.Feed(bytes);
+        QVERIFY(!fed);
+        QTEST(fed.error(), "error");
     }
 
     void dataPorts_data()

@@ -42,11 +42,13 @@ struct Outcome
     }
     TRemoteFileService::TDone Done()
     {
-        return [this](bool ok, const QString &error) { Finished = true, Ok = ok, Error = error; };
+        return [this](const TResult<void> &result) { Finished = true, Ok = result.ok(), Error = result.error(); };
     }
     TRemoteFileService::TDownloaded Downloaded()
     {
-        return [this](bool ok, const QByteArray &bytes, const QString &error) { Finished = true, Ok = ok, Bytes = bytes, Error = error; };
+        return [this](const TResult<QByteArray> &bytes) {
+            Finished = true, Ok = bytes.ok(), Bytes = bytes.ok() ? bytes.value() : QByteArray(), Error = bytes.error();
+        };
     }
 };
 

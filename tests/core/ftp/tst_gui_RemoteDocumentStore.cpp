@@ -41,8 +41,8 @@ private slots:
 
         bool done = false, ok = false;
         QByteArray bytes;
-        store->DownloadRemoteFile(account.Guid, QStringLiteral("/index.pl"), [&](bool k, const QByteArray &b, const QString &) {
-            done = true, ok = k, bytes = b;
+        store->DownloadRemoteFile(account.Guid, QStringLiteral("/index.pl"), [&](const TResult<QByteArray> &b) {
+            done = true, ok = b.ok(), bytes = b.ok() ? b.value() : QByteArray();
         });
         QTRY_VERIFY(done);
         QVERIFY(ok);
@@ -50,8 +50,8 @@ private slots:
 
         done = false;
         QString error;
-        store->UploadRemoteFile(account.Guid, QStringLiteral("/index.pl"), "print 2;\n", [&](bool k, const QString &e) {
-            done = true, ok = k, error = e;
+        store->UploadRemoteFile(account.Guid, QStringLiteral("/index.pl"), "print 2;\n", [&](const TResult<void> &r) {
+            done = true, ok = r.ok(), error = r.error();
         });
         QTRY_VERIFY(done);
         QVERIFY2(ok, qPrintable(error));
@@ -59,11 +59,11 @@ private slots:
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll(), QByteArray("print 2;\n"));
 
-        // A failure reaches the document as ok = false with a message it can show.
+        // A failure reaches the document as a failed result with a message it can show.
         done = false;
         server.Kill();
-        store->UploadRemoteFile(account.Guid, QStringLiteral("/index.pl"), "print 3;\n", [&](bool k, const QString &e) {
-            done = true, ok = k, error = e;
+        store->UploadRemoteFile(account.Guid, QStringLiteral("/index.pl"), "print 3;\n", [&](const TResult<void> &r) {
+            done = true, ok = r.ok(), error = r.error();
         });
         QTRY_VERIFY(done);
         QVERIFY(!ok);

@@ -3,6 +3,7 @@
 
 #include "HttpTestClient.h"
 #include "TestEnv.h"
+#include "TestResult.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -42,7 +43,7 @@ private slots:
 
         QTcpServer blocker;
         QVERIFY(blocker.listen(QHostAddress::LocalHost, static_cast<quint16>(base)));
-        QVERIFY2(module.RestartServer(true), qPrintable(module.LastError()));
+        VERIFY_RESULT(module.RestartServer(true));
         QVERIFY(config->Port() > base);
         QCOMPARE(config->Port(), module.DefaultPort());
         QCOMPARE(HttpTestClient::Request(static_cast<quint16>(config->Port()), "GET", "/page.txt").body, QByteArray("served"));

@@ -4,6 +4,7 @@
 #include "HttpTestClient.h"
 #include "ProcessProbe.h"
 #include "TestEnv.h"
+#include "TestResult.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,7 +50,7 @@ private slots:
         m_module->Settings().SetInterpreterPath(perl);
         m_module->SetCgiTimeOutMs(60000);
         m_module->SetDefaultPort(static_cast<quint16>(18000 + QRandomGenerator::global()->bounded(20000)));
-        QVERIFY2(m_module->RestartServer(true), qPrintable(m_module->LastError()));
+        VERIFY_RESULT(m_module->RestartServer(true));
     }
 
     void cleanupTestCase() { m_module.reset(); }
@@ -130,7 +131,7 @@ private slots:
                 qFatal("stopping the server under load did not finish");
             QVERIFY(stopped.get());
             QCOMPARE(m_module->CGIRunner().RunningCount(), 0);
-            QVERIFY2(m_module->RestartServer(true), qPrintable(m_module->LastError()));
+            VERIFY_RESULT(m_module->RestartServer(true));
             port = static_cast<quint16>(m_module->DefaultPort());
         }
         stop = true;

@@ -4,6 +4,7 @@
 #include "HttpTestClient.h"
 #include "ProcessProbe.h"
 #include "TestEnv.h"
+#include "TestResult.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -125,7 +126,7 @@ private slots:
         m_module->Settings().SetInterpreterPath(m_perl);
         m_module->SetCgiTimeOutMs(10000);
         m_module->SetDefaultPort(randomBase());
-        QVERIFY2(m_module->RestartServer(true), qPrintable(m_module->LastError()));
+        VERIFY_RESULT(m_module->RestartServer(true));
     }
 
     void cleanupTestCase()
@@ -494,7 +495,7 @@ private slots:
         bystander.kill();
         bystander.waitForFinished();
 
-        QVERIFY2(m_module->RestartServer(true), qPrintable(m_module->LastError()));
+        VERIFY_RESULT(m_module->RestartServer(true));
         QCOMPARE(get("/page.txt").status, 200);
     }
 
@@ -545,7 +546,7 @@ private slots:
             QVERIFY(!HttpTestClient::Request(old, "GET", "/page.txt", {}, {}, 2000).ok);
         } else {
             QCOMPARE(static_cast<quint16>(m_module->DefaultPort()), wanted);
-            QVERIFY2(m_module->RestartServer(true), qPrintable(m_module->LastError()));
+            VERIFY_RESULT(m_module->RestartServer(true));
         }
     }
 
@@ -557,7 +558,7 @@ private slots:
         THttpModule module;
         module.Settings().SetDocumentRoot(root());
         module.SetDefaultPort(base);
-        QVERIFY2(module.RestartServer(true), qPrintable(module.LastError()));
+        VERIFY_RESULT(module.RestartServer(true));
         QVERIFY(static_cast<quint16>(module.DefaultPort()) > base);
         QVERIFY(static_cast<quint16>(module.DefaultPort()) < base + cPortAttempts);
         const Reply reply = HttpTestClient::Request(static_cast<quint16>(module.DefaultPort()), "GET", "/page.txt");
@@ -576,11 +577,12 @@ private slots:
         }
         THttpModule module;
         module.SetDefaultPort(base);
-        QVERIFY(!module.RestartServer(true));
+        const TResult<void> started = module.RestartServer(true);
+        QVERIFY(!started);
         QVERIFY(!module.IsRunning());
         QCOMPARE(static_cast<quint16>(module.DefaultPort()), base);
-        QVERIFY2(module.LastError().contains(QStringLiteral("127.0.0.1")), qPrintable(module.LastError()));
-        QVERIFY2(module.LastError().contains(QString::number(base + cPortAttempts - 1)), qPrintable(module.LastError()));
+        QVERIFY2(started.error().contains(QStringLiteral("127.0.0.1")), qPrintable(started.error()));
+        QVERIFY2(started.error().contains(QString::number(base + cPortAttempts - 1)), qPrintable(started.error()));
     }
 
     void listensOnLoopbackOnly()

@@ -272,9 +272,10 @@ private slots:
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("blocked.dat")));
         TIniFileEx ini(path(QStringLiteral("blocked.dat")));
         QCOMPARE(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("K"), 3), 3);
-        QVERIFY(!ini.WriteInteger(QStringLiteral("A"), QStringLiteral("K"), 2));
-        QVERIFY(!ini.LastError().isEmpty());
-        QVERIFY(!ini.UpdateFile());
+        const TResult<void> written = ini.WriteInteger(QStringLiteral("A"), QStringLiteral("K"), 2);
+        QVERIFY(!written);
+        QVERIFY(written.error().contains(QStringLiteral("blocked.dat")));
+        QCOMPARE(ini.UpdateFile().error(), written.error());
         QCOMPARE(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("K"), 3), 3);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("blocked.dat")});
@@ -282,8 +283,9 @@ private slots:
 
         // A folder that does not exist: nothing can be created.
         TIniFileEx nowhere(m_dir.filePath(QStringLiteral("no/such/folder/x.dat")));
-        QVERIFY(!nowhere.WriteString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("v")));
-        QVERIFY(!nowhere.LastError().isEmpty());
+        const TResult<void> notWritten = nowhere.WriteString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("v"));
+        QVERIFY(!notWritten);
+        QVERIFY(!notWritten.error().isEmpty());
     }
 
     void objectsOnOneFileSeeEachOther()
@@ -375,13 +377,12 @@ private slots:
         original.Italic = true;
         original.Color = 0x123456;
 
-        TFontInfo parsed = original;
-        QString error;
-        QCOMPARE(TIniFileEx::StringToFont(text, parsed, &error), ok);
+        const TResult<TFontInfo> result = TIniFileEx::StringToFont(text);
+        QCOMPARE(result.ok(), ok);
         if (!ok) {
-            QCOMPARE(error, message);
-            QCOMPARE(parsed, original);
+            QCOMPARE(result.error(), message);
         } else {
+            const TFontInfo &parsed = result.value();
             QFETCH(QString, name);
             QFETCH(int, size);
             QFETCH(int, charset);

@@ -72,7 +72,8 @@ void tst_tvActiveProject::internalProjectStartsServerOnItsRoot()
     const QUuid guid = makeProject(pskInternal, root, account);
 
     TActiveProject project(*m_settings, *m_store, m_server.get());
-    QVERIFY2(project.ShowProject(guid), qPrintable(project.ServerError()));
+    const TResult<void> shown = project.ShowProject(guid);
+    QVERIFY2(shown.ok(), qPrintable(shown.error()));
     QCOMPARE(project.ProjectGuid(), guid);
     QCOMPARE(project.GetDocumentRoot(), QDir(root).absolutePath() + QLatin1Char('/'));
     QCOMPARE(project.GetProjectAccount(), account);

@@ -1,6 +1,7 @@
 #include "run/tvConsoleRun.h"
 
 #include "TestEnv.h"
+#include "TestResult.h"
 
 #include <QFile>
 #include <QProcess>
@@ -75,9 +76,9 @@ void tst_tvConsoleRun::splitShellWords()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, words);
-    const TShellWords result = TConsoleRun::SplitShellWords(text);
-    QVERIFY(result.Ok);
-    QCOMPARE(result.Words, words);
+    const TResult<QStringList> result = TConsoleRun::SplitShellWords(text);
+    QVERIFY2(result.ok(), qPrintable(result.error()));
+    QCOMPARE(result.value(), words);
 }
 
 void tst_tvConsoleRun::shellQuoteSurvivesShell_data()
@@ -145,15 +146,14 @@ void tst_tvConsoleRun::runScriptInTerminal()
     }
     qputenv("RESULT", result.toLocal8Bit());
 
-    QString error;
-    const auto command = TConsoleRun::ScriptCommand(m_perl, QStringLiteral("-w -T "), script,
-                                                    QStringLiteral("one \"two words\" 'x;y' $HOME"), &error);
-    QVERIFY2(command, qPrintable(error));
+    const TResult<QStringList> command = TConsoleRun::ScriptCommand(m_perl, QStringLiteral("-w -T "), script,
+                                                                    QStringLiteral("one \"two words\" 'x;y' $HOME"));
+    QVERIFY2(command.ok(), qPrintable(command.error()));
     const auto terminal = TConsoleRun::FindTerminal(bin);
     QVERIFY(terminal);
     TConsoleRunner runner;
     QSignalSpy ended(&runner, &TConsoleRunner::Ended);
-    QVERIFY2(runner.Run(*terminal, *command, work, &error), qPrintable(error));
+    VERIFY_RESULT(runner.Run(*terminal, *command, work));
     QVERIFY(ended.wait(20000));
     QVERIFY(!runner.IsRunning());
 
@@ -177,31 +177,30 @@ void tst_tvConsoleRun::secondRunIsRefusedWhileOpen()
     QVERIFY(terminal);
     TConsoleRunner runner;
     QSignalSpy ended(&runner, &TConsoleRunner::Ended);
-    QString error;
-    QVERIFY(runner.Run(*terminal, {m_perl, QStringLiteral("-h")}, m_dir.path(), &error));
-    QVERIFY(!runner.Run(*terminal, {m_perl, QStringLiteral("-v")}, m_dir.path(), &error));
-    QCOMPARE(error, QString::fromLatin1(cProcessRunningText));
+    QVERIFY(runner.Run(*terminal, {m_perl, QStringLiteral("-h")}, m_dir.path()));
+    const TResult<void> refused = runner.Run(*terminal, {m_perl, QStringLiteral("-v")}, m_dir.path());
+    QVERIFY(!refused);
+    QCOMPARE(refused.error(), QString::fromLatin1(cProcessRunningText));
     QVERIFY(ended.wait(20000));
-    QVERIFY(runner.Run(*terminal, {m_perl, QStringLiteral("-v")}, m_dir.path(), &error));
+    QVERIFY(runner.Run(*terminal, {m_perl, QStringLiteral("-v")}, m_dir.path()));
     QVERIFY(ended.wait(20000));
 }
 
 void tst_tvConsoleRun::unbalancedQuoteIsReported()
 {
-    QString error;
-    QVERIFY(!TConsoleRun::ScriptCommand(m_perl, QStringLiteral("-w "), QStringLiteral("/x.pl"),
-                                        QStringLiteral("a \"b"), &error));
-    QVERIFY(error.contains(QLatin1String("Unmatched")));
-    QVERIFY(!TConsoleRun::SplitShellWords(QStringLiteral("'open")).Ok);
+    const TResult<QStringList> command = TConsoleRun::ScriptCommand(m_perl, QStringLiteral("-w "), QStringLiteral("/x.pl"),
+                                                                    QStringLiteral("a \"b"));
+    QVERIFY(!command);
+    QVERIFY(command.error().contains(QLatin1String("Unmatched")));
+    QVERIFY(!TConsoleRun::SplitShellWords(QStringLiteral("'open")));
 }
 
 void tst_tvConsoleRun::terminalThatCannotStart()
 {
     TConsoleRunner runner;
     QSignalSpy failed(&runner, &TConsoleRunner::StartFailed);
-    QString error;
     QVERIFY(runner.Run(TTerminal{m_dir.filePath(QStringLiteral("gone/xterm")), {QStringLiteral("-e")}},
-                       {m_perl, QStringLiteral("-v")}, m_dir.path(), &error));
+                       {m_perl, QStringLiteral("-v")}, m_dir.path()));
     QVERIFY(failed.wait(10000));
     QVERIFY(!runner.IsRunning());
 }

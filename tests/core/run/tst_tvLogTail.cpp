@@ -56,9 +56,9 @@ void tst_tvLogTail::logTail()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(content), content.size());
     }
-    QStringList lines;
-    QString error;
-    QVERIFY(ReadLogTail(path, title, &lines, &error));
+    const TResult<QStringList> read = ReadLogTail(path, title);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    const QStringList &lines = read.value();
     QCOMPARE(lines, expected);
     if (content.size() > cLogTailBytes) {
         // The first shown line is the tail of a longer one; the rest are whole.
@@ -79,11 +79,9 @@ void tst_tvLogTail::unreadableFileIsAnError()
     QFile probe(path);
     if (probe.open(QIODevice::ReadOnly))
         QSKIP("running with rights that read any file");
-    QStringList lines{QStringLiteral("old")};
-    QString error;
-    QVERIFY(!ReadLogTail(path, QStringLiteral("Error Log"), &lines, &error));
-    QVERIFY(lines.isEmpty());
-    QVERIFY(!error.isEmpty());
+    const TResult<QStringList> read = ReadLogTail(path, QStringLiteral("Error Log"));
+    QVERIFY(!read);
+    QVERIFY(read.error().contains(path));
 }
 
 QTEST_GUILESS_MAIN(tst_tvLogTail)

@@ -1,6 +1,8 @@
 #include "TestEnv.h"
 #include "search/TSearcher.h"
 
+#include "TestResult.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -42,14 +44,17 @@ public:
         s.SetOnFound([&](TSearcher &, int lineNo, QByteArrayView line, int sPos, int ePos) {
             run.matches << hit(lineNo, sPos, ePos, line.toByteArray());
         });
-        if (!s.SetPattern(pattern)) {
+        if (const TResult<void> compiled = s.SetPattern(pattern); !compiled) {
             run.ok = false;
-            run.error = s.ErrorText();
+            run.error = compiled.error();
             return run;
         }
-        if (!s.SetFileName(write(content)) || !s.Execute()) {
+        TResult<void> searched = s.SetFileName(write(content));
+        if (searched)
+            searched = s.Execute();
+        if (!searched) {
             run.ok = false;
-            run.error = s.ErrorText();
+            run.error = searched.error();
         }
         return run;
     }
@@ -258,22 +263,26 @@ private slots:
         QFETCH(QString, error);
         TSearcher s;
         s.SetOptions(options);
-        QCOMPARE(s.SetPattern(pattern), error.isEmpty());
-        QCOMPARE(s.ErrorText(), error);
+        const TResult<void> compiled = s.SetPattern(pattern);
+        QCOMPARE(compiled.ok(), error.isEmpty());
+        QCOMPARE(compiled.error(), error);
         TSearcher t; // the text form gives the same answers for ASCII patterns
         t.SetOptions(options);
-        QCOMPARE(t.SetPattern(QString::fromLatin1(pattern)), error.isEmpty());
-        QCOMPARE(t.ErrorText(), error);
+        const TResult<void> compiledText = t.SetPattern(QString::fromLatin1(pattern));
+        QCOMPARE(compiledText.ok(), error.isEmpty());
+        QCOMPARE(compiledText.error(), error);
     }
 
     void textPatternLimitCountsCharacters()
     {
         TSearcher s;
         QVERIFY(s.SetPattern(QString(127, QChar(0x416)))); // 254 UTF-8 bytes
-        QVERIFY(!s.SetPattern(QString(300, QChar(0x416))));
-        QCOMPARE(s.ErrorText(), QStringLiteral("Buffer overrun!"));
-        QVERIFY(!s.SetPattern(QString(501, QChar(0x416))));
-        QCOMPARE(s.ErrorText(), QStringLiteral("Pattern Too Long. (> 500 characters)"));
+        const TResult<void> overrun = s.SetPattern(QString(300, QChar(0x416)));
+        QVERIFY(!overrun);
+        QCOMPARE(overrun.error(), QStringLiteral("Buffer overrun!"));
+        const TResult<void> tooLong = s.SetPattern(QString(501, QChar(0x416)));
+        QVERIFY(!tooLong);
+        QCOMPARE(tooLong.error(), QStringLiteral("Pattern Too Long. (> 500 characters)"));
     }
 
     void failedPatternMatchesNothing()
@@ -312,7 +321,7 @@ private slots:
         QFETCH(QByteArray, code);
         TSearcher s;
         s.SetOptions(options);
-        QVERIFY2(s.SetPattern(pattern), qPrintable(s.ErrorText()));
+        VERIFY_RESULT(s.SetPattern(pattern));
         QCOMPARE(s.CompiledPattern(), code);
     }
 
@@ -383,8 +392,9 @@ private slots:
         QCOMPARE(s.LineNo(), 3);
         QVERIFY(s.SetFileName(b) && s.Execute());
         QCOMPARE(seen, (QStringList{QStringLiteral("a.txt:3"), QStringLiteral("b.txt:1")}));
-        QVERIFY(!s.SetFileName(fx.write("", QStringLiteral("c.txt")) + QStringLiteral(".missing")));
-        QVERIFY(s.ErrorText().contains(QStringLiteral("c.txt.missing")));
+        const TResult<void> missing = s.SetFileName(fx.write("", QStringLiteral("c.txt")) + QStringLiteral(".missing"));
+        QVERIFY(!missing);
+        QVERIFY(missing.error().contains(QStringLiteral("c.txt.missing")));
     }
 
     void bufSizeFixedAfterFirstRead()

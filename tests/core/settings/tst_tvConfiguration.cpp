@@ -730,12 +730,11 @@ private slots:
         QTemporaryDir data;
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         TConfiguration &c = config();
-        QString error;
-        QVERIFY2(c.RegisterFileTypes({QStringLiteral(".pl"), QStringLiteral(".html"), QStringLiteral(".cgi")},
-                                     QStringLiteral("/opt/ambrix/ambrix"), &error),
-                 qPrintable(error));
+        const TResult<void> registered = c.RegisterFileTypes(
+            {QStringLiteral(".pl"), QStringLiteral(".html"), QStringLiteral(".cgi")}, QStringLiteral("/opt/ambrix/ambrix"));
+        QVERIFY2(registered.ok(), qPrintable(registered.error()));
         QCOMPARE(c.GetFileTypes(), (QStringList{QStringLiteral(".pl"), QStringLiteral(".html"), QStringLiteral(".cgi")}));
-        QVERIFY(c.RegisterFileTypes({QStringLiteral(".pm")}, QStringLiteral("/opt/ambrix/ambrix"), &error));
+        QVERIFY(c.RegisterFileTypes({QStringLiteral(".pm")}, QStringLiteral("/opt/ambrix/ambrix")));
         QCOMPARE(c.GetFileTypes(), QStringList{QStringLiteral(".pm")});
         QCOMPARE(file().ReadSection(QStringLiteral("cAssociatedFileTypes")), QStringList{QStringLiteral("0")});
         QVERIFY(QFile::exists(data.filePath(QStringLiteral("applications/ambrix.desktop"))));

@@ -49,14 +49,14 @@ void tst_TSafeFileWriter::createsAndReplaces()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("new.pl"));
-    TWriteResult r = TSafeFileWriter::Write(path, "first");
-    QVERIFY2(r.Ok, qPrintable(r.ErrorText));
+    TResult<void> r = TSafeFileWriter::Write(path, "first");
+    QVERIFY2(r.ok(), qPrintable(r.error()));
     QCOMPARE(ReadAll(path), QByteArray("first"));
     r = TSafeFileWriter::Write(path, "second, longer");
-    QVERIFY2(r.Ok, qPrintable(r.ErrorText));
+    QVERIFY2(r.ok(), qPrintable(r.error()));
     QCOMPARE(ReadAll(path), QByteArray("second, longer"));
     r = TSafeFileWriter::Write(path, QByteArray());
-    QVERIFY(r.Ok);
+    QVERIFY(r.ok());
     QCOMPARE(QFileInfo(path).size(), 0);
     QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("new.pl")});
 }
@@ -77,8 +77,8 @@ void tst_TSafeFileWriter::keepsPermissions()
     const QString path = dir.filePath(QStringLiteral("script.cgi"));
     QVERIFY(TestEnv::writeFile(path, "old"));
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
-    const TWriteResult r = TSafeFileWriter::Write(path, "#!/usr/bin/perl\n");
-    QVERIFY2(r.Ok, qPrintable(r.ErrorText));
+    const TResult<void> r = TSafeFileWriter::Write(path, "#!/usr/bin/perl\n");
+    QVERIFY2(r.ok(), qPrintable(r.error()));
     QCOMPARE(ReadAll(path), QByteArray("#!/usr/bin/perl\n"));
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -96,8 +96,8 @@ void tst_TSafeFileWriter::replacesSymlinkTarget()
     QCOMPARE(::symlink("real/page.html", QFile::encodeName(link).constData()), 0);
     QCOMPARE(TSafeFileWriter::ResolveTarget(link), QFileInfo(target).canonicalFilePath());
 
-    const TWriteResult r = TSafeFileWriter::Write(link, "new");
-    QVERIFY2(r.Ok, qPrintable(r.ErrorText));
+    const TResult<void> r = TSafeFileWriter::Write(link, "new");
+    QVERIFY2(r.ok(), qPrintable(r.error()));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(ReadAll(target), QByteArray("new"));
     QCOMPARE(ReadAll(link), QByteArray("new"));
@@ -111,10 +111,10 @@ void tst_TSafeFileWriter::readOnlyFolderLeavesTarget()
     const QString path = dir.filePath(QStringLiteral("keep.pl"));
     QVERIFY(TestEnv::writeFile(path, "precious"));
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
-    const TWriteResult r = TSafeFileWriter::Write(path, "replacement");
+    const TResult<void> r = TSafeFileWriter::Write(path, "replacement");
     ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
-    QVERIFY(!r.Ok);
-    QVERIFY(r.ErrorText.contains(QStringLiteral("keep.pl")));
+    QVERIFY(!r.ok());
+    QVERIFY(r.error().contains(QStringLiteral("keep.pl")));
     QCOMPARE(ReadAll(path), QByteArray("precious"));
     QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("keep.pl")});
 }
@@ -131,11 +131,11 @@ void tst_TSafeFileWriter::failedWriteLeavesTarget()
     struct rlimit small = old;
     small.rlim_cur = 4096;
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const TWriteResult r = TSafeFileWriter::Write(path, QByteArray(100000, 'x'));
+    const TResult<void> r = TSafeFileWriter::Write(path, QByteArray(100000, 'x'));
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    QVERIFY(!r.Ok);
-    QVERIFY(!r.ErrorText.isEmpty());
+    QVERIFY(!r.ok());
+    QVERIFY(!r.error().isEmpty());
     QCOMPARE(ReadAll(path), QByteArray("precious"));
     QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("keep.pl")});
 }
@@ -144,8 +144,8 @@ void tst_TSafeFileWriter::refusesFolderTarget()
 {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-    const TWriteResult r = TSafeFileWriter::Write(dir.filePath(QStringLiteral("sub")), "x");
-    QVERIFY(!r.Ok);
+    const TResult<void> r = TSafeFileWriter::Write(dir.filePath(QStringLiteral("sub")), "x");
+    QVERIFY(!r.ok());
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("sub"))).isDir());
     QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("sub")});
 }

@@ -118,20 +118,20 @@ void tst_TTextFileCodec::roundTrip()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(fileBytes);
     f.close();
-    const TTextReadResult read = TTextFileCodec::ReadFile(path);
-    QVERIFY2(read.Ok, qPrintable(read.ErrorText));
+    const TResult<TDecodedText> read = TTextFileCodec::ReadFile(path);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
     const bool detectable = withBom || encoding == teUtf8 || encoding == teAnsi;
     if (!detectable) {
-        QCOMPARE(read.Text.Encoding, int(teAnsi));
-        QCOMPARE(read.Text.WithBom, false);
+        QCOMPARE(read->Encoding, int(teAnsi));
+        QCOMPARE(read->WithBom, false);
         return;
     }
-    QCOMPARE(read.Text.Encoding, encoding);
-    QCOMPARE(read.Text.WithBom, withBom);
-    QCOMPARE(read.Text.LineFormat, format);
-    QCOMPARE(QString::fromUtf8(read.Text.Utf8), editorText);
+    QCOMPARE(read->Encoding, encoding);
+    QCOMPARE(read->WithBom, withBom);
+    QCOMPARE(read->LineFormat, format);
+    QCOMPARE(QString::fromUtf8(read->Utf8), editorText);
     // And saving what was loaded gives the same bytes back.
-    QCOMPARE(TTextFileCodec::Encode(read.Text.Utf8, read.Text.Encoding, read.Text.WithBom, read.Text.LineFormat),
+    QCOMPARE(TTextFileCodec::Encode(read->Utf8, read->Encoding, read->WithBom, read->LineFormat),
              fileBytes);
 }
 
@@ -263,12 +263,12 @@ void tst_TTextFileCodec::ansiReplacement()
 void tst_TTextFileCodec::readFileErrors()
 {
     QTemporaryDir dir;
-    const TTextReadResult missing = TTextFileCodec::ReadFile(dir.filePath(QStringLiteral("none.pl")));
-    QVERIFY(!missing.Ok);
-    QVERIFY(missing.ErrorText.contains(QStringLiteral("none.pl")));
-    const TTextReadResult folder = TTextFileCodec::ReadFile(dir.path());
-    QVERIFY(!folder.Ok);
-    QVERIFY(!folder.ErrorText.isEmpty());
+    const TResult<TDecodedText> missing = TTextFileCodec::ReadFile(dir.filePath(QStringLiteral("none.pl")));
+    QVERIFY(!missing.ok());
+    QVERIFY(missing.error().contains(QStringLiteral("none.pl")));
+    const TResult<TDecodedText> folder = TTextFileCodec::ReadFile(dir.path());
+    QVERIFY(!folder.ok());
+    QVERIFY(!folder.error().isEmpty());
 }
 
 void tst_TTextFileCodec::byteOrderMarkOnly_data()
@@ -326,7 +326,8 @@ void tst_TTextFileCodec::readerMatchesDecode()
 
     const TDecodedText expected = TTextFileCodec::Decode(bytes);
     TTextFileReader reader(chunk);
-    QVERIFY2(reader.Open(path), qPrintable(reader.ErrorText()));
+    const TResult<void> opened = reader.Open(path);
+    QVERIFY2(opened.ok(), qPrintable(opened.error()));
     QByteArray text;
     QVERIFY(reader.ReadTo([&](const char *data, qsizetype size) { text.append(data, size); }));
     QCOMPARE(text, expected.Utf8);
@@ -336,8 +337,9 @@ void tst_TTextFileCodec::readerMatchesDecode()
     QVERIFY(reader.SizeHint() >= text.size());
 
     TTextFileReader missing(chunk);
-    QVERIFY(!missing.Open(dir.filePath(QStringLiteral("none"))));
-    QVERIFY(missing.ErrorText().contains(QStringLiteral("none")));
+    const TResult<void> notOpened = missing.Open(dir.filePath(QStringLiteral("none")));
+    QVERIFY(!notOpened.ok());
+    QVERIFY(notOpened.error().contains(QStringLiteral("none")));
 }
 
 QTEST_GUILESS_MAIN(tst_TTextFileCodec)
