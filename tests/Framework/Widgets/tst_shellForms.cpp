@@ -1,4 +1,5 @@
 #include "../tests/support/TestEnv.h"
+#include "gui/TestPrompter.h"
 #include "Widgets/tvDialogForm.h"
 #include "Widgets/tvDockableForm.h"
 #include "Widgets/tvMessages.h"
@@ -168,7 +169,8 @@ private slots:
         QTRY_VERIFY(form.isNull());
     }
 
-    void messageSeam_data()
+    // The boxes ask the installed prompter; when it goes, the one before it answers again.
+    void messagesAskThePrompter_data()
     {
         QTest::addColumn<TMessageAnswer>("given");
         QTest::addColumn<bool>("withCancel");
@@ -179,7 +181,7 @@ private slots:
         QTest::newRow("no on yes/no/cancel") << TMessageAnswer::No << true << false;
         QTest::newRow("yes on yes/no/cancel") << TMessageAnswer::Yes << true << true;
     }
-    void messageSeam()
+    void messagesAskThePrompter()
     {
         QFETCH(TMessageAnswer, given);
         QFETCH(bool, withCancel);
@@ -187,25 +189,29 @@ private slots:
         QString seenTitle, seenText;
         bool seenCancel = !withCancel;
         TMessageKind seenKind = TMessageKind::Warning;
-        SetMessageBoxHandler([&](TMessageKind kind, const QString &text, const QString &title, bool cancel) {
-            seenKind = kind;
-            seenText = text;
-            seenTitle = title;
-            seenCancel = cancel;
-            return given;
-        });
-        if (withCancel)
-            QCOMPARE(AskYesNoCancel(QStringLiteral("Save changes to a.pl ?")), given);
-        else
-            QCOMPARE(AskYesNo(QStringLiteral("Save changes to a.pl ?")), yesNoResult);
-        SetMessageBoxHandler({});
+        IPrompter *const before = &Prompter();
+        {
+            TTestPrompter prompter;
+            prompter.OnMessage = [&](TMessageKind kind, const QString &text, const QString &title, bool cancel) {
+                seenKind = kind;
+                seenText = text;
+                seenTitle = title;
+                seenCancel = cancel;
+                return given;
+            };
+            if (withCancel)
+                QCOMPARE(AskYesNoCancel(QStringLiteral("Save changes to a.pl ?")), given);
+            else
+                QCOMPARE(AskYesNo(QStringLiteral("Save changes to a.pl ?")), yesNoResult);
+        }
+        QCOMPARE(&Prompter(), before);
         QCOMPARE(seenKind, TMessageKind::Question);
         QCOMPARE(seenTitle, QStringLiteral("Ambrix"));
         QCOMPARE(seenText, QStringLiteral("Save changes to a.pl ?"));
         QCOMPARE(seenCancel, withCancel);
     }
 
-    // Without the seam the real box appears; pressing its buttons gives the matching answers.
+    // With the desktop prompter the real box appears; pressing its buttons gives the matching answers.
     void realQuestionBox_data()
     {
         QTest::addColumn<int>("button");
