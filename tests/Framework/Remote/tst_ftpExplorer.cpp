@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "FtpTestServer.h"
 #include "TestEnv.h"
 
@@ -53,24 +54,25 @@ int ModeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
-// Records the boxes' texts and answers questions by a rule.
+// Records the boxes' texts and answers questions by a rule, while it lives.
 struct TAnswers
 {
+    TTestPrompter &prompter;
     QStringList questions;
     QStringList errors;
     std::function<bool(const QString &)> yes = [](const QString &) { return true; };
-    TAnswers()
+    explicit TAnswers(TTestPrompter &prompter_) : prompter(prompter_)
     {
-        SetMessageBoxHandler([this](TMessageKind kind, const QString &text, const QString &, bool) {
+        prompter.OnMessage = [this](TMessageKind kind, const QString &text, const QString &, bool) {
             if (kind != TMessageKind::Question) {
                 errors << text;
                 return TMessageAnswer::Ok;
             }
             questions << text;
             return yes(text) ? TMessageAnswer::Yes : TMessageAnswer::No;
-        });
+        };
     }
-    ~TAnswers() { SetMessageBoxHandler({}); }
+    ~TAnswers() { prompter.OnMessage = {}; }
 };
 
 // The commands an explorer finished, in order.
@@ -129,6 +131,7 @@ class TestFtpExplorer : public QObject
 {
     Q_OBJECT
 
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     FtpTestServer m_server;
     QUuid m_named;
     QUuid m_anonymous;
@@ -193,9 +196,8 @@ private slots:
 
     void cleanup()
     {
-        SetMessageBoxHandler({});
-        TFtpExplorerForm::SetDialogRunner({});
-        TFtpExplorerForm::SetInputQuery({});
+        m_prompter.OnDialog = {};
+        m_prompter.OnText = {};
     }
 
     void accountBoxListsAccountsAndNone()
@@ -322,7 +324,7 @@ private slots:
         TEnded ended(*explorer);
         explorer->ExecConnectFTP();
         QTRY_VERIFY_WITH_TIMEOUT(!explorer->IsConnected(), 10000);
-        TAnswers answers;
+        TAnswers answers(m_prompter);
         answers.yes = [answer](const QString &) { return answer; };
         explorer->ExecRefresh();
         QCOMPARE(answers.questions, QStringList{"Connection closed.\r\nDo you want to reconnect ?"});
@@ -371,7 +373,7 @@ private slots:
 
         QString shownAtStart;
         bool allUnchecked = true;
-        TFtpExplorerForm::SetDialogRunner([&](QDialog &dialog) {
+        m_prompter.OnDialog = [&](QDialog &dialog) {
             auto *form = qobject_cast<TFtpPermissionForm *>(&dialog);
             if (!form)
                 return int(QDialog::Rejected);
@@ -381,7 +383,7 @@ private slots:
             for (const QString &name : toggle)
                 form->findChild<QCheckBox *>(name)->click();
             return int(QDialog::Accepted);
-        });
+        };
         const int logSize = LogLines(*explorer).size();
         explorer->ExecCHMOD();
         ended.Wait(QStringLiteral("chmod"));
@@ -403,12 +405,12 @@ private slots:
         auto explorer = Connected(m_named);
         TEnded ended(*explorer);
         Select(*explorer, {QStringLiteral("a.txt"), QStringLiteral("b.pl")});
-        TFtpExplorerForm::SetDialogRunner([](QDialog &dialog) {
+        m_prompter.OnDialog = [](QDialog &dialog) {
             auto *form = qobject_cast<TFtpPermissionForm *>(&dialog);
             form->findChild<QCheckBox *>(QStringLiteral("GroupRead"))->click();
             return int(QDialog::Accepted);
-        });
-        TAnswers answers;
+        };
+        TAnswers answers(m_prompter);
         const int before = ModeOf(Remote(QStringLiteral("b.pl")));
         explorer->ExecCHMOD();
         QVERIFY(!ended.Wait(QStringLiteral("chmod")));
@@ -460,7 +462,7 @@ private slots:
         const QStringList six{"a.txt", "b.pl", "f1.txt", "f2.txt", "f3.txt", "link"};
         Select(*explorer, six);
         QCOMPARE(TFtpBrowserFrame::ItemKind(*explorer->FtpBrowser->FindItem(QStringLiteral("link"))), TFtpItemKind::ikLink);
-        TAnswers answers;
+        TAnswers answers(m_prompter);
         answers.yes = [answer](const QString &) { return answer; };
         explorer->ExecDelete();
         QCOMPARE(answers.questions.size(), 1);
@@ -496,13 +498,13 @@ private slots:
         QFETCH(QString, message);
         auto explorer = Connected(m_named);
         explorer->SetMode(TFtpExplorerForm::fmSave);
-        TAnswers answers;
+        TAnswers answers(m_prompter);
         const QStringList before = LogLines(*explorer);
         if (directory) {
-            TFtpExplorerForm::SetInputQuery([name](const QString &, const QString &, QString &value) {
+            m_prompter.OnText = [name](const QString &, const QString &, QString &value) {
                 value = name;
                 return true;
-            });
+            };
             explorer->ExecMKD();
         } else {
             explorer->FileNameEdit->setText(name);
@@ -519,11 +521,11 @@ private slots:
         TEnded ended(*explorer);
         QStringList asked;
         QStringList answers{"", "  ", "made"};
-        TFtpExplorerForm::SetInputQuery([&](const QString &title, const QString &prompt, QString &value) {
+        m_prompter.OnText = [&](const QString &title, const QString &prompt, QString &value) {
             asked << title + '|' + prompt;
             value = answers.takeFirst();
             return true;
-        });
+        };
         explorer->ExecMKD();
         QVERIFY(ended.Wait(QStringLiteral("mkd")));
         QCOMPARE(asked.size(), 3);
@@ -538,7 +540,7 @@ private slots:
         TCustomMainForm form(TestServices::Get());
         form.show();
         bool sawOpenMode = false;
-        TFtpExplorerForm::SetDialogRunner([&](QDialog &dialog) {
+        m_prompter.OnDialog = [&](QDialog &dialog) {
             auto *explorer = dialog.findChild<TFtpExplorerForm *>();
             if (!explorer)
                 return int(QDialog::Rejected);
@@ -556,7 +558,7 @@ private slots:
             if (!QTest::qWaitFor([&] { return finished; }, 20000))
                 return int(QDialog::Rejected);
             return dialog.result();
-        });
+        };
         form.Action(QStringLiteral("acOpenRemote"))->trigger();
         QVERIFY(sawOpenMode);
         TEditorForm *document = form.ActiveDocument();
@@ -598,7 +600,7 @@ private slots:
         QVERIFY(GetFtpAccountManager().WriteAccount(account));
         const QStringList copiesBefore = QDir::temp().entryList({QStringLiteral("ambrix-ftp-*")}, QDir::Dirs);
 
-        TAnswers answers;
+        TAnswers answers(m_prompter);
         auto explorer = Connected(account.Guid);
         QVERIFY(explorer->IsConnected());
         QStringList opened;
@@ -639,12 +641,12 @@ private slots:
         document->Editor->append(QStringLiteral("more\r\n"));
         QVERIFY(document->IsModified());
 
-        TAnswers answers;
+        TAnswers answers(m_prompter);
         bool overwrite = false;
         answers.yes = [&overwrite](const QString &) { return overwrite; };
         QString prefilled;
         bool stayedOpen = false;
-        TFtpExplorerForm::SetDialogRunner([&](QDialog &dialog) {
+        m_prompter.OnDialog = [&](QDialog &dialog) {
             auto *explorer = dialog.findChild<TFtpExplorerForm *>();
             if (!explorer || explorer->Mode() != TFtpExplorerForm::fmSave || explorer->FileNameEdit->isReadOnly())
                 return int(QDialog::Rejected);
@@ -664,7 +666,7 @@ private slots:
             if (!QTest::qWaitFor([&] { return finished; }, 20000))
                 return int(QDialog::Rejected);
             return dialog.result();
-        });
+        };
         form.Action(QStringLiteral("acSaveAsRemote"))->trigger();
         QCOMPARE(prefilled, QStringLiteral("b.pl"));
         QVERIFY(stayedOpen);
