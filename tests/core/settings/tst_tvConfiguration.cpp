@@ -293,6 +293,21 @@ void writeOtherPartsValues(TConfiguration &c)
     QVERIFY(oneWrite.Commit());
 }
 
+// Print settings that differ from the defaults in each kind of field (flag, number, text, colour).
+TPrintSettings changedPrintSettings()
+{
+    TPrintSettings print;
+    print.Colored = true;
+    print.WordWrapped = false;
+    print.MarginUnits = 2;
+    print.MarginTop = 1.25;
+    print.MarginGutter = 0.5;
+    print.HeaderString = QStringLiteral("$TITLE$,left");
+    print.FooterLineColor = SystemColor(scBtnShadow);
+    print.HeaderBox = true;
+    return print;
+}
+
 } // namespace
 
 class TestConfiguration : public QObject
@@ -766,14 +781,7 @@ private slots:
         TPrintSettings print;
         c.LoadPrintSettings(print);
         QCOMPARE(print, defaults);
-        print.Colored = true;
-        print.WordWrapped = false;
-        print.MarginUnits = 2;
-        print.MarginTop = 1.25;
-        print.MarginGutter = 0.5;
-        print.HeaderString = QStringLiteral("$TITLE$,left");
-        print.FooterLineColor = SystemColor(scBtnShadow);
-        print.HeaderBox = true;
+        print = changedPrintSettings();
         c.SavePrintSettings(print);
         QCOMPARE(file().ReadString(QStringLiteral("cPrint"), QStringLiteral("cFooterLineColor"), QString()),
                  QString::number(int(SystemColor(scBtnShadow))));
@@ -834,15 +842,7 @@ private slots:
         qputenv("PATH", oldPath);
         const QUuid project = QUuid::fromString(QStringLiteral("{812D6DA1-AD2B-4B66-A6A7-9C29785221AE}"));
 
-        TPrintSettings print;
-        print.Colored = true;
-        print.WordWrapped = false;
-        print.MarginUnits = 2;
-        print.MarginTop = 1.25;
-        print.MarginGutter = 0.5;
-        print.HeaderString = QStringLiteral("$TITLE$,left");
-        print.FooterLineColor = SystemColor(scBtnShadow);
-        print.HeaderBox = true;
+        const TPrintSettings print = changedPrintSettings();
         c.SavePrintSettings(print);
         writeOtherPartsValues(c);
 
