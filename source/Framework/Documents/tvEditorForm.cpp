@@ -1,5 +1,6 @@
 #include "Documents/tvEditorForm.h"
 
+#include "Editing/tvEditorBehaviour.h"
 #include "Errors/tvExceptionForm.h"
 #include "Widgets/tvMessages.h"
 #include "text/TSafeFileWriter.h"
@@ -117,6 +118,10 @@ void TEditorForm::SetUpEditor()
     connect(Editor, &QsciScintilla::linesChanged, this, &TEditorForm::UpdateGutterWidth);
     Editor->installEventFilter(this);
     Editor->viewport()->installEventFilter(this);
+    // Made after the window's own filter, so that its handlers see the keys first; the settings
+    // reach it through ApplyToEditor.
+    connect(&TEditorBehaviour::Of(Editor), &TEditorBehaviour::undoLimitChanged, this,
+            [this] { ReportChange(TDocumentChange::dcText); });
 }
 
 void TEditorForm::ApplyEditorSettings()
@@ -151,7 +156,7 @@ void TEditorForm::UpdateGutterWidth()
 
 bool TEditorForm::IsModified() const { return m_forcedModified || Editor->isModified(); }
 bool TEditorForm::HasSelection() const { return Editor->hasSelectedText(); }
-bool TEditorForm::CanUndo() const { return Editor->isUndoAvailable(); }
+bool TEditorForm::CanUndo() const { return TEditorBehaviour::CanUndo(Editor); }
 bool TEditorForm::CanRedo() const { return Editor->isRedoAvailable(); }
 
 void TEditorForm::ReportChange(TDocumentChanges changes)
@@ -200,7 +205,17 @@ void TEditorForm::OnTextChanged()
     ReportChange(TDocumentChange::dcText);
 }
 
-void TEditorForm::OnCursorPositionChanged() { ReportChange(TDocumentChange::dcCaret); }
+void TEditorForm::OnCursorPositionChanged()
+{
+    if (m_aidLine >= 0) {
+        int line = 0;
+        int index = 0;
+        Editor->getCursorPosition(&line, &index);
+        if (line != m_aidLine)
+            ForgetTypingAids(); // what the aids put is ordinary text once the caret has left
+    }
+    ReportChange(TDocumentChange::dcCaret);
+}
 
 void TEditorForm::OnSelectionChanged()
 {
