@@ -331,7 +331,8 @@ bool TEditorForm::HandleTypedCharacter(QChar ch)
     const bool empty = !Editor->hasSelectedText();
 
     // A closing character typed in front of the one an aid put there only steps over it.
-    if (empty && IsClosingCharacter(ch) && charAt(Editor, caret) == ch && TypingAidMarks::IsMarked(Editor, caret)) {
+    if (empty && IsClosingCharacter(ch) && charAt(Editor, caret) == ch && TypingAidMarks::IsMarked(Editor, caret)
+        && StepsOverClosing(ch, charAt(Editor, caret - 1))) {
         TypingAidMarks::Unmark(Editor, caret);
         Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, caret + 1);
         Editor->SendScintilla(QsciScintillaBase::SCI_CHOOSECARETX);

@@ -51,6 +51,11 @@ bool IsClosingCharacter(QChar c)
         || c == QLatin1Char('}');
 }
 
+bool StepsOverClosing(QChar typed, QChar before)
+{
+    return !((typed == QLatin1Char('"') || typed == QLatin1Char('\'')) && before == QLatin1Char('\\'));
+}
+
 bool MayAddClosing(QChar typed, QChar before, QChar after)
 {
     if (isWordCharacter(after) || after == QLatin1Char('$') || after == QLatin1Char('@'))

@@ -24,6 +24,10 @@ QChar ClosingCharacterFor(QChar typed, const TTypingAidSwitches &switches);
 // Whether c is a character that an aid puts after the caret (a quote or a closing bracket).
 bool IsClosingCharacter(QChar c);
 
+// Whether typed, in front of the same closing character that an aid put there, steps over it:
+// not for a quote right after a backslash (an escaped quote inside the string).
+bool StepsOverClosing(QChar typed, QChar before);
+
 // Whether the closing character is added for typed, given the characters left and right of the
 // caret (null at the line's ends): never in front of a word (a letter, digit, "_", or the "$" or
 // "@" that starts a variable), and a quote never right after a word character or a backslash
