@@ -403,8 +403,11 @@ bool TEditorBehaviour::ViewportEvent(QEvent *event)
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!m_switches.AltSetsColumnMode && (mouse->modifiers() & Qt::AltModifier))
-            return ResendWithoutAlt(mouse);
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)
+            return false;
+        if ((mouse->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier
+            && mouse->button() == Qt::LeftButton && AltPress(mouse))
+            return true;
         if (event->type() != QEvent::MouseButtonPress)
             return false;
         const QPoint at = mouse->position().toPoint();
@@ -436,15 +439,26 @@ bool TEditorBehaviour::ViewportEvent(QEvent *event)
     }
 }
 
-// The control always selects a column while Alt is held; without eoAltSetsColumnMode the mouse
-// reaches it as if Alt were not held.
-bool TEditorBehaviour::ResendWithoutAlt(QMouseEvent *event)
+// A press with Alt (without Ctrl): with eoAltSetsColumnMode it starts a column selection, without
+// it an ordinary one. The control itself starts a column with the modifier it reads as its column
+// key: Alt on Windows and macOS, Ctrl elsewhere (where window managers keep Alt+drag for
+// themselves). The press reaches it with that modifier in place of Alt, or with none.
+bool TEditorBehaviour::AltPress(QMouseEvent *event)
 {
-    QMouseEvent plain(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
-                      event->button(), event->buttons(), event->modifiers() & ~Qt::AltModifier,
-                      event->pointingDevice());
-    QCoreApplication::sendEvent(m_editor->viewport(), &plain);
-    event->setAccepted(plain.isAccepted());
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    constexpr Qt::KeyboardModifier controlColumnKey = Qt::AltModifier;
+#else
+    constexpr Qt::KeyboardModifier controlColumnKey = Qt::ControlModifier;
+#endif
+    Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::AltModifier;
+    if (m_switches.AltSetsColumnMode)
+        modifiers |= controlColumnKey;
+    if (modifiers == event->modifiers())
+        return false;
+    QMouseEvent changed(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
+                        event->button(), event->buttons(), modifiers, event->pointingDevice());
+    QCoreApplication::sendEvent(m_editor->viewport(), &changed);
+    event->setAccepted(changed.isAccepted());
     return true;
 }
 

@@ -78,7 +78,7 @@ private:
     explicit TEditorBehaviour(QsciScintilla *editor);
     bool KeyPress(QKeyEvent *event);
     bool ViewportEvent(QEvent *event);
-    bool ResendWithoutAlt(QMouseEvent *event);
+    bool AltPress(QMouseEvent *event);
     bool DropEvent(QDropEvent *event);
     void RunCommand(int command);
     bool SmartTab();
