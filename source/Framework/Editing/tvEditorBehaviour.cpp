@@ -89,7 +89,7 @@ TEditorBehaviour::TEditorBehaviour(QsciScintilla *editor) : QObject(editor), m_e
             [this](int position, int type, const char *, int, int linesAdded, int, int, int, int, int) {
                 OnModified(position, type, linesAdded);
             });
-    connect(editor, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) { OnCaretMoved(line); });
+    connect(editor, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) { TrimLineLeft(line); });
     QScrollBar *bar = editor->verticalScrollBar();
     connect(bar, &QScrollBar::sliderMoved, this, &TEditorBehaviour::ShowScrollHint);
     connect(bar, &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
@@ -187,8 +187,9 @@ void TEditorBehaviour::TrimLine(int line)
 }
 
 // The caret left a line it changed: that line loses its trailing blanks (lines only passed over
-// keep theirs, so that looking through a file does not change it).
-void TEditorBehaviour::OnCaretMoved(int line)
+// keep theirs, so that looking through a file does not change it). Asked when the control reports
+// the caret moved, and before each key or click, in case the report has not come yet.
+void TEditorBehaviour::TrimLineLeft(int line)
 {
     if (m_editedLine < 0 || m_editedLine == line || !m_switches.TrimTrailingSpaces)
         return;
@@ -253,10 +254,16 @@ void TEditorBehaviour::RunCommand(int command)
     m_editor->SendScintilla(static_cast<unsigned int>(command));
 }
 
+int TEditorBehaviour::CaretLine() const
+{
+    return int(m_editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, m_editor->SendScintilla(Sci::SCI_GETCURRENTPOS)));
+}
+
 bool TEditorBehaviour::KeyPress(QKeyEvent *event)
 {
     if (isModifierKey(event->key()))
         return false;
+    TrimLineLeft(CaretLine());
     const int combined = combinedKey(event);
     if (m_pendingChord) {
         const int first = std::exchange(m_pendingChord, 0);
@@ -405,6 +412,7 @@ bool TEditorBehaviour::ViewportEvent(QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)
             return false;
+        TrimLineLeft(CaretLine());
         if ((mouse->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier
             && mouse->button() == Qt::LeftButton && AltPress(mouse))
             return true;

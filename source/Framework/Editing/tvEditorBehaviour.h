@@ -87,7 +87,8 @@ private:
     bool NewLineTrimmed();
     void TrimLine(int line);
     void OnModified(long position, int type, int linesAdded);
-    void OnCaretMoved(int line);
+    void TrimLineLeft(int caretLine);
+    int CaretLine() const;
     void ShowScrollHint();
     void SetUndoable(int steps);
 

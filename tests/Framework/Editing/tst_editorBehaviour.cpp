@@ -200,28 +200,32 @@ private slots:
     {
         QTest::addColumn<std::optional<bool>>("trim");
         QTest::addColumn<Qt::Key>("leave");
+        QTest::addColumn<QString>("then"); // typed right after leaving
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Enter") << std::optional<bool>() << Qt::Key_Return << "keep   \ncode\n\nnext";
-        QTest::newRow("Down") << std::optional<bool>() << Qt::Key_Down << "keep   \ncode\nnext";
-        QTest::newRow("off: Enter") << std::optional<bool>(false) << Qt::Key_Return << "keep   \ncode  \n\nnext";
-        QTest::newRow("off: Down") << std::optional<bool>(false) << Qt::Key_Down << "keep   \ncode  \nnext";
+        QTest::newRow("Enter") << std::optional<bool>() << Qt::Key_Return << "" << "keep   \ncode\n\nnext line";
+        QTest::newRow("Down") << std::optional<bool>() << Qt::Key_Down << "" << "keep   \ncode\nnext line";
+        QTest::newRow("Down, typing on") << std::optional<bool>() << Qt::Key_Down << "x" << "keep   \ncode\nnext lxine";
+        QTest::newRow("off: Enter") << std::optional<bool>(false) << Qt::Key_Return << "" << "keep   \ncode  \n\nnext line";
+        QTest::newRow("off: Down") << std::optional<bool>(false) << Qt::Key_Down << "" << "keep   \ncode  \nnext line";
     }
     void trimTrailingSpaces()
     {
         QFETCH(std::optional<bool>, trim);
         QFETCH(Qt::Key, leave);
+        QFETCH(QString, then);
         QFETCH(QString, expected);
-        TEditor e(QStringLiteral("keep   \n\nnext"));
+        TEditor e(QStringLiteral("keep   \n\nnext line"));
         e.set(eoTrimTrailingSpaces, trim);
         e.caretTo(0, 7);
         QTest::keyClick(e.editor.get(), Qt::Key_Down); // passing over "keep   " leaves it alone
         QTest::keyClicks(e.editor.get(), QStringLiteral("code  "));
         QTest::keyClick(e.editor.get(), leave);
+        QTest::keyClicks(e.editor.get(), then);
         QTRY_COMPARE(e.editor->text(), expected);
         if (leave == Qt::Key_Return && trim.value_or(true)) {
             QCOMPARE(e.line(), 2);
             e.editor->undo(); // the line break and the trimming are one step
-            QCOMPARE(e.editor->text(), QStringLiteral("keep   \ncode  \nnext"));
+            QCOMPARE(e.editor->text(), QStringLiteral("keep   \ncode  \nnext line"));
         }
     }
 
