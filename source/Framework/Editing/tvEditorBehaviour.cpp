@@ -515,7 +515,11 @@ void TEditorBehaviour::ShowScrollHint()
         const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
         y = thumb.center().y();
     }
-    // Left of the bar, beside the thumb when the hint follows it, else at the bar's top.
-    const int width = QFontMetrics(QToolTip::font()).horizontalAdvance(text) + 16;
+    // Left of the bar, beside the thumb when the hint follows it, else at the bar's top. A tip
+    // is placed a little below and right of the point it is given; the point makes up for that.
+    const QFontMetrics metrics(QToolTip::font());
+    const int width = metrics.horizontalAdvance(text) + 16;
+    if (m_switches.ScrollHintFollows)
+        y -= 16 + metrics.height() / 2;
     QToolTip::showText(bar->mapToGlobal(QPoint(-width, y)), text, bar);
 }
