@@ -118,8 +118,9 @@ void TEditorForm::SetUpEditor()
     connect(Editor, &QsciScintilla::linesChanged, this, &TEditorForm::UpdateGutterWidth);
     Editor->installEventFilter(this);
     Editor->viewport()->installEventFilter(this);
-    // Made after the window's own filter, so that its handlers see the keys first; the settings
-    // reach it through ApplyToEditor.
+    // The editor's own handlers (TEditorBehaviour) come after the window's filter and so see each
+    // key before the typing aids do; the settings reach them through ApplyToEditor. A reached
+    // undo limit changes the Undo command without a text change.
     connect(&TEditorBehaviour::Of(Editor), &TEditorBehaviour::undoLimitChanged, this,
             [this] { ReportChange(TDocumentChange::dcText); });
 }
