@@ -2,6 +2,7 @@
 #include "gui/TestPrompter.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
+#include "Editing/tvCompletionPopup.h"
 #include "Editing/tvEditorModule.h"
 #include "Shell/tvCustomMainForm.h"
 #include "Widgets/tvMessages.h"
@@ -91,6 +92,24 @@ private slots:
         m_form->Action(QStringLiteral("acCloseAll"))->trigger();
         QTRY_VERIFY(m_form->ActiveDocument() == nullptr);
         QCOMPARE(GetEditorModule().Editor(), nullptr);
+    }
+
+    // A completion that leaves the caret between quotes or brackets put the closing one there
+    // as the typing aids do: typing it steps over it instead of adding a stray.
+    void completedAttributeClosesAsTyped()
+    {
+        TEditorForm *page = openFile(QStringLiteral("c.html"), "");
+        QVERIFY(page);
+        GetEditorModule().SetCompletionDelay(20);
+        page->Editor->setFocus();
+        QTest::keyClicks(page->Editor, QStringLiteral("<a "));
+        QTRY_VERIFY(GetEditorModule().IsCompletionVisible());
+        QTest::keyClicks(page->Editor, QStringLiteral("hre"));
+        QTRY_COMPARE(GetEditorModule().CompletionPopup()->CurrentInsertText(), QStringLiteral("href=\"\""));
+        QTest::keyClick(page->Editor, Qt::Key_Tab);
+        GetEditorModule().CloseCompletion(); // the values list that follows is not wanted here
+        QTest::keyClicks(page->Editor, QStringLiteral("x.html\">"));
+        QCOMPARE(page->Editor->text(), QStringLiteral("<a href=\"x.html\"></a>"));
     }
 
     void openDialogOffersTheFileTypes()

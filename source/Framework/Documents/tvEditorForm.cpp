@@ -1,5 +1,6 @@
 #include "Documents/tvEditorForm.h"
 
+#include "Editing/tvEditorBehaviour.h"
 #include "Errors/tvExceptionForm.h"
 #include "Widgets/tvMessages.h"
 #include "text/TSafeFileWriter.h"
@@ -117,6 +118,11 @@ void TEditorForm::SetUpEditor()
     connect(Editor, &QsciScintilla::linesChanged, this, &TEditorForm::UpdateGutterWidth);
     Editor->installEventFilter(this);
     Editor->viewport()->installEventFilter(this);
+    // The editor's own handlers (TEditorBehaviour) come after the window's filter and so see each
+    // key before the typing aids do; the settings reach them through ApplyToEditor. A reached
+    // undo limit changes the Undo command without a text change.
+    connect(&TEditorBehaviour::Of(Editor), &TEditorBehaviour::undoLimitChanged, this,
+            [this] { ReportChange(TDocumentChange::dcText); });
 }
 
 void TEditorForm::ApplyEditorSettings()
@@ -151,7 +157,7 @@ void TEditorForm::UpdateGutterWidth()
 
 bool TEditorForm::IsModified() const { return m_forcedModified || Editor->isModified(); }
 bool TEditorForm::HasSelection() const { return Editor->hasSelectedText(); }
-bool TEditorForm::CanUndo() const { return Editor->isUndoAvailable(); }
+bool TEditorForm::CanUndo() const { return TEditorBehaviour::CanUndo(Editor); }
 bool TEditorForm::CanRedo() const { return Editor->isRedoAvailable(); }
 
 void TEditorForm::ReportChange(TDocumentChanges changes)
@@ -200,7 +206,17 @@ void TEditorForm::OnTextChanged()
     ReportChange(TDocumentChange::dcText);
 }
 
-void TEditorForm::OnCursorPositionChanged() { ReportChange(TDocumentChange::dcCaret); }
+void TEditorForm::OnCursorPositionChanged()
+{
+    if (m_aidLine >= 0) {
+        int line = 0;
+        int index = 0;
+        Editor->getCursorPosition(&line, &index);
+        if (line != m_aidLine)
+            ForgetTypingAids(); // what the aids put is ordinary text once the caret has left
+    }
+    ReportChange(TDocumentChange::dcCaret);
+}
 
 void TEditorForm::OnSelectionChanged()
 {

@@ -168,6 +168,8 @@ private:
     void SetHighlighterFor(const QString &fileName);
     void RefreshLineColours();
     bool HandleTypedCharacter(QChar ch);
+    bool HandleBackspace();
+    void ForgetTypingAids();
     void OnModificationChanged(bool modified);
     void OnTextChanged();
     void OnCursorPositionChanged();
@@ -208,4 +210,15 @@ private:
     bool m_uploadAgain = false;
     bool m_closing = false;
     long m_savedEventMask = 0;
+    // The typing aids: the line holding closing characters they put (-1 none), and the brace
+    // block made last, which Backspace takes back while nothing else happened.
+    struct TBraceBlock
+    {
+        long Start = 0;
+        long Length = 0;
+        long Caret = -1;
+        quint64 Generation = 0;
+    };
+    int m_aidLine = -1;
+    TBraceBlock m_braceBlock;
 };

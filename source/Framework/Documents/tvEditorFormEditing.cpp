@@ -1,6 +1,8 @@
 // Marks, bookmarks and the editing commands of a document window.
 #include "Documents/tvEditorForm.h"
 
+#include "Editing/tvTypingAidMarks.h"
+#include "editor/tvTypingAids.h"
 #include "text/TDateTimeFormat.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -278,46 +280,146 @@ QString TEditorForm::SelectedTextOrWord() const
 
 // ---- typing aids -------------------------------------------------------------------------
 
+namespace {
+
+QChar charAt(QsciScintilla *editor, long position)
+{
+    if (position < 0 || position >= editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH))
+        return QChar();
+    const int c = int(editor->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, position));
+    return (c & 0xFF) < 0x80 ? QChar(c & 0x7F) : QChar(QChar::ReplacementCharacter);
+}
+
+// The caret's line split at the caret (columns in characters); false for a selection spanning
+// lines or a rectangular or multiple selection, where the aids stay out of the way.
+bool caretLineParts(QsciScintilla *editor, int &line, QString &before, QString &after)
+{
+    if (editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS) != 1
+        || editor->SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE))
+        return false;
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineFrom < 0)
+        editor->getCursorPosition(&lineFrom, &indexFrom), lineTo = lineFrom, indexTo = indexFrom;
+    if (lineFrom != lineTo)
+        return false;
+    QString text = editor->text(lineFrom);
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    line = lineFrom;
+    before = text.left(indexFrom);
+    after = text.mid(indexTo);
+    return true;
+}
+
+} // namespace
+
+void TEditorForm::ForgetTypingAids()
+{
+    if (m_aidLine < 0)
+        return;
+    TypingAidMarks::Clear(Editor);
+    m_aidLine = -1;
+    m_braceBlock = {};
+}
+
 bool TEditorForm::HandleTypedCharacter(QChar ch)
 {
-    const TDocumentSettings settings = m_host->DocumentSettings();
-    QString pair;
-    if (ch == QLatin1Char('"') && settings.CloseDoubleQuote)
-        pair = QStringLiteral("\"\"");
-    else if (ch == QLatin1Char('\'') && settings.CloseSingleQuote)
-        pair = QStringLiteral("''");
-    else if (ch == QLatin1Char('(') && settings.CloseParentheses)
-        pair = QStringLiteral("()");
-    else if (ch == QLatin1Char('[') && settings.CloseSquareBracket)
-        pair = QStringLiteral("[]");
+    if (Editor->overwriteMode())
+        return false;
+    const long caret = Editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const bool empty = !Editor->hasSelectedText();
 
-    if (!pair.isEmpty()) {
-        TUndoStep step(Editor);
-        Editor->replaceSelectedText(pair);
-        int line = 0;
-        int index = 0;
-        Editor->getCursorPosition(&line, &index);
-        Editor->setCursorPosition(line, index - 1);
+    // A closing character typed in front of the one an aid put there only steps over it.
+    if (empty && IsClosingCharacter(ch) && charAt(Editor, caret) == ch && TypingAidMarks::IsMarked(Editor, caret)
+        && StepsOverClosing(ch, charAt(Editor, caret - 1))) {
+        TypingAidMarks::Unmark(Editor, caret);
+        Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, caret + 1);
+        Editor->SendScintilla(QsciScintillaBase::SCI_CHOOSECARETX);
         return true;
     }
-    if (ch == QLatin1Char('{') && settings.CloseBrace) {
-        int line = 0;
-        int index = 0;
-        Editor->getCursorPosition(&line, &index);
+
+    const TDocumentSettings settings = m_host->DocumentSettings();
+    TTypingAidSwitches switches;
+    switches.DoubleQuote = settings.CloseDoubleQuote;
+    switches.SingleQuote = settings.CloseSingleQuote;
+    switches.Parentheses = settings.CloseParentheses;
+    switches.SquareBracket = settings.CloseSquareBracket;
+    switches.Brace = settings.CloseBrace;
+    const QChar closing = ClosingCharacterFor(ch, switches);
+    int line = 0;
+    QString before;
+    QString after;
+    if (closing.isNull() || !caretLineParts(Editor, line, before, after))
+        return false;
+    if (!MayAddClosing(ch, before.isEmpty() ? QChar() : before.back(), after.isEmpty() ? QChar() : after.front()))
+        return false;
+
+    if (ch == QLatin1Char('{') && BraceOpensBlock(before, after)) {
+        // As if typed with auto-indent on: "{" stays on the line, an empty line indented one
+        // level deeper holds the caret, and "}" follows on a line of its own at the line's
+        // indentation.
         const QString current = Editor->text(line);
         const qsizetype first = FirstNonBlank(current);
-        // Auto-indent is forced for this: both new lines take the caret line's indentation.
         QString indent = current.left(first < 0 ? LineChars(Editor, line) : first);
-        if (indent.size() > index)
-            indent.truncate(index);
+        if (indent.size() > before.size())
+            indent.truncate(before.size());
         const QString inner = indent + QString(settings.TabWidth, QLatin1Char(' '));
-        TUndoStep step(Editor);
-        Editor->replaceSelectedText(QStringLiteral("{\n") + inner + QStringLiteral("\n") + indent
-                                    + QStringLiteral("}"));
+        const QString block = QStringLiteral("{\n") + inner + QStringLiteral("\n") + indent + QStringLiteral("}");
+        {
+            TUndoStep step(Editor);
+            Editor->replaceSelectedText(block);
+        }
         Editor->setCursorPosition(line + 1, int(inner.size()));
+        m_aidLine = line + 1;
+        m_braceBlock.Start = Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line)
+                           + long(before.toUtf8().size());
+        m_braceBlock.Length = long(block.toUtf8().size());
+        m_braceBlock.Caret = Editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+        m_braceBlock.Generation = m_editGeneration;
         return true;
     }
-    return false;
+
+    {
+        TUndoStep step(Editor);
+        Editor->replaceSelectedText(QString(ch) + closing);
+    }
+    const long closingAt = Editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) - 1;
+    Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, closingAt);
+    Editor->SendScintilla(QsciScintillaBase::SCI_CHOOSECARETX);
+    TypingAidMarks::Mark(Editor, closingAt);
+    m_aidLine = line;
+    m_braceBlock = {};
+    return true;
+}
+
+// Backspace right after an aid takes back what it put: the brace block as a whole while nothing
+// else happened since, or an opening character together with the closing one the aid put
+// right behind it.
+bool TEditorForm::HandleBackspace()
+{
+    if (Editor->overwriteMode() || Editor->hasSelectedText())
+        return false;
+    const long caret = Editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    if (m_braceBlock.Length > 0 && m_braceBlock.Generation == m_editGeneration && m_braceBlock.Caret == caret) {
+        const TBraceBlock block = m_braceBlock;
+        ForgetTypingAids();
+        TUndoStep step(Editor);
+        Editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, block.Start, block.Length);
+        Editor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, block.Start);
+        Editor->SendScintilla(QsciScintillaBase::SCI_CHOOSECARETX);
+        return true;
+    }
+    if (caret < 1 || !TypingAidMarks::IsMarked(Editor, caret))
+        return false;
+    const QChar opening = charAt(Editor, caret - 1);
+    const TTypingAidSwitches all;
+    if (opening.isNull() || ClosingCharacterFor(opening, all) != charAt(Editor, caret))
+        return false;
+    TUndoStep step(Editor);
+    Editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, caret - 1, 2L);
+    Editor->SendScintilla(QsciScintillaBase::SCI_CHOOSECARETX);
+    return true;
 }
 
 bool TEditorForm::eventFilter(QObject *watched, QEvent *event)
@@ -339,8 +441,11 @@ bool TEditorForm::eventFilter(QObject *watched, QEvent *event)
         Editor->replaceSelectedText(QStringLiteral("<br>"));
         return false; // the editor then inserts the line break itself
     }
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (key->key() == Qt::Key_Backspace && plain && !(key->modifiers() & Qt::ShiftModifier))
+        return HandleBackspace();
     const QString text = key->text();
-    if (text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    if (text.size() == 1 && plain)
         return HandleTypedCharacter(text.at(0));
     return false;
 }

@@ -223,6 +223,7 @@ TCompletionPopup::TCompletionPopup(QWidget *parent)
 
 void TCompletionPopup::SetItems(const QStringList &display, const QStringList &insert, bool caseSensitive)
 {
+    m_list->clear(); // a new list starts at its first item
     m_display = display;
     m_insert = insert;
     m_caseSensitive = caseSensitive;
@@ -230,7 +231,9 @@ void TCompletionPopup::SetItems(const QStringList &display, const QStringList &i
 
 int TCompletionPopup::Filter(const QString &prefix)
 {
+    const QString selected = CurrentInsertText();
     m_list->clear();
+    QListWidgetItem *keep = nullptr;
     const Qt::CaseSensitivity cs = m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (int i = 0; i < m_insert.size(); ++i) {
         if (!m_insert.at(i).startsWith(prefix, cs))
@@ -239,9 +242,15 @@ int TCompletionPopup::Filter(const QString &prefix)
         item->setData(cDisplayRole, m_display.value(i));
         item->setData(cInsertRole, m_insert.at(i));
         item->setData(Qt::AccessibleTextRole, PlainTextOfFormatted(m_display.value(i)));
+        if (!keep && !selected.isEmpty() && m_insert.at(i) == selected)
+            keep = item;
     }
     if (m_list->count() > 0) {
-        m_list->setCurrentRow(0);
+        if (keep)
+            m_list->setCurrentItem(keep);
+        else
+            m_list->setCurrentRow(0);
+        m_list->scrollToItem(m_list->currentItem());
         // Wide enough for the longest visible entry (within reason), so that parameter lists
         // are not cut off behind a horizontal scroll bar.
         const int wanted = m_list->sizeHintForColumn(0) + m_list->verticalScrollBar()->sizeHint().width() + 2 * frameWidth() + 8;
@@ -278,5 +287,12 @@ void TCompletionPopup::MoveSelection(int delta)
 {
     if (m_list->count() == 0)
         return;
-    m_list->setCurrentRow(qBound(0, m_list->currentRow() + delta, m_list->count() - 1));
+    const qint64 row = qint64(m_list->currentRow()) + delta;
+    m_list->setCurrentRow(int(qBound(qint64(0), row, qint64(m_list->count() - 1))));
+}
+
+int TCompletionPopup::PageRows() const
+{
+    const int row = m_list->count() > 0 ? m_list->sizeHintForRow(0) : 0;
+    return row > 0 ? qMax(1, m_list->viewport()->height() / row) : 1;
 }

@@ -40,13 +40,15 @@ public:
 
     // Fills the list; items whose insert text does not start with the filter are left out.
     void SetItems(const QStringList &display, const QStringList &insert, bool caseSensitive);
-    // Returns the number of items left.
+    // Returns the number of items left. The selected item stays selected while it is among them;
+    // otherwise the first one is.
     int Filter(const QString &prefix);
     int Count() const;
     QStringList VisibleInsertTexts() const;
     QStringList VisibleDisplayTexts() const;
     QString CurrentInsertText() const; // empty when nothing is selected
-    void MoveSelection(int delta);
+    void MoveSelection(int delta); // stops at the first and the last item
+    int PageRows() const;          // the items the list shows at once
     QListWidget *List() const { return m_list; }
 
 private:

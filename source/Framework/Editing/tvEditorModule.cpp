@@ -5,9 +5,11 @@
 #include "Editing/tvHighlighters.h"
 #include "Editing/tvPageOverlay.h"
 #include "Editing/tvScintillaText.h"
+#include "Editing/tvTypingAidMarks.h"
 #include "Widgets/IPrompter.h"
 #include "editor/tvEditorRules.h"
 #include "editor/tvSchemeScanner.h"
+#include "editor/tvTypingAids.h"
 #include "ini/TIniFileEx.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
@@ -383,10 +385,16 @@ bool TEditorModule::HandleKeyPress(QKeyEvent *event)
             m_popup->MoveSelection(1);
             return true;
         case Qt::Key_PageUp:
-            m_popup->MoveSelection(-8);
+            m_popup->MoveSelection(-m_popup->PageRows());
             return true;
         case Qt::Key_PageDown:
-            m_popup->MoveSelection(8);
+            m_popup->MoveSelection(m_popup->PageRows());
+            return true;
+        case Qt::Key_Home:
+            m_popup->MoveSelection(-m_popup->Count());
+            return true;
+        case Qt::Key_End:
+            m_popup->MoveSelection(m_popup->Count());
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -451,6 +459,11 @@ void TEditorModule::HandleKeyRelease(QKeyEvent *event)
             HandleArrowLike();
         break;
     default:
+        // While a hint is shown it follows the typing: the parameter the caret is in after a
+        // comma, the call around it after a nested call's ")", none once the call is closed.
+        if ((!event->text().isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+            && IsParameterHintVisible())
+            ExecuteParameterHint();
         break;
     }
     if (IsCompletionVisible())
@@ -465,7 +478,11 @@ void TEditorModule::HandleArrowLike()
         return;
     const TScintillaTextAccess text(m_editor);
     const TKeyUpDecision d = CompletionTriggerOnKeyUp(TTriggerKey::Arrow, LanguageAtCaret(), text, m_completionShown);
-    if (d.Action == TTriggerAction::StartParameterTimer)
+    if (d.Action != TTriggerAction::StartParameterTimer)
+        return;
+    if (IsParameterHintVisible())
+        ExecuteParameterHint(); // a hint on show follows the caret at once
+    else
         m_parameterTimer.start();
 }
 
@@ -555,6 +572,7 @@ void TEditorModule::ExecuteCompletion()
     m_popup->SetItems(result.ItemList, result.InsertList, result.CaseSensitive);
     m_completionStart = start;
     m_completionLanguage = language;
+    m_completionInput = input;
     if (m_popup->Filter(input) == 0) {
         CloseCompletion();
         return;
@@ -575,12 +593,20 @@ void TEditorModule::CloseCompletion()
         m_popup->hide();
 }
 
+// After a key: the list follows the typed text; keys that leave the text alone (the ones that
+// move the selection) leave the list as it is.
 void TEditorModule::RefilterCompletion()
 {
     long start = 0;
     const QString input = CurrentInput(&start);
-    if (start != m_completionStart || ScintillaText::CaretPosition(m_editor) < m_completionStart
-        || m_popup->Filter(input) == 0)
+    if (start != m_completionStart || ScintillaText::CaretPosition(m_editor) < m_completionStart) {
+        CloseCompletion();
+        return;
+    }
+    if (input == m_completionInput)
+        return;
+    m_completionInput = input;
+    if (m_popup->Filter(input) == 0)
         CloseCompletion();
 }
 
@@ -631,8 +657,13 @@ void TEditorModule::Complete(const QString &insertText)
                             bytes.constData());
     ScintillaText::SetCaretPosition(m_editor, m_completionStart + bytes.size());
     const TAfterCompletion after = AfterCodeCompletion(m_completionLanguage, text);
-    if (after.CaretIndex >= 0)
-        ScintillaText::SetCaretPosition(m_editor, m_completionStart + utf8(text.left(after.CaretIndex)).size());
+    if (after.CaretIndex >= 0) {
+        const long inside = m_completionStart + utf8(text.left(after.CaretIndex)).size();
+        ScintillaText::SetCaretPosition(m_editor, inside);
+        // The closing quote or bracket after the caret is the completion's: typing it steps over.
+        if (after.CaretIndex < text.size() && IsClosingCharacter(text.at(after.CaretIndex)))
+            TypingAidMarks::Mark(m_editor, inside);
+    }
     if (after.RestartCompletionTimer)
         m_completionTimer.start();
 }
@@ -652,12 +683,28 @@ void TEditorModule::ExecuteParameterHint()
     int start = 0;
     int end = 0;
     ParameterHintText(hint.Item, hint.ParameterIndex, plain, start, end);
-    const QByteArray bytes = utf8(plain);
-    m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPSHOW, ScintillaText::CaretPosition(m_editor),
-                            bytes.constData());
-    if (start >= 0)
+    // Under the call's "(", where it stays while the parameters are typed; a hint already shown
+    // for the same call only moves its emphasis.
+    const long at = hint.OpenLine >= 0 ? ScintillaText::PositionOf(m_editor, hint.OpenLine, hint.OpenColumn)
+                                       : ScintillaText::CaretPosition(m_editor);
+    if (!IsParameterHintVisible() || plain != m_hintText || at != m_hintPosition) {
+        m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPSHOW, at, utf8(plain).constData());
+        m_hintText = plain;
+        m_hintPosition = at;
+    }
+    if (start >= 0) {
         m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPSETHLT, utf8(plain.left(start)).size(),
                                 utf8(plain.left(end)).size());
+        m_hintEmphasis = plain.mid(start, end - start);
+    } else {
+        m_editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPSETHLT, 0L, 0L);
+        m_hintEmphasis.clear();
+    }
+}
+
+QString TEditorModule::ParameterHintEmphasis() const
+{
+    return IsParameterHintVisible() ? m_hintEmphasis : QString();
 }
 
 bool TEditorModule::IsParameterHintVisible() const

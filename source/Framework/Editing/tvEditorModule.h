@@ -108,6 +108,8 @@ public:
     bool CompleteSelected();
     void CloseCompletion();
     bool IsParameterHintVisible() const;
+    // The emphasised part of the hint on show (the current parameter), empty without a hint.
+    QString ParameterHintEmphasis() const;
 
 signals:
     // Also when only the Perl highlighter's masks changed (the settings keep those, see TServices).
@@ -147,6 +149,10 @@ private:
     QTimer m_parameterTimer;
     std::unique_ptr<TCompletionPopup> m_popup;
     long m_completionStart = 0;
+    QString m_completionInput; // the typed text the list was last filtered by
+    QString m_hintText;        // the parameter hint on show, where, and its emphasised part
+    long m_hintPosition = -1;
+    QString m_hintEmphasis;
     TEditorLanguage m_completionLanguage = elNone;
     QsciLexer *m_cssPrototype = nullptr; // owned (child); the colours of CSS tokens inside pages
 };

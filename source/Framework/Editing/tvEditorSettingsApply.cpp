@@ -1,5 +1,6 @@
 #include "Editing/tvEditorSettingsApply.h"
 
+#include "Editing/tvEditorBehaviour.h"
 #include "Editing/tvHighlighters.h"
 #include "editor/tvEditorConfiguration.h"
 #include "settings/TShortcutCodes.h"
@@ -39,11 +40,6 @@ int qtKeyOf(uint16_t key, uint8_t shift)
     return combination.key() == Qt::Key_unknown ? 0 : combination.toCombined();
 }
 
-void setFlag(QsciScintilla *editor, TEditorState state, bool on)
-{
-    editor->setProperty(TEditorConfiguration::StateName(state).toLatin1().constData(), on);
-}
-
 } // namespace
 
 QFont FontFromInfo(const TFontInfo &spec)
@@ -76,8 +72,7 @@ void ApplyToEditor(const TEditorConfiguration &config, QsciScintilla *editor)
 {
     auto on = [&](TEditorState s) { return config.State(s); };
 
-    // The option set. The Qt port of the control always selects a rectangle with Alt+drag and
-    // ignores a different modifier, so the switch only reaches the window's mouse handler.
+    // The option set: the switches the control has a setting for.
     editor->setAutoIndent(on(eoAutoIndent));
     editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, on(eoAutoSizeMaxScrollWidth) ? 1L : 0L);
     editor->SendScintilla(QsciScintillaBase::SCI_SETCARETSTICKY,
@@ -94,11 +89,25 @@ void ApplyToEditor(const TEditorConfiguration &config, QsciScintilla *editor)
     editor->setBackspaceUnindents(on(eoSmartTabDelete));
     editor->setTabIndents(on(eoTabIndent));
     editor->setIndentationsUseTabs(!on(eoTabsToSpaces));
-    for (TEditorState s : {eoAltSetsColumnMode, eoCloseBrace, eoCloseDoubleQuote, eoCloseParentheses, eoCloseSingleQuote,
-                           eoCloseSquareBracket, eoDragDropEditing, eoDropFiles, eoEnhanceEndKey, eoEnhanceHomeKey,
-                           eoGroupUndo, eoHalfPageScroll, eoRightMouseMovesCursor, eoScrollByOneLess,
-                           eoScrollHintFollows, eoShowScrollHint, eoSmartTabs, eoTrimTrailingSpaces, eoUndoAfterSave})
-        setFlag(editor, s, on(s));
+
+    // The switches the control has no setting for act through the editor's own handlers (the
+    // closing characters and eoUndoAfterSave through the document window). The control keeps an
+    // unlimited undo history; the handlers stop undoing after the maximum number of steps.
+    TEditorBehaviour::TSwitches switches;
+    switches.SmartTabs = on(eoSmartTabs);
+    switches.TrimTrailingSpaces = on(eoTrimTrailingSpaces);
+    switches.EnhanceEndKey = on(eoEnhanceEndKey);
+    switches.HalfPageScroll = on(eoHalfPageScroll);
+    switches.ScrollByOneLess = on(eoScrollByOneLess);
+    switches.GroupUndo = on(eoGroupUndo);
+    switches.RightMouseMovesCursor = on(eoRightMouseMovesCursor);
+    switches.AltSetsColumnMode = on(eoAltSetsColumnMode);
+    switches.DragDropEditing = on(eoDragDropEditing);
+    switches.DropFiles = on(eoDropFiles);
+    switches.ShowScrollHint = on(eoShowScrollHint);
+    switches.ScrollHintFollows = on(eoScrollHintFollows);
+    switches.MaximumUndo = qMax(0, config.Option(eoMaximumUndo));
+    TEditorBehaviour::Of(editor).SetSwitches(switches);
 
     // Line numbers and word wrap.
     editor->setMarginLineNumbers(0, on(eoLineNumbers));
@@ -107,8 +116,7 @@ void ApplyToEditor(const TEditorConfiguration &config, QsciScintilla *editor)
         editor->setMarginWidth(0, 0);
     editor->setWrapMode(on(eoWordWrap) ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
 
-    // Numbers. The control keeps an unlimited history; the window trims it to the maximum.
-    editor->setProperty("eoMaximumUndo", config.Option(eoMaximumUndo));
+    // Numbers (the maximum undo count is with the switches above).
     const int spacing = qMax(0, config.Option(eoExtraLineSpacing));
     editor->SendScintilla(QsciScintillaBase::SCI_SETEXTRAASCENT, long(spacing / 2));
     editor->SendScintilla(QsciScintillaBase::SCI_SETEXTRADESCENT, long(spacing - spacing / 2));
@@ -148,6 +156,18 @@ void ApplyKeystrokes(QsciScintilla *editor, const std::optional<QVector<TKeystro
 {
     const QHash<int, TDefaultBinding> &defaults = defaultBindings();
     QsciCommandSet *set = editor->standardCommands();
+    // Two-key chords are run by the editor's key handler, which the control has no binding for.
+    QVector<TEditorBehaviour::TChord> chords;
+    if (keystrokes) {
+        for (const TKeystroke &k : *keystrokes) {
+            if (k.Key2 == 0)
+                continue;
+            const TEditorBehaviour::TChord chord{qtKeyOf(k.Key, k.Shift), qtKeyOf(k.Key2, k.Shift2), int(k.Command)};
+            if (chord.First && chord.Second)
+                chords.append(chord);
+        }
+    }
+    TEditorBehaviour::Of(editor).SetChords(chords);
     // Clear first so that a key moved from one command to another is not unbound afterwards.
     for (QsciCommand *cmd : set->commands()) {
         cmd->setKey(0);

@@ -5,6 +5,7 @@
 #include "Widgets/IPrompter.h"
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -160,8 +161,16 @@ void TEditorOptionsPage::RevertPage()
 
 void TEditorOptionsPage::ChooseFont()
 {
-    const std::optional<QFont> chosen =
-        Prompter().ChooseFont(this, FontFromInfo(m_config.EditorFont()), QStringLiteral("Editor Font"), true);
+    // The dialog lists installed families by the names of their styles ("Book", "Oblique", ...).
+    // It is shown the font the editor really draws with - a family that is not installed replaced
+    // by the one drawn in its place, the style by its name - so that it opens on that font and
+    // style; otherwise it falls back to the first style of the family it lands on, and choosing
+    // only a new size would take that style as well.
+    QFont shown = FontFromInfo(m_config.EditorFont());
+    const QFontInfo drawn(shown);
+    shown.setFamily(drawn.family());
+    shown.setStyleName(drawn.styleName());
+    const std::optional<QFont> chosen = Prompter().ChooseFont(this, shown, QStringLiteral("Editor Font"), true);
     if (!chosen)
         return;
     TFontInfo font = m_config.EditorFont();

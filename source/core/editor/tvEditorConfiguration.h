@@ -18,26 +18,28 @@ class TIniFileEx;
 
 // Switches of the document editors, stored as booleans in section "Editor" under their own names.
 //
-// What each switch means for the QScintilla control (applied by the window layer):
-//   eoAltSetsColumnMode      Alt+drag selects a rectangle (SCI_SETRECTANGULARSELECTIONMODIFIER SCMOD_ALT;
-//                            off: SCMOD_CTRL|SCMOD_ALT so a plain Alt drag selects lines)
+// What each switch means for the QScintilla control (applied by the window layer; the key, mouse
+// and scroll-bar handlers are TEditorBehaviour's):
+//   eoAltSetsColumnMode      Alt+drag selects a column (the press reaches the control with its own column
+//                            key, Ctrl on X11); off: Alt+drag selects lines as a plain drag does
 //   eoAutoIndent             setAutoIndent
 //   eoAutoSizeMaxScrollWidth SCI_SETSCROLLWIDTHTRACKING (horizontal scroll range follows the longest line)
 //   eoCloseBrace, eoCloseDoubleQuote, eoCloseParentheses, eoCloseSingleQuote, eoCloseSquareBracket
 //                            no control option: the document window inserts the closing character
-//   eoDragDropEditing        dragging a selection moves it (off: the viewport refuses drags that start
-//                            in the text; QScintilla has no switch of its own)
-//   eoDropFiles              files dropped on the text open as documents (the window's drop handler)
+//   eoDragDropEditing        dragging a selection moves it (off: a press into the selection is an
+//                            ordinary click, so no drag starts; QScintilla has no switch of its own)
+//   eoDropFiles              files dropped on the text open as documents (the editor passes the drop to the
+//                            main window); off: the text refuses them
 //   eoEnhanceEndKey          End goes to the last non-blank character first (a key handler; no SCI_ command)
 //   eoEnhanceHomeKey         Home bound to SCI_VCHOME (first non-blank character) instead of SCI_HOME
-//   eoGroupUndo              consecutive typing undoes as one step (Scintilla's own coalescing; off: every
-//                            change is closed with SCI_BEGINUNDOACTION/SCI_ENDUNDOACTION)
-//   eoHalfPageScroll         Page Up/Down move half a screen (key handler with SCI_LINESCROLL)
+//   eoGroupUndo              consecutive typing undoes as one step (Scintilla's own coalescing; off: an empty
+//                            SCI_BEGINUNDOACTION/SCI_ENDUNDOACTION before each key ends the step before it)
+//   eoHalfPageScroll         Page Up/Down move caret and view by half a screen (key handler)
 //   eoKeepCaretX             SCI_SETCARETSTICKY SC_CARETSTICKY_ON (caret keeps its x across short lines)
 //   eoLineNumbers            line-number margin 0 (setMarginLineNumbers, width from the line count)
 //   eoMatchBrackets          setBraceMatching(SloppyBraceMatch), matched-line colours on the braces
 //   eoRightMouseMovesCursor  a right click moves the caret before the context menu opens (press handler)
-//   eoScrollByOneLess        Page Up/Down leave one line of overlap (key handler with SCI_LINESCROLL)
+//   eoScrollByOneLess        Page Up/Down move one line less (key handler; off: a whole screen or half)
 //   eoScrollHintFollows      the scroll hint follows the scroll-bar thumb (tool tip position)
 //   eoScrollPastEof          SCI_SETENDATLASTLINE false
 //   eoScrollPastEol          SCI_SETVIRTUALSPACEOPTIONS SCVS_USERACCESSIBLE|SCVS_RECTANGULARSELECTION
@@ -48,12 +50,13 @@ class TIniFileEx;
 //                            without such a word, a normal tab)
 //   eoTabIndent              setTabIndents; Tab/Shift+Tab indent and unindent a selected block
 //   eoTabsToSpaces           setIndentationsUseTabs(false)
-//   eoTrimTrailingSpaces     blanks at the end of a line are removed when the caret leaves it (window handler)
+//   eoTrimTrailingSpaces     blanks at the end of a line the user changed are removed when the caret leaves
+//                            it (key handler; Enter and the trimming are one undo step)
 //   eoUndoAfterSave          off: SCI_EMPTYUNDOBUFFER after saving
 //   eoWordWrap               setWrapMode(WrapWord) / WrapNone
 // Numbers: eoTabWidth setTabWidth; eoExtraLineSpacing SCI_SETEXTRAASCENT/SCI_SETEXTRADESCENT (split
-// between them); eoMaximumUndo has no QScintilla limit (the window trims the history when it is
-// exceeded); eoRightEdge setEdgeColumn with setEdgeMode(EdgeLine).
+// between them); eoMaximumUndo has no QScintilla limit: the key handler and the Undo command stop
+// after that many steps (0: no limit); eoRightEdge setEdgeColumn with setEdgeMode(EdgeLine).
 // Colours: ecSelectionBG/FG setSelectionBackgroundColor/setSelectionForegroundColor; ecBookmarkBG/FG a
 // background marker (SC_MARK_BACKGROUND) on bookmarked lines; ecMatchedLineBG/FG the marker of the line
 // jumped to and setMatchedBraceBackgroundColor/ForegroundColor; ecActiveLineBG setCaretLineVisible

@@ -66,6 +66,8 @@ TParameterHint TCodeInsightForPerl::ExecuteParams(const ITextAccess &text, bool 
         } else if (c == QLatin1Char('(')) {
             if (++level == 1) {
                 function = FindFunction(IdentifierEndingAt(text, scan.Line(), scan.Column() - 1, false));
+                hint.OpenLine = scan.Line();
+                hint.OpenColumn = scan.Column();
                 break;
             }
         } else if (c == QLatin1Char(',')) {

@@ -11,6 +11,8 @@ struct TParameterHint
     bool MayOpen = false;
     QString Item;
     int ParameterIndex = 0;
+    int OpenLine = -1;   // where the call's "(" stands (line and column of the text given)
+    int OpenColumn = -1;
 };
 
 // Perl built-in functions from "perl.xml" (groups of functions; "n" name, "p" parameter text).

@@ -55,6 +55,8 @@ private slots:
     void insertTextAndWord();
     void typingAids_data();
     void typingAids();
+    void typingAidsUndoInOneStep_data();
+    void typingAidsUndoInOneStep();
     void statusTexts();
 };
 
@@ -260,44 +262,122 @@ void tst_tvEditorFormEditing::insertTextAndWord()
     QCOMPARE(form->Editor->text(), QString::number(QDate::currentDate().year()) + QStringLiteral("my $value = 1;"));
 }
 
+// Text with "|" for the caret: put into the editor, or read back from it.
+namespace {
+
+void setMarkedText(QsciScintilla *editor, const QString &marked)
+{
+    const qsizetype at = marked.indexOf(QLatin1Char('|'));
+    QString text = marked;
+    text.remove(at, 1);
+    editor->setText(text);
+    const QString before = marked.left(at);
+    const int line = int(before.count(QLatin1Char('\n')));
+    editor->setCursorPosition(line, int(before.size() - before.lastIndexOf(QLatin1Char('\n')) - 1));
+}
+
+QString markedText(QsciScintilla *editor)
+{
+    int line = 0, index = 0;
+    editor->getCursorPosition(&line, &index);
+    QStringList lines = editor->text().split(QLatin1Char('\n'));
+    lines[line].insert(index, QLatin1Char('|'));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Types text with real key events; "\b" is Backspace, "\n" Enter.
+void typeKeys(QWidget *editor, const QString &keys)
+{
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('\b'))
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else if (c == QLatin1Char('\n'))
+            QTest::keyClick(editor, Qt::Key_Return);
+        else
+            QTest::keyClicks(editor, QString(c));
+    }
+}
+
+} // namespace
+
 void tst_tvEditorFormEditing::typingAids_data()
 {
+    QTest::addColumn<QString>("before"); // "|" is the caret
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<int>("line");
-    QTest::addColumn<int>("index");
-    QTest::newRow("quote") << "\"" << true << "x\"\"" << 0 << 2;
-    QTest::newRow("single") << "'" << true << "x''" << 0 << 2;
-    QTest::newRow("paren") << "(" << true << "x()" << 0 << 2;
-    QTest::newRow("square") << "[" << true << "x[]" << 0 << 2;
-    QTest::newRow("paren-off") << "(" << false << "x(" << 0 << 2;
-    QTest::newRow("brace") << "{" << true << "x{\n    \n}" << 1 << 4;
-    QTest::newRow("brace-off") << "{" << false << "x{" << 0 << 2;
+
+    // What the user types comes out as typed: the closing characters the aids put are stepped over.
+    QTest::newRow("string") << "|" << "print \"a\\n\";" << true << "print \"a\\n\";|";
+    QTest::newRow("parentheses") << "|" << "(edited)" << true << "(edited)|";
+    QTest::newRow("hash subscript") << "|" << "$ENV{'X'}" << true << "$ENV{'X'}|";
+    QTest::newRow("nested") << "|" << "f(g([1]), \"x\")" << true << "f(g([1]), \"x\")|";
+    QTest::newRow("escaped quote") << "|" << "\"a\\\"b\"" << true << "\"a\\\"b\"|";
+    QTest::newRow("apostrophe in a word") << "|" << "it's" << true << "it's|";
+    QTest::newRow("pair left open") << "|" << "(a" << true << "(a|)";
+    // Only a closing character an aid put is stepped over.
+    QTest::newRow("own closing kept") << "(|)" << ")" << true << "()|)";
+    // No pair in front of a word or a variable.
+    QTest::newRow("before a word") << "|word" << "(" << true << "(|word";
+    QTest::newRow("before a variable") << "print |$x;" << "(" << true << "print (|$x;";
+    QTest::newRow("quote before a word") << "|word" << "\"" << true << "\"|word";
+    // The block of lines only where a block starts, at the end of a line.
+    QTest::newRow("block after )") << "|" << "if ($x) {" << true << "if ($x) {\n    |\n}";
+    QTest::newRow("block after else") << "  } |" << "else {" << true << "  } else {\n      |\n  }";
+    QTest::newRow("block after sub name") << "|" << "sub name {" << true << "sub name {\n    |\n}";
+    QTest::newRow("block: brace alone") << "|" << "{" << true << "{\n    |\n}";
+    QTest::newRow("anonymous hash") << "my $h = |" << "{" << true << "my $h = {|}";
+    QTest::newRow("brace inside a line") << "f(|)" << "{" << true << "f({|})";
+    // Backspace right after an aid takes both halves.
+    QTest::newRow("backspace pair") << "x|" << "(\b" << true << "x|";
+    QTest::newRow("backspace emptied quotes") << "|" << "\"ab\b\b\b" << true << "|";
+    QTest::newRow("backspace block") << "|" << "if (1) {\b" << true << "if (1) |";
+    QTest::newRow("backspace own pair") << "(|)" << "\b" << true << "|)";
+    // Switched off: typed as is.
+    QTest::newRow("off: parenthesis") << "x|" << "(" << false << "x(|";
+    QTest::newRow("off: brace") << "|" << "if (1) {" << false << "if (1) {|";
+    QTest::newRow("off: quotes") << "|" << "'a'" << false << "'a'|";
 }
 
 void tst_tvEditorFormEditing::typingAids()
 {
+    QFETCH(QString, before);
     QFETCH(QString, typed);
     QFETCH(bool, enabled);
     QFETCH(QString, expected);
-    QFETCH(int, line);
-    QFETCH(int, index);
     m_host.settings.TabWidth = 4;
     m_host.settings.CloseDoubleQuote = m_host.settings.CloseSingleQuote = enabled;
     m_host.settings.CloseParentheses = m_host.settings.CloseSquareBracket = enabled;
     m_host.settings.CloseBrace = enabled;
-    auto form = NewForm(QStringLiteral("x"));
+    auto form = NewForm(QString());
     form->show();
-    form->Editor->setCursorPosition(0, 1);
-    QTest::keyClicks(form->Editor, typed);
-    QCOMPARE(form->Editor->text(), expected);
-    QCOMPARE(CaretLine(form.get()), line);
-    QCOMPARE(CaretIndex(form.get()), index);
-    if (enabled) {
-        form->Editor->undo(); // one undo step
-        QCOMPARE(form->Editor->text(), QStringLiteral("x"));
-    }
+    setMarkedText(form->Editor, before);
+    typeKeys(form->Editor, typed);
+    QCOMPARE(markedText(form->Editor), expected);
+}
+
+// Each aid is one undo step, and so is what Backspace takes back.
+void tst_tvEditorFormEditing::typingAidsUndoInOneStep_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("afterUndo");
+    QTest::newRow("pair") << "x(" << "x";
+    QTest::newRow("block") << "if (1) {" << "if (1) ";
+    QTest::newRow("backspace pair") << "x(\b" << "x()";
+    QTest::newRow("backspace block") << "if (1) {\b" << "if (1) {\n    \n}";
+}
+
+void tst_tvEditorFormEditing::typingAidsUndoInOneStep()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, afterUndo);
+    m_host.settings.TabWidth = 4;
+    m_host.settings.CloseParentheses = m_host.settings.CloseBrace = true;
+    auto form = NewForm(QString());
+    form->show();
+    typeKeys(form->Editor, typed);
+    form->Editor->undo();
+    QCOMPARE(form->Editor->text(), afterUndo);
 }
 
 void tst_tvEditorFormEditing::statusTexts()

@@ -404,6 +404,83 @@ private slots:
         QTRY_VERIFY(GetEditorModule().IsParameterHintVisible());
     }
 
+    // The keys that move the list's selection leave the text alone, and typing more keeps the
+    // selected item while it still matches.
+    void completionListKeys()
+    {
+        TEditorFixture f(THighlighterKind::HTML, QStringLiteral("<body>\n<"));
+        GetEditorModule().ExecuteCompletion();
+        QVERIFY(GetEditorModule().IsCompletionVisible());
+        TCompletionPopup *popup = GetEditorModule().CompletionPopup();
+        const QStringList items = popup->VisibleInsertTexts();
+        QVERIFY(items.size() > 2 * popup->PageRows() + 3);
+        const QString text = f.editor->text();
+        const int caret = f.caretColumn();
+        auto press = [&](Qt::Key key) { QTest::keyClick(f.editor.get(), key); };
+
+        QCOMPARE(popup->CurrentInsertText(), items.at(0));
+        for (int i = 1; i <= 3; ++i) {
+            press(Qt::Key_Down);
+            QCOMPARE(popup->CurrentInsertText(), items.at(i));
+        }
+        press(Qt::Key_Up);
+        QCOMPARE(popup->CurrentInsertText(), items.at(2));
+        press(Qt::Key_PageDown);
+        QCOMPARE(popup->CurrentInsertText(), items.at(2 + popup->PageRows()));
+        press(Qt::Key_PageUp);
+        QCOMPARE(popup->CurrentInsertText(), items.at(2));
+        press(Qt::Key_End);
+        QCOMPARE(popup->CurrentInsertText(), items.last());
+        press(Qt::Key_Down); // the last item stays
+        QCOMPARE(popup->CurrentInsertText(), items.last());
+        press(Qt::Key_Home);
+        QCOMPARE(popup->CurrentInsertText(), items.at(0));
+        QCOMPARE(f.editor->text(), text);
+        QCOMPARE(f.caretColumn(), caret);
+        QVERIFY(GetEditorModule().IsCompletionVisible());
+
+        // "<d" lists dd, del, dfn, dir, div, ...; "<di" keeps div selected
+        QTest::keyClicks(f.editor.get(), QStringLiteral("d"));
+        const QStringList d = popup->VisibleInsertTexts();
+        const int div = int(d.indexOf(QStringLiteral("<div")));
+        QVERIFY(div > 1);
+        for (int i = 0; i < div; ++i)
+            press(Qt::Key_Down);
+        QCOMPARE(popup->CurrentInsertText(), QStringLiteral("<div"));
+        QTest::keyClicks(f.editor.get(), QStringLiteral("i"));
+        QCOMPARE(popup->VisibleInsertTexts().first(), QStringLiteral("<dir"));
+        QCOMPARE(popup->CurrentInsertText(), QStringLiteral("<div"));
+        press(Qt::Key_Return);
+        QCOMPARE(f.editor->text(), QStringLiteral("<body>\n<div"));
+    }
+
+    // The hint emphasises the parameter the caret is in as it is typed: after each comma, back
+    // in the outer call after a nested one, and it goes when the call is closed.
+    void parameterHintFollowsParameters()
+    {
+        TEditorFixture f(THighlighterKind::Perl, QStringLiteral("my $s = "));
+        GetEditorModule().SetCompletionDelay(20);
+        QTest::keyClicks(f.editor.get(), QStringLiteral("substr("));
+        QTRY_VERIFY(GetEditorModule().IsParameterHintVisible());
+        QCOMPARE(GetEditorModule().ParameterHintEmphasis(), QStringLiteral("(EXPR"));
+        GetEditorModule().SetCompletionDelay(60000); // from here on no timer helps: the keys do it
+        const QList<std::pair<QString, QString>> steps = {
+            {QStringLiteral("$text,"), QStringLiteral("OFFSET")},
+            {QStringLiteral(" lc($a"), QStringLiteral("(EXPR)")}, // lc's own hint
+            {QStringLiteral(")"), QStringLiteral("OFFSET")},
+            {QStringLiteral(", 2,"), QStringLiteral("REPLACEMENT)")},
+        };
+        for (const auto &[typed, emphasis] : steps) {
+            QTest::keyClicks(f.editor.get(), typed);
+            QVERIFY2(GetEditorModule().IsParameterHintVisible(), qPrintable(typed));
+            QCOMPARE(GetEditorModule().ParameterHintEmphasis().trimmed(), emphasis);
+        }
+        QTest::keyClick(f.editor.get(), Qt::Key_Backspace); // back to LENGTH
+        QCOMPARE(GetEditorModule().ParameterHintEmphasis().trimmed(), QStringLiteral("LENGTH"));
+        QTest::keyClicks(f.editor.get(), QStringLiteral(");"));
+        QVERIFY(!GetEditorModule().IsParameterHintVisible());
+    }
+
     void autoCorrectionReplacesWord()
     {
         TAutoCorrection &ac = GetEditorModule().AutoCorrection();

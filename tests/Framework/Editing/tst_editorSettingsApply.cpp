@@ -39,10 +39,6 @@ const QHash<int, TProbe> &probes()
         {eoTabIndent, [](QsciScintilla &e) { return e.tabIndents(); }},
         {eoTabsToSpaces, [](QsciScintilla &e) { return !e.indentationsUseTabs(); }},
         {eoWordWrap, [](QsciScintilla &e) { return e.wrapMode() == QsciScintilla::WrapWord; }},
-        // handled by the window's own handlers, which read the property
-        {eoSmartTabs, [](QsciScintilla &e) { return e.property("eoSmartTabs").toBool(); }},
-        {eoTrimTrailingSpaces, [](QsciScintilla &e) { return e.property("eoTrimTrailingSpaces").toBool(); }},
-        {eoAltSetsColumnMode, [](QsciScintilla &e) { return e.property("eoAltSetsColumnMode").toBool(); }},
     };
     return table;
 }
@@ -94,7 +90,6 @@ private slots:
         QCOMPARE(editor.edgeMode(), QsciScintilla::EdgeLine);
         QCOMPARE(editor.wrapMode(), QsciScintilla::WrapNone);
         QVERIFY(!editor.SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE)); // clNone: no active line
-        QCOMPARE(editor.property("eoMaximumUndo").toInt(), 1024);
     }
 
     void numbersAndFont()

@@ -29,6 +29,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QScopeGuard>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QListWidget>
@@ -232,6 +235,57 @@ private slots:
             QCOMPARE(config.EditorFont(), before);
             QCOMPARE(stored(QStringLiteral("Editor"), QStringLiteral("TFont")), QStringLiteral("<missing>"));
         }
+    }
+
+    // The font dialog opens on the font the editor draws with, so that choosing only a new size
+    // keeps the family and the style (the family of the settings may not be installed; the
+    // dialog lists the installed ones by their style names).
+    void editorFontSizeOnlyKeepsStyle_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::newRow("regular") << false << false;
+        QTest::newRow("bold") << true << false;
+        QTest::newRow("italic") << false << true;
+        QTest::newRow("bold italic") << true << true;
+    }
+    void editorFontSizeOnlyKeepsStyle()
+    {
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        TEditorConfiguration &config = m_form->EditorConfiguration();
+        TFontInfo start = config.EditorFont();
+        start.Bold = bold;
+        start.Italic = italic;
+        config.SetEditorFont(start);
+        const QFontInfo drawn(FontFromInfo(start));
+        TEditorForm *document = openDocument(QStringLiteral("font.txt"), "plain text\n");
+        QVERIFY(document);
+        makePages();
+        m_pages[5]->LoadPage();
+        // The user changes only the size in the real dialog.
+        const auto restore = qScopeGuard([this, previous = m_prompter.OnFont] { m_prompter.OnFont = previous; });
+        m_prompter.OnFont = [](const QFont &initial, const QString &) -> std::optional<QFont> {
+            QFontDialog dialog;
+            dialog.setOption(QFontDialog::MonospacedFonts);
+            dialog.setCurrentFont(initial);
+            QFont chosen = dialog.currentFont();
+            chosen.setPointSize(initial.pointSize() + 3);
+            return chosen;
+        };
+        control<QPushButton>(5, QStringLiteral("TextFont"))->click();
+        const TFontInfo chosen = config.EditorFont();
+        QCOMPARE(chosen.Name, drawn.family());
+        QCOMPARE(chosen.Size, start.Size + 3);
+        QCOMPARE(chosen.Bold, bold);
+        QCOMPARE(chosen.Italic, italic);
+        m_pages[5]->StorePage();
+        applyToOpenEditors();
+        const QFontInfo used(document->Editor->font());
+        QCOMPARE(used.family(), drawn.family());
+        QCOMPARE(used.pointSize(), start.Size + 3);
+        QCOMPARE(used.italic(), italic);
+        QCOMPARE(used.bold(), bold);
     }
 
     void activeLineColour_data()

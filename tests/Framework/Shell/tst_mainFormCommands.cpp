@@ -2,6 +2,8 @@
 #include "gui/TestPrompter.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
+#include "Editing/tvEditorSettingsApply.h"
+#include "editor/tvEditorConfiguration.h"
 #include "Shell/tvCustomMainForm.h"
 #include "Widgets/tvMessages.h"
 #include "settings/tvConfiguration.h"
@@ -130,6 +132,72 @@ private slots:
         QCOMPARE(m_form->Documents().at(0)->FileName(), b);
         QCOMPARE(m_form->Documents().at(1)->FileName(), a);
         QCOMPARE(m_messages, QStringList{QStringLiteral("Document %1 not found").arg(missing)});
+    }
+
+    // Files dropped on a document's text open as documents (eoDropFiles, on by default); with the
+    // switch off the text refuses them. Either way the file's name is not typed into the text.
+    void filesDroppedOnTheText_data()
+    {
+        QTest::addColumn<bool>("switchOff");
+        QTest::addColumn<int>("documents");
+        QTest::newRow("default: opened") << false << 2;
+        QTest::newRow("off: refused") << true << 1;
+    }
+    void filesDroppedOnTheText()
+    {
+        QFETCH(bool, switchOff);
+        QFETCH(int, documents);
+        TEditorForm *target = m_form->OpenDocument(file(QStringLiteral("target.pl"), "x\n"), false, 0);
+        QVERIFY(target);
+        if (switchOff) {
+            m_form->EditorConfiguration().SetState(eoDropFiles, false);
+            ApplyToEditor(m_form->EditorConfiguration(), target->Editor);
+        }
+        const QString dropped = file(QStringLiteral("dropped.pl"), "d\n");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(dropped)});
+        data.setText(dropped); // file managers send the path as text too
+        QWidget *text = target->Editor->viewport();
+        const QPoint at = text->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(text, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(text, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(text, &drop);
+        QCOMPARE(m_form->Documents().size(), documents);
+        if (documents == 2)
+            QCOMPARE(m_form->Documents().at(1)->FileName(), dropped);
+        QCOMPARE(target->Editor->text(), QStringLiteral("x\n"));
+        if (switchOff)
+            m_form->EditorConfiguration().SetState(eoDropFiles, true);
+    }
+
+    // The Undo command goes out once the maximum number of steps has been undone, and stays
+    // out although the control still holds older steps.
+    void undoCommandStopsAtTheMaximum()
+    {
+        TEditorForm *document = m_form->OpenDocument(file(QStringLiteral("undo.pl"), ""), false, 0);
+        QVERIFY(document);
+        TEditorConfiguration &config = m_form->EditorConfiguration();
+        config.SetOption(eoMaximumUndo, 2);
+        config.SetState(eoGroupUndo, false);
+        ApplyToEditor(config, document->Editor);
+        QTest::keyClicks(document->Editor, QStringLiteral("abcd"));
+        QAction *undo = m_form->Action(QStringLiteral("acUndo"));
+        QTRY_VERIFY(undo->isEnabled());
+        int undone = 0;
+        while (undo->isEnabled() && undone < 10) {
+            undo->trigger();
+            ++undone;
+        }
+        QCOMPARE(undone, 2);
+        QCOMPARE(document->Editor->text(), QStringLiteral("ab"));
+        QVERIFY(document->Editor->isUndoAvailable()); // the older steps are there, out of reach
+        QTest::keyClick(document->Editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(document->Editor->text(), QStringLiteral("ab"));
+        config.SetOption(eoMaximumUndo, TEditorConfiguration::DefaultOption(eoMaximumUndo));
+        config.SetState(eoGroupUndo, true);
     }
 
     void doubleClickOnEmptyClientAreaOpens()
