@@ -240,6 +240,7 @@ void TCustomMainForm::AddDocumentWindow(TEditorForm *document)
 {
     QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    ReleaseCommandKeys(window);
     UpdateDocumentActions(1, document);
     m_tabControl->AddTab(document);
     ApplyToEditor(*m_editorConfiguration, document->Editor);

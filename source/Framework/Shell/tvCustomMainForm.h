@@ -151,6 +151,8 @@ protected:
 
 private:
     void AddDocumentWindow(TEditorForm *document);
+    // Takes the keys of the commands off the window's own (system menu) actions.
+    void ReleaseCommandKeys(QMdiSubWindow *window);
     void CreateActions();
     void CreateMenus();
     void SetActionEnabled(const QString &name, bool enabled);

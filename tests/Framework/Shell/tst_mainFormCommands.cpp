@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -195,6 +197,49 @@ private slots:
         m_form->SetDocumentRootProvider([&] { return root.path() + QLatin1Char('/'); });
         m_form->OpenDocument(file(QStringLiteral("t.pl"), "x\n"), true, 0);
         QCOMPARE(m_form->PrepareRunFile(), root.filePath(QStringLiteral("Untitled0~tmp~.pl")));
+    }
+
+    void closeKeyClosesTheActiveDocument()
+    {
+        TEditorForm *first = m_form->OpenDocument(file(QStringLiteral("k1.pl"), "1\n"), false, 0);
+        TEditorForm *second = m_form->OpenDocument(file(QStringLiteral("k2.pl"), "2\n"), false, 0);
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        second->Editor->setFocus();
+        QTest::keyClick(second->Editor, Qt::Key_W, Qt::ControlModifier);
+        QTRY_COMPARE(m_form->Documents(), QList<TEditorForm *>{first});
+        QCOMPARE(m_form->ActiveDocument(), first);
+        QTest::keyClick(first->Editor, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(m_form->Documents().isEmpty());
+    }
+
+    // A key that two actions of one window hold does nothing: no command may share its key with
+    // the document windows' own actions (their system menus) or the window area's.
+    void commandKeysAreTheirOwn()
+    {
+        m_form->OpenDocument(file(QStringLiteral("c1.pl"), "1\n"), false, 0);
+        m_form->OpenDocument(file(QStringLiteral("c2.pl"), "2\n"), false, 0);
+        const QList<QAction *> commands = m_form->Actions();
+        QStringList clashes;
+        for (QAction *other : m_form->findChildren<QAction *>()) {
+            if (commands.contains(other) || other->shortcutContext() == Qt::WidgetShortcut)
+                continue;
+            for (const QKeySequence &keys : other->shortcuts())
+                for (QAction *command : commands)
+                    if (command->shortcuts().contains(keys))
+                        clashes << QStringLiteral("%1 / %2: %3")
+                                       .arg(command->objectName(), other->text(), keys.toString());
+        }
+        for (QShortcut *other : m_form->findChildren<QShortcut *>())
+            for (QAction *command : commands)
+                if (!other->key().isEmpty() && command->shortcuts().contains(other->key()))
+                    clashes << QStringLiteral("%1 / shortcut: %2").arg(command->objectName(), other->key().toString());
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
+        // Changing the key map keeps the rule for windows already open.
+        m_form->ApplyShortcuts({{QStringLiteral("acClose"), QKeySequence(QStringLiteral("Ctrl+F4"))}});
+        for (QMdiSubWindow *window : m_form->MdiArea()->subWindowList())
+            for (QAction *item : window->systemMenu()->actions())
+                QVERIFY(!item->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+F4"))));
     }
 
     void fullScreenToggles()
