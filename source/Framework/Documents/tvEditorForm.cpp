@@ -4,6 +4,7 @@
 #include "Widgets/tvMessages.h"
 #include "text/TSafeFileWriter.h"
 #include "text/TTextFileReader.h"
+#include "util/TFileIdentity.h"
 #include "util/TStringUtils.h"
 
 #include <Qsci/qscilexer.h>
@@ -20,23 +21,6 @@
 namespace {
 
 const QString cReloadQuestion = QStringLiteral("Reload the file and lose changes ?");
-
-// Names are compared ignoring the case of ASCII letters only.
-bool SameTextAscii(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const char16_t x = a.at(i).unicode();
-        const char16_t y = b.at(i).unicode();
-        if (x == y)
-            continue;
-        auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-        if (x >= 128 || y >= 128 || lower(x) != lower(y))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -459,8 +443,9 @@ bool TEditorForm::IsSameDocument(const QString &name, const QString &remote, con
     if (guid != m_accountGuid)
         return false;
     // A remote document is its server path; the local name is only the downloaded copy's.
-    const bool same = IsLocal() ? SameTextAscii(name, m_fileName) && SameTextAscii(remote, m_remoteName)
-                                : SameTextAscii(remote, m_remoteName);
+    const bool same = IsLocal() ? TFileIdentity::SameLocalFile(name, m_fileName)
+                                      && TFileIdentity::SameRemotePath(remote, m_remoteName)
+                                : TFileIdentity::SameRemotePath(remote, m_remoteName);
     if (!same)
         return false;
     if (IsModified() && AskYesNo(cReloadQuestion)) {

@@ -13,6 +13,7 @@
 #include "util/tvPaths.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -328,6 +329,25 @@ private slots:
         QCOMPARE(m_form->TabControl()->currentIndex(), 0);
     }
 
+    // On Linux a.pl and A.pl are two files; another spelling of the same path, or a link to the
+    // file, finds the open document.
+    void identityIsExactForLocalFiles()
+    {
+        const QString lower = file(QStringLiteral("a.pl"), "lower\n");
+        const QString upper = file(QStringLiteral("A.pl"), "upper\n");
+        QVERIFY(QFile::link(lower, m_dir.filePath(QStringLiteral("link.pl"))));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
+        TEditorForm *first = open(lower);
+        TEditorForm *second = open(upper);
+        QVERIFY(second && second != first);
+        QCOMPARE(second->Editor->text(), QStringLiteral("upper\n"));
+        QCOMPARE(m_form->Documents().size(), 2);
+        QCOMPARE(open(m_dir.filePath(QStringLiteral("sub/../a.pl"))), first);
+        QCOMPARE(open(m_dir.filePath(QStringLiteral("./link.pl"))), first);
+        QCOMPARE(m_form->ActiveDocument(), first);
+        QCOMPARE(m_form->Documents().size(), 2);
+    }
+
     void changedOnDisk_data()
     {
         QTest::addColumn<int>("mode");
@@ -432,11 +452,13 @@ private slots:
         QVERIFY(!document->IsLocal());
         QCOMPARE(document->Caption(), QStringLiteral("{ftp}/www/cgi/a.pl")); // an account without a host
         QCOMPARE(m_form->TabControl()->tabText(0), QStringLiteral("a.pl"));
-        // The same server file (path case ignored) is the same document; another account is not.
+        // The same server path is the same document; the server tells names apart by case, and
+        // another account is another server.
         const QString copy2 = file(QStringLiteral("download-2.tmp"), "again\n");
-        QCOMPARE(m_form->OpenRemoteDocument(copy2, QStringLiteral("/WWW/cgi/A.pl"), account), document);
+        QCOMPARE(m_form->OpenRemoteDocument(copy2, QStringLiteral("/www/cgi/./a.pl"), account), document);
+        QVERIFY(m_form->OpenRemoteDocument(copy2, QStringLiteral("/WWW/cgi/A.pl"), account) != document);
         QVERIFY(m_form->OpenRemoteDocument(copy2, QStringLiteral("/www/cgi/a.pl"), QUuid::createUuid()) != document);
-        QCOMPARE(m_form->DocumentCount(), 2);
+        QCOMPARE(m_form->DocumentCount(), 3);
         // Remote documents are never compared with a file on disk.
         touchLater(copy, 30);
         TAnswers answers;
