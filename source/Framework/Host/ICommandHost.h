@@ -14,6 +14,7 @@
 
 class QAction;
 class QMdiArea;
+class QStackedWidget;
 class QObject;
 struct QMetaObject;
 class QsciScintilla;
@@ -50,6 +51,9 @@ public:
     virtual TEditorForm *OpenRemoteDocument(const QString &localFile, const QString &remotePath,
                                             const QUuid &account) = 0;
     virtual QMdiArea *MdiArea() const = 0;
+    // The centre of the window: the document area first; a preview (browser or print) shows
+    // there in its place.
+    virtual QStackedWidget *CentreStack() const = 0;
     // The file the interpreter or a preview must use for the active document (empty without one).
     virtual QString PrepareRunFile() = 0;
     // The folder run copies of unsaved documents go to; the project explorer supplies it.

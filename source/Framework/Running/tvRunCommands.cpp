@@ -76,11 +76,7 @@ TRunCommands::TRunCommands(ICommandHost &form)
     connect(&m_console, &TConsoleRunner::StartFailed, this, [](const QString &error) { ShowError(error); });
 
     // The preview pane shares the centre with the documents and covers them while it is shown.
-    m_centre = new QStackedWidget;
-    m_centre->setObjectName(QStringLiteral("CentreStack"));
-    QWidget *documents = m_form.Window()->takeCentralWidget();
-    m_centre->addWidget(documents);
-    m_form.Window()->setCentralWidget(m_centre);
+    m_centre = m_form.CentreStack();
     m_form.OnPreviewCloseRequested(this, [this] { ClosePreview(); });
 }
 

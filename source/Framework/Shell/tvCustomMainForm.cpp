@@ -47,6 +47,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -57,6 +58,7 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     : QMainWindow(parent)
     , m_services(services)
     , m_mdiArea(new QMdiArea(this))
+    , m_centre(new QStackedWidget(this))
     , m_tabControl(new TMdiTabControl(m_mdiArea))
     , m_statusPanels(new TStatusPanels(statusBar()))
     , m_toolWindows(new TToolWindows(this))
@@ -70,7 +72,9 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->viewport()->installEventFilter(this);
-    setCentralWidget(m_mdiArea);
+    m_centre->setObjectName(QStringLiteral("CentreStack"));
+    m_centre->addWidget(m_mdiArea);
+    setCentralWidget(m_centre);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TCustomMainForm::OnSubWindowActivated);
 
     // The folders are set; the key map is the settings object's first use and creates it.
@@ -124,7 +128,10 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
 
 TCustomMainForm::~TCustomMainForm()
 {
-    // Documents still open go now, while this host is whole, and without their close handling.
+    // A preview still shown goes first; documents still open go now, while this host is whole,
+    // and without their close handling.
+    if (m_previewMode)
+        emit previewCloseRequested();
     m_destroying = true;
     qDeleteAll(m_mdiArea->subWindowList());
 }

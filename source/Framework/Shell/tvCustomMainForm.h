@@ -17,6 +17,7 @@
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
+class QStackedWidget;
 class QMenu;
 class QToolBar;
 class QsciScintilla;
@@ -99,6 +100,7 @@ public:
 
     // Parts
     QMdiArea *MdiArea() const override { return m_mdiArea; }
+    QStackedWidget *CentreStack() const override { return m_centre; }
     TMdiTabControl *TabControl() const { return m_tabControl; }
     TStatusPanels *StatusPanels() const { return m_statusPanels; }
     TToolWindows *ToolWindows() const override { return m_toolWindows; }
@@ -163,6 +165,7 @@ private:
 
     TServices &m_services;
     QMdiArea *m_mdiArea;
+    QStackedWidget *m_centre;
     TMdiTabControl *m_tabControl;
     QToolBar *m_toolBar = nullptr;
     QToolBar *m_tabBarHolder = nullptr;
