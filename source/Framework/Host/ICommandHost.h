@@ -33,6 +33,9 @@ class ICommandHost : public IDocumentHost
 public:
     // The window itself: parent of dialogs and of the units' helper objects.
     virtual QMainWindow *Window() = 0;
+    // The product's name ("Ambrix"): the window's caption while no document or preview changes
+    // it, the title of the about box.
+    virtual QString ProductName() const = 0;
     // The program's services; they outlive the window.
     virtual TServices &Services() const = 0;
 

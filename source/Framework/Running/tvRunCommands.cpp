@@ -27,7 +27,6 @@
 #include <QStackedWidget>
 
 namespace {
-const QString cProductCaption = QStringLiteral("Ambrix");
 const char *const cPostHeader = "Content-Type: application/x-www-form-urlencoded\r\n";
 } // namespace
 
@@ -293,7 +292,7 @@ void TRunCommands::leavePreview()
 {
     m_centre->setCurrentIndex(0);
     m_form.SetPreviewMode(false);
-    m_form.Window()->setWindowTitle(cProductCaption);
+    m_form.Window()->setWindowTitle(m_form.ProductName());
 }
 
 void TRunCommands::ExecExternalPreview()

@@ -64,7 +64,7 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     , m_toolWindows(new TToolWindows(this))
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Corvenna"));
+    setWindowTitle(m_productName);
     setFont(QFont(QStringLiteral("Verdana"), 8));
     setAcceptDrops(true);
 
@@ -134,6 +134,14 @@ TCustomMainForm::~TCustomMainForm()
         emit previewCloseRequested();
     m_destroying = true;
     qDeleteAll(m_mdiArea->subWindowList());
+}
+
+void TCustomMainForm::SetProductName(const QString &name)
+{
+    m_productName = name;
+    setWindowTitle(name);
+    Action(QStringLiteral("acCredits"))->setText(QStringLiteral("&About %1...").arg(name));
+    Action(QStringLiteral("acCredits"))->setToolTip(QStringLiteral("About %1...").arg(name));
 }
 
 void TCustomMainForm::OnPreviewCloseRequested(QObject *receiver, std::function<void()> f)

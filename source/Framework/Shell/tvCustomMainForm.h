@@ -117,6 +117,9 @@ public:
 
     // ICommandHost
     QMainWindow *Window() override { return this; }
+    QString ProductName() const override { return m_productName; }
+    // Names the product: the caption and the about command.
+    void SetProductName(const QString &name);
     TServices &Services() const override { return m_services; }
     void OnPreviewCloseRequested(QObject *receiver, std::function<void()> f) override;
     void OnShuttingDown(QObject *receiver, std::function<void()> f) override;
@@ -183,6 +186,7 @@ private:
     std::unique_ptr<TEditorConfiguration> m_editorConfiguration;
     std::unique_ptr<IRemoteDocumentStore> m_remoteStore;
 
+    QString m_productName = QStringLiteral("Corvenna");
     int m_untitledCounter = 0;
     int m_documentCount = 0;
     int m_previousCount = 0;

@@ -80,7 +80,7 @@ void TCustomMainForm::CreateActions()
         m_actions.insert(name, action);
         m_actionOrder << action;
     }
-    Action(QStringLiteral("acCredits"))->setText(QStringLiteral("&About %1...").arg(windowTitle()));
+    Action(QStringLiteral("acCredits"))->setText(QStringLiteral("&About %1...").arg(m_productName));
 }
 
 void TCustomMainForm::CreateMenus()
