@@ -504,7 +504,7 @@ void TEditorForm::SetLineFormat(int format)
 
 bool TEditorForm::CloseQuery()
 {
-    if (!IsModified())
+    if (!IsModified() || m_closeConfirmed)
         return true;
     const QString name = IsLocal() ? m_fileName : m_remoteName;
     switch (AskYesNoCancel(QStringLiteral("Save changes to %1 ?").arg(name))) {

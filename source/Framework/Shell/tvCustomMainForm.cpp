@@ -117,6 +117,13 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     m_toolWindows->CreateToolWindows();
     TRunCommands::Register(*this); // fills the Output and Server Logs windows
 
+    // While closing waits for uploads, their progress shows in the status bar.
+    connect(&m_services.RemoteFiles(), &TRemoteFileService::Progress, this,
+            [this](int, const QString &text, qint64 done, qint64 total) {
+                if (m_closeAfterUploads)
+                    statusBar()->showMessage(total > 0 ? QStringLiteral("%1 (%2 of %3 bytes)").arg(text).arg(done).arg(total)
+                                                       : text);
+            });
     m_autoSaveTimer.setObjectName(QStringLiteral("AutoSaveTimer"));
     connect(&m_autoSaveTimer, &QTimer::timeout, this, &TCustomMainForm::DoScheduledBackup);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -485,6 +492,7 @@ QStringList TCustomMainForm::AskOpenFileNames()
 
 void TCustomMainForm::DocumentChanged(TEditorForm *document, TDocumentChanges changes)
 {
+    ContinueClosingAfterUpload(document, false);
     if (changes & (TDocumentChange::dcModified | TDocumentChange::dcCaption))
         m_tabControl->RefreshTab(document);
     if (document == ActiveDocument())
@@ -501,6 +509,7 @@ void TCustomMainForm::DocumentClosing(TEditorForm *document)
     m_tabControl->RemoveTab(document);
     if (m_services.EditorModule().Editor() == document->Editor)
         m_services.EditorModule().SetEditor(nullptr);
+    ContinueClosingAfterUpload(document, true);
 }
 
 void TCustomMainForm::ActivateDocument(TEditorForm *document)
@@ -549,18 +558,37 @@ void TCustomMainForm::showEvent(QShowEvent *event)
 
 void TCustomMainForm::closeEvent(QCloseEvent *event)
 {
-    for (TEditorForm *document : Documents())
-        if (!document->CloseQuery()) {
-            event->ignore();
-            return;
-        }
+    // A preview shown closes, and closing goes on.
     if (m_previewMode) {
-        // The first close only leaves the preview.
         emit previewCloseRequested();
         SetPreviewMode(false);
+    }
+    bool waiting = false;
+    for (TEditorForm *document : Documents()) {
+        if (document->ClosingAfterUpload()) {
+            waiting = true;
+            continue;
+        }
+        if (document->CloseQuery()) {
+            document->ConfirmClose(true); // answered once, not asked again when the close goes on
+            continue;
+        }
+        if (document->ClosingAfterUpload()) {
+            waiting = true; // a Yes for a remote document: the window waits for its upload
+            continue;
+        }
+        // Cancel, or a save that did not happen (a Save As given up): the window stays and says why.
+        GiveUpClosing(QStringLiteral("Not closed: %1 was not saved.").arg(document->Caption()));
         event->ignore();
         return;
     }
+    if (waiting) {
+        m_closeAfterUploads = true;
+        statusBar()->showMessage(QStringLiteral("Closing after the upload..."));
+        event->ignore();
+        return;
+    }
+    m_closeAfterUploads = false;
     m_autoSaveTimer.stop();
     m_toolWindows->SaveDockingLayout();
     emit shuttingDown();
@@ -568,6 +596,36 @@ void TCustomMainForm::closeEvent(QCloseEvent *event)
     // Every setting is written back now; the temporary run files go with the services.
     m_services.Configuration().Save();
     event->accept();
+}
+
+void TCustomMainForm::GiveUpClosing(const QString &reason)
+{
+    m_closeAfterUploads = false;
+    for (TEditorForm *document : Documents())
+        document->ConfirmClose(false);
+    statusBar()->showMessage(reason);
+}
+
+void TCustomMainForm::ContinueClosingAfterUpload(TEditorForm *document, bool closed)
+{
+    if (!m_closeAfterUploads)
+        return;
+    if (!closed && !document->ClosingAfterUpload() && document->IsModified() && !document->CloseConfirmed()) {
+        // Its upload failed (the error was shown): the window stays.
+        GiveUpClosing(QStringLiteral("Not closed: %1 was not uploaded.").arg(document->Caption()));
+        return;
+    }
+    if (!closed)
+        return;
+    // The last upload has ended and its window closed: go on closing.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_closeAfterUploads)
+            return;
+        for (TEditorForm *other : Documents())
+            if (other->ClosingAfterUpload())
+                return;
+        close();
+    });
 }
 
 void TCustomMainForm::dragEnterEvent(QDragEnterEvent *event)

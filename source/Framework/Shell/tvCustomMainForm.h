@@ -156,6 +156,10 @@ protected:
 
 private:
     void AddDocumentWindow(TEditorForm *document);
+    // Closing the window: given up (the answers are forgotten, the reason shown), or going on
+    // once the uploads it waits for have ended.
+    void GiveUpClosing(const QString &reason);
+    void ContinueClosingAfterUpload(TEditorForm *document, bool closed);
     // Takes the keys of the commands off the window's own (system menu) actions.
     void ReleaseCommandKeys(QMdiSubWindow *window);
     void CreateActions();
@@ -191,6 +195,7 @@ private:
     int m_documentCount = 0;
     int m_previousCount = 0;
     bool m_previewMode = false;
+    bool m_closeAfterUploads = false;
     bool m_checkingDisk = false;
     bool m_destroying = false;
     int m_screenUpdateDepth = 0;

@@ -156,6 +156,18 @@ private slots:
         QCOMPARE(form->InfoLabel()->text(), QStringLiteral("Page: 1 / %1").arg(form->PageCount()));
     }
 
+    // Closing the main window while the preview is shown closes the preview and the window.
+    void closingTheWindowClosesThePreviewAndGoesOn()
+    {
+        QVERIFY(openLongDocument(20));
+        m_form->Action(QStringLiteral("acPrintPreview"))->trigger();
+        QVERIFY(preview());
+        QVERIFY(m_form->close());
+        QVERIFY(!preview());
+        QVERIFY(!m_form->PreviewMode());
+        QVERIFY(!m_form->isVisible());
+    }
+
     // Closing the document under the preview closes the preview.
     void closingTheDocumentClosesThePreview()
     {

@@ -427,20 +427,57 @@ private slots:
         QVERIFY(!m_form->AutoSaveTimer().isActive());
     }
 
-    void closingInPreviewOnlyLeavesPreview()
+    // Closing while a preview is shown closes the preview and goes on closing.
+    void closingInPreviewClosesThePreviewAndGoesOn()
     {
+        TEditorForm *document = open(file(QStringLiteral("shown.pl"), "old\n"));
+        modify(document);
         m_form->SetPreviewMode(true);
         QVERIFY(m_form->menuBar()->isHidden());
-        QVERIFY(m_form->statusBar()->isHidden());
         int requests = 0;
         connect(m_form.get(), &TCustomMainForm::previewCloseRequested, this, [&] { ++requests; });
+        TAnswers answers; // No: close without saving
+        QVERIFY(m_form->close());
+        QCOMPARE(requests, 1);
+        QVERIFY(!m_form->PreviewMode());
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY(!m_form->isVisible());
+    }
+
+    // Exit with a Save As given up: the window stays open, says why, and the answers given to
+    // the other documents are asked again at the next try.
+    void exitWithSaveAsGivenUp()
+    {
+        TEditorForm *saved = open(file(QStringLiteral("kept.pl"), "old\n"));
+        modify(saved);
+        TEditorForm *untitled = m_form->OpenDocument(file(QStringLiteral("template.pl"), "t\n"), true, 0);
+        modify(untitled);
+        TAnswers answers;
+        answers.rule = [](const QString &text) {
+            return text.contains(QLatin1String("Untitled")) ? TMessageAnswer::Yes : TMessageAnswer::No;
+        };
+        int saveAsked = 0;
+        answers.OnSaveFileName = [&](const TFileQuestion &) {
+            ++saveAsked;
+            return QString(); // cancelled
+        };
         QVERIFY(!m_form->close());
         QVERIFY(m_form->isVisible());
-        QVERIFY(!m_form->PreviewMode());
-        QCOMPARE(requests, 1);
-        QVERIFY(!m_form->menuBar()->isHidden());
-        QVERIFY(!m_form->statusBar()->isHidden());
+        QCOMPARE(saveAsked, 1);
+        QCOMPARE(answers.asked.size(), 2);
+        QCOMPARE(m_form->statusBar()->currentMessage(),
+                 QStringLiteral("Not closed: %1 was not saved.").arg(untitled->Caption()));
+        QCOMPARE(m_form->Documents().size(), 2);
+        QVERIFY(saved->IsModified() && untitled->IsModified());
+        // The next close asks every document again.
+        QVERIFY(!m_form->close());
+        QCOMPARE(answers.asked.size(), 4);
+        // Saving under a name lets the window close.
+        const QString chosen = m_dir.filePath(QStringLiteral("named.pl"));
+        answers.OnSaveFileName = [&](const TFileQuestion &) { return chosen; };
         QVERIFY(m_form->close());
+        QCOMPARE(readFile(chosen), QByteArray("changed\n"));
+        QCOMPARE(readFile(saved->FileName()), QByteArray("old\n"));
     }
 
     void remoteDocuments()
