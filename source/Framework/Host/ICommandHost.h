@@ -63,6 +63,11 @@ public:
     virtual void SetDocumentRootProvider(std::function<QString()> provider) = 0;
     virtual QString DocumentRoot() const = 0;
     virtual QStringList AskOpenFileNames() = 0;
+    // Where the file and folder dialogs start (Open, Save As, Find in Files, a new project): the
+    // active project's local folder, else the folder last used (lastUsed when the caller keeps
+    // its own), else the home folder; never the program's own folder.
+    virtual QString DialogFolder(const QString &lastUsed = QString()) const = 0;
+    virtual void UseDialogFolder(const QString &folder) = 0;
 
     // Window state
     virtual void SetPreviewMode(bool on) = 0;

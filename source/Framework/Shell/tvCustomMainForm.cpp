@@ -32,6 +32,7 @@
 #include "ftp/TRemoteDocumentStoreAdapter.h"
 #include "ftp/TRemoteFileService.h"
 #include "projects/tvProjectManager.h"
+#include "run/tvActiveProject.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 
@@ -470,21 +471,30 @@ void TCustomMainForm::OpenUrl(const QString &target)
         QDesktopServices::openUrl(url);
 }
 
+QString TCustomMainForm::DialogFolder(const QString &lastUsed) const
+{
+    const TActiveProject &project = m_services.ActiveProject();
+    const QString projectFolder = project.ProjectGuid().isNull() ? QString() : project.LocalPath();
+    return StartFolder({projectFolder, lastUsed.isEmpty() ? m_lastFolder : lastUsed});
+}
+
+void TCustomMainForm::UseDialogFolder(const QString &folder)
+{
+    if (!folder.isEmpty())
+        m_lastFolder = folder;
+}
+
 QStringList TCustomMainForm::AskOpenFileNames()
 {
-    // The folder last used, or the default document root when that is gone.
-    static QString lastFolder;
-    if (lastFolder.isEmpty() || !QFileInfo(lastFolder).isDir())
-        lastFolder = ProjectFolder();
     TFileQuestion question;
     question.Parent = this;
-    question.Path = lastFolder;
+    question.Path = DialogFolder();
     question.Filter = DialogFileFilter();
     question.ResolveSymlinks = false;
     question.Multiple = true;
     const QStringList names = Prompter().OpenFileNames(question);
     if (!names.isEmpty())
-        lastFolder = QFileInfo(names.first()).absolutePath();
+        UseDialogFolder(QFileInfo(names.first()).absolutePath());
     return names;
 }
 
@@ -532,10 +542,13 @@ QString TCustomMainForm::AskSaveFileName(const QString &folder, const QString &f
 {
     TFileQuestion question;
     question.Parent = this;
-    question.Path = QDir(folder.isEmpty() ? ProjectFolder() : folder).filePath(fileName);
+    question.Path = QDir(folder.isEmpty() ? DialogFolder() : folder).filePath(fileName);
     question.Filter = DialogFileFilter();
     question.DefaultSuffix = QStringLiteral("php");
-    return Prompter().SaveFileName(question);
+    const QString chosen = Prompter().SaveFileName(question);
+    if (!chosen.isEmpty())
+        UseDialogFolder(QFileInfo(chosen).absolutePath());
+    return chosen;
 }
 
 QsciLexer *TCustomMainForm::CreateHighlighter(const QString &fileName, QObject *parent)

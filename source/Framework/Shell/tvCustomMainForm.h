@@ -114,6 +114,8 @@ public:
     using TUrlOpener = std::function<bool(const QUrl &url)>;
     void SetUrlOpener(TUrlOpener opener) { m_urlOpener = std::move(opener); }
     QStringList AskOpenFileNames() override;
+    QString DialogFolder(const QString &lastUsed = QString()) const override;
+    void UseDialogFolder(const QString &folder) override;
 
     // ICommandHost
     QMainWindow *Window() override { return this; }
@@ -191,6 +193,7 @@ private:
     std::unique_ptr<IRemoteDocumentStore> m_remoteStore;
 
     QString m_productName = QStringLiteral("Corvenna");
+    QString m_lastFolder; // of the file dialogs
     int m_untitledCounter = 0;
     int m_documentCount = 0;
     int m_previousCount = 0;

@@ -2,6 +2,9 @@
 #include "gui/TestPrompter.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
+#include "FindInFiles/tvExFindForm.h"
+#include "Projects/tvProjectOptionsForm.h"
+#include "run/tvActiveProject.h"
 #include "Shell/tvCustomMainForm.h"
 #include "Widgets/tvMessages.h"
 #include "settings/tvConfiguration.h"
@@ -9,7 +12,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -65,6 +71,9 @@ private slots:
         m_form.reset();
         m_prompter.OnOpenFileNames = {}; // set by a test, with its locals
         TestServices::End();
+        // The next test starts without the active project and settings a test left.
+        for (const char *name : {"settings.dat", "projects.dat"})
+            QFile::remove(UserFolder() + QLatin1String(name));
     }
 
     void formatAndEncodingCommands()
@@ -240,6 +249,63 @@ private slots:
         for (QMdiSubWindow *window : m_form->MdiArea()->subWindowList())
             for (QAction *item : window->systemMenu()->actions())
                 QVERIFY(!item->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+F4"))));
+    }
+
+    // Open, Save As, Find in Files and a new project start in the active project's folder, else
+    // the folder last used, else the home folder; never in the program's own folder.
+    void dialogsStartInTheRightFolder_data()
+    {
+        QTest::addColumn<bool>("withProject");
+        QTest::addColumn<bool>("withLast");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("neither") << false << false << "home";
+        QTest::newRow("last only") << false << true << "last";
+        QTest::newRow("project and last") << true << true << "project";
+    }
+    void dialogsStartInTheRightFolder()
+    {
+        QFETCH(bool, withProject);
+        QFETCH(bool, withLast);
+        QFETCH(QString, expected);
+        const QString project = QDir(m_dir.filePath(QStringLiteral("site"))).absolutePath();
+        const QString last = QDir(m_dir.filePath(QStringLiteral("last"))).absolutePath();
+        QVERIFY(QDir().mkpath(project) && QDir().mkpath(last));
+        if (withProject)
+            TestServices::Get().ActiveProject().SetLocalPath(project);
+        if (withLast) {
+            m_form->UseDialogFolder(last);
+            GetConfiguration().Write(Settings::FindPath, last);
+        }
+        const QString want = expected == QLatin1String("project") ? project
+                             : expected == QLatin1String("last")  ? last
+                                                                  : QDir::homePath();
+        QStringList started; // Open, Save As, Find in Files, New Project
+        m_prompter.OnOpenFileNames = [&](const TFileQuestion &q) {
+            started << QDir(q.Path).absolutePath();
+            return QStringList();
+        };
+        m_prompter.OnSaveFileName = [&](const TFileQuestion &q) {
+            started << QFileInfo(q.Path).absolutePath();
+            return QString();
+        };
+        m_prompter.OnDialogOf<TExFindForm>([&](TExFindForm &dialog) {
+            started << QDir(dialog.Path()->text()).absolutePath();
+            return int(QDialog::Rejected);
+        });
+        m_prompter.OnDialogOf<TProjectOptionsForm>([&](TProjectOptionsForm &dialog) {
+            started << QDir(dialog.edLocalPath->text()).absolutePath();
+            return int(QDialog::Rejected);
+        });
+        trigger("acOpenFile");
+        m_form->OpenDocument(file(QStringLiteral("template.pl"), "t\n"), true, 0); // untitled: no folder of its own
+        trigger("acSaveAs");
+        trigger("acExFind");
+        trigger("acNewProject");
+        QCOMPARE(started, QStringList(4, want));
+        QVERIFY(!started.contains(QDir(ProjectFolder()).absolutePath()));
+        m_prompter.OnDialogOf<TExFindForm>({});
+        m_prompter.OnDialogOf<TProjectOptionsForm>({});
+        m_prompter.OnSaveFileName = {};
     }
 
     void fullScreenToggles()
