@@ -109,6 +109,8 @@ void TEditorForm::ApplyEditorSettings()
     Editor->setTabWidth(settings.TabWidth);
     Editor->setMatchedBraceForegroundColor(settings.MatchedLineFG);
     Editor->setMatchedBraceBackgroundColor(settings.MatchedLineBG);
+    // Brackets are matched only with a highlighter, which tells brackets from other characters.
+    Editor->setProperty("matchBrackets", settings.MatchBrackets);
     Editor->setBraceMatching(settings.MatchBrackets && Editor->lexer() ? QsciScintilla::StrictBraceMatch
                                                                       : QsciScintilla::NoBraceMatch);
     RefreshLineColours();
@@ -127,6 +129,9 @@ void TEditorForm::RefreshLineColours()
 
 void TEditorForm::UpdateGutterWidth()
 {
+    // Line numbers switched off leave no gutter, whatever the text does.
+    if (!Editor->marginLineNumbers(0) || Editor->marginWidth(0) == 0)
+        return;
     const int digits = int(QString::number(Editor->lines()).size());
     Editor->setMarginWidth(0, QString(qMax(digits, 4) + 1, QLatin1Char('0')));
 }

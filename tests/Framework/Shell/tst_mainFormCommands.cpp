@@ -2,6 +2,8 @@
 #include "gui/TestPrompter.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
+#include "Editing/tvEditorModule.h"
+#include "editor/tvEditorConfiguration.h"
 #include "FindInFiles/tvExFindForm.h"
 #include "Projects/tvProjectOptionsForm.h"
 #include "run/tvActiveProject.h"
@@ -306,6 +308,55 @@ private slots:
         m_prompter.OnDialogOf<TExFindForm>({});
         m_prompter.OnDialogOf<TProjectOptionsForm>({});
         m_prompter.OnSaveFileName = {};
+    }
+
+    // With line numbers off no gutter comes back, neither as lines are added nor on a reload.
+    void noGutterWithoutLineNumbers()
+    {
+        m_form->EditorConfiguration().SetState(eoLineNumbers, false);
+        const QString path = file(QStringLiteral("g.pl"), "one\n");
+        TEditorForm *document = m_form->OpenDocument(path, false, 0);
+        QCOMPARE(document->Editor->marginWidth(0), 0);
+        m_form->activateWindow();
+        document->Editor->setFocus();
+        document->Editor->setCursorPosition(1, 0);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClicks(document->Editor, QStringLiteral("line"));
+            QTest::keyClick(document->Editor, Qt::Key_Return);
+        }
+        QCOMPARE(document->Editor->lines(), 5);
+        QCOMPARE(document->Editor->marginWidth(0), 0);
+        QVERIFY(TestEnv::writeFile(path, QByteArray("a\nb\nc\nd\ne\nf\n")));
+        QVERIFY(document->Reload());
+        QCOMPARE(document->Editor->marginWidth(0), 0);
+        // With line numbers on, the gutter follows the number of lines.
+        m_form->EditorConfiguration().SetState(eoLineNumbers, true);
+        TEditorForm *numbered = m_form->OpenDocument(file(QStringLiteral("n.pl"), "x\n"), false, 0);
+        const int narrow = numbered->Editor->marginWidth(0);
+        QVERIFY(narrow > 0);
+        numbered->Editor->setText(QString(120000, QLatin1Char('\n')));
+        QVERIFY(numbered->Editor->marginWidth(0) > narrow);
+    }
+
+    // Brackets are matched only where a highlighter tells brackets apart.
+    void bracketsMatchedOnlyWithAHighlighter()
+    {
+        TEditorForm *perl = m_form->OpenDocument(file(QStringLiteral("b.pl"), "f(1);\n"), false, 0);
+        TEditorForm *plain = m_form->OpenDocument(file(QStringLiteral("b.txt"), "f(1);\n"), false, 0);
+        QVERIFY(perl->Editor->lexer());
+        QVERIFY(!plain->Editor->lexer());
+        QVERIFY(perl->Editor->braceMatching() != QsciScintilla::NoBraceMatch);
+        QCOMPARE(plain->Editor->braceMatching(), QsciScintilla::NoBraceMatch);
+        // Choosing no highlighter for the Perl file, and Perl for the plain one, swaps them.
+        TestServices::Get().EditorModule().SetHighlighter(perl->Editor, THighlighterKind::None);
+        TestServices::Get().EditorModule().SetHighlighter(plain->Editor, THighlighterKind::Perl);
+        QCOMPARE(perl->Editor->braceMatching(), QsciScintilla::NoBraceMatch);
+        QVERIFY(plain->Editor->braceMatching() != QsciScintilla::NoBraceMatch);
+        // The switch off: no matching even with a highlighter.
+        m_form->EditorConfiguration().SetState(eoMatchBrackets, false);
+        TEditorForm *off = m_form->OpenDocument(file(QStringLiteral("c.pl"), "g(2);\n"), false, 0);
+        QCOMPARE(off->Editor->braceMatching(), QsciScintilla::NoBraceMatch);
+        m_form->EditorConfiguration().SetState(eoMatchBrackets, true);
     }
 
     void fullScreenToggles()
