@@ -28,6 +28,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QThread>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 
@@ -59,6 +60,12 @@ TCompareMainForm::TCompareMainForm(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Compare"));
     setFont(QFont(QStringLiteral("Verdana"), 8));
+    // Most of the screen, also where maximizing is not granted (no window manager, a tiling one).
+    if (const QScreen *shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        resize(area.width() * 9 / 10, area.height() * 9 / 10);
+        move(area.center() - rect().center());
+    }
 
     m_diff.SetOnDiffProgress([this](int percent) {
         // Called on the comparing thread: hand the figure to the window's thread.
