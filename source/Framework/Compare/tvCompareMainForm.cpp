@@ -1,5 +1,7 @@
 #include "Compare/tvCompareMainForm.h"
 
+#include "errors/TWorkerErrors.h"
+
 #include "Compare/tvCompareOverview.h"
 #include "Compare/tvComparePanes.h"
 #include "Compare/tvCompareSelectForm.h"
@@ -437,6 +439,17 @@ void TCompareMainForm::ExecCompare()
     const QList<QByteArray> lines1 = m_side[0].Raw.Lines;
     const QList<QByteArray> lines2 = m_side[1].Raw.Lines;
     m_thread = QThread::create([this, lines1, lines2, ignoreCase, ignoreBlanks] {
+        // An error of the comparison goes to the error report; the comparison ends as cancelled.
+        TWorkerErrors::Guard(QStringLiteral("Compare"), [&] { compareOnWorker(lines1, lines2, ignoreCase, ignoreBlanks); });
+    });
+    connect(m_thread, &QThread::finished, this, [this] { onCompareFinished(m_compareOk); });
+    m_thread->start();
+}
+
+void TCompareMainForm::compareOnWorker(const QList<QByteArray> &lines1, const QList<QByteArray> &lines2,
+                                       bool ignoreCase, bool ignoreBlanks)
+{
+    {
         std::vector<uint32_t> h1, h2;
         h1.reserve(size_t(lines1.size()));
         h2.reserve(size_t(lines2.size()));
@@ -448,9 +461,7 @@ void TCompareMainForm::ExecCompare()
             return;
         const bool ok = m_diff.Compare(h1.data(), h2.data(), int(h1.size()), int(h2.size()));
         m_compareOk = ok && !m_cancelRequested.load();
-    });
-    connect(m_thread, &QThread::finished, this, [this] { onCompareFinished(m_compareOk); });
-    m_thread->start();
+    }
 }
 
 void TCompareMainForm::ExecCancelCompare()
