@@ -6,11 +6,9 @@
 TMainForm::TMainForm(TServices &services, QWidget *parent)
     : TCustomMainForm(services, parent)
 {
-    setWindowTitle(QStringLiteral("Ambrix"));
+    SetProductName(QStringLiteral("Ambrix"));
     Action(QStringLiteral("acKeywordSearch"))->setText(QStringLiteral("Perl Documentation"));
     Action(QStringLiteral("acKeywordSearch"))->setToolTip(QStringLiteral("Perl Documentation"));
-    Action(QStringLiteral("acCredits"))->setText(QStringLiteral("&About Ambrix..."));
-    Action(QStringLiteral("acCredits"))->setToolTip(QStringLiteral("About Ambrix..."));
     // The command stays in the table (and its key map entry); only its button goes. A tool bar
     // shows its buttons again on every layout, so the button is taken off rather than hidden.
     MainToolBar()->removeAction(Action(QStringLiteral("acCodeExplorer")));

@@ -1,4 +1,6 @@
+#include "gui/TestPrompter.h"
 #include "gui/TestServices.h"
+#include "Help/tvCreditsForm.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
 #include "Host/tvActionTable.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +56,27 @@ private slots:
         QTRY_VERIFY(form.MainToolBar()->widgetForAction(form.Action(QStringLiteral("acCodeLibrary")))->isVisible());
         QVERIFY(!form.MainToolBar()->widgetForAction(codeExplorer));
         QVERIFY(form.findChildren<QAction *>().contains(codeExplorer));
+    }
+
+    // The about box names the product, whatever the window's caption shows: a maximized
+    // document puts its path there.
+    void aboutBoxNamesTheProduct()
+    {
+        TTestPrompter prompter;
+        QStringList shown;
+        prompter.OnDialogOf<TCreditsForm>([&](TCreditsForm &box) {
+            shown << box.windowTitle() << box.ProductLabel()->text();
+            return int(QDialog::Accepted);
+        });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shown.pl"));
+        QVERIFY(TestEnv::writeFile(path, "1;\n"));
+        TMainForm form(TestServices::Get());
+        form.show();
+        QVERIFY(form.OpenDocument(path, false, 0));
+        form.setWindowTitle(path); // as a maximized document or a previewed page sets it
+        form.Action(QStringLiteral("acCredits"))->trigger();
+        QCOMPARE(shown, (QStringList{QStringLiteral("Ambrix"), QStringLiteral("Ambrix")}));
     }
 
     // Every default shortcut has a stored form that reads back as the same keys.

@@ -1,5 +1,7 @@
 #include "Compare/tvCompareMainForm.h"
 
+#include "errors/TWorkerErrors.h"
+
 #include "Compare/tvCompareOverview.h"
 #include "Compare/tvComparePanes.h"
 #include "Compare/tvCompareSelectForm.h"
@@ -28,6 +30,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QThread>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 
@@ -59,6 +62,12 @@ TCompareMainForm::TCompareMainForm(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Compare"));
     setFont(QFont(QStringLiteral("Verdana"), 8));
+    // Most of the screen, also where maximizing is not granted (no window manager, a tiling one).
+    if (const QScreen *shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        resize(area.width() * 9 / 10, area.height() * 9 / 10);
+        move(area.center() - rect().center());
+    }
 
     m_diff.SetOnDiffProgress([this](int percent) {
         // Called on the comparing thread: hand the figure to the window's thread.
@@ -430,6 +439,17 @@ void TCompareMainForm::ExecCompare()
     const QList<QByteArray> lines1 = m_side[0].Raw.Lines;
     const QList<QByteArray> lines2 = m_side[1].Raw.Lines;
     m_thread = QThread::create([this, lines1, lines2, ignoreCase, ignoreBlanks] {
+        // An error of the comparison goes to the error report; the comparison ends as cancelled.
+        TWorkerErrors::Guard(QStringLiteral("Compare"), [&] { compareOnWorker(lines1, lines2, ignoreCase, ignoreBlanks); });
+    });
+    connect(m_thread, &QThread::finished, this, [this] { onCompareFinished(m_compareOk); });
+    m_thread->start();
+}
+
+void TCompareMainForm::compareOnWorker(const QList<QByteArray> &lines1, const QList<QByteArray> &lines2,
+                                       bool ignoreCase, bool ignoreBlanks)
+{
+    {
         std::vector<uint32_t> h1, h2;
         h1.reserve(size_t(lines1.size()));
         h2.reserve(size_t(lines2.size()));
@@ -441,9 +461,7 @@ void TCompareMainForm::ExecCompare()
             return;
         const bool ok = m_diff.Compare(h1.data(), h2.data(), int(h1.size()), int(h2.size()));
         m_compareOk = ok && !m_cancelRequested.load();
-    });
-    connect(m_thread, &QThread::finished, this, [this] { onCompareFinished(m_compareOk); });
-    m_thread->start();
+    }
 }
 
 void TCompareMainForm::ExecCancelCompare()

@@ -89,6 +89,9 @@ private:
     QAction *makeAction(const char *name, const QString &text, const QKeySequence &shortcut,
                         std::function<void()> handler);
     void onCompareFinished(bool ok);
+    // The comparison itself, on the comparing thread.
+    void compareOnWorker(const QList<QByteArray> &lines1, const QList<QByteArray> &lines2, bool ignoreCase,
+                         bool ignoreBlanks);
     void buildView();
     void setSplitHorizontal(bool horizontal);
     void setSaveEnabled(int side, bool on);

@@ -1,6 +1,10 @@
 #include "Compare/tvCompareSelectForm.h"
 
 #include "Widgets/IPrompter.h"
+#include "Widgets/tvMessages.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -24,7 +28,6 @@ TCompareSelectForm::TCompareSelectForm(QWidget *parent) : QDialog(parent)
     const QString captions[2] = {QStringLiteral("1. File :"), QStringLiteral("2. File :")};
     for (int side = 0; side < 2; ++side) {
         m_file[side] = new QLineEdit(this);
-        m_file[side]->setReadOnly(true);
         m_file[side]->setMinimumWidth(360);
         auto *label = new QLabel(captions[side], this);
         label->setBuddy(m_file[side]);
@@ -38,7 +41,8 @@ TCompareSelectForm::TCompareSelectForm(QWidget *parent) : QDialog(parent)
     layout->addLayout(grid);
 
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Co&mpare"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    m_compare = buttons->addButton(QStringLiteral("Co&mpare"), QDialogButtonBox::AcceptRole);
+    m_compare->setDefault(true);
     buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -53,12 +57,27 @@ void TCompareSelectForm::SetStartFiles(const QString &file1, const QString &file
 
 QString TCompareSelectForm::File1() const
 {
-    return m_file[0]->text();
+    return QDir::fromNativeSeparators(m_file[0]->text().trimmed());
 }
 
 QString TCompareSelectForm::File2() const
 {
-    return m_file[1]->text();
+    return QDir::fromNativeSeparators(m_file[1]->text().trimmed());
+}
+
+void TCompareSelectForm::accept()
+{
+    const QString names[2] = {File1(), File2()};
+    for (int side = 0; side < 2; ++side) {
+        if (names[side].isEmpty() || !QFileInfo(names[side]).isFile()) {
+            ShowWarning(names[side].isEmpty() ? QStringLiteral("Choose file %1 to compare.").arg(side + 1)
+                                              : QStringLiteral("File %1 not found: %2").arg(side + 1).arg(names[side]));
+            m_file[side]->setFocus();
+            m_file[side]->selectAll();
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 void TCompareSelectForm::browse(int side)

@@ -5,6 +5,7 @@
 #include "Widgets/tvMessages.h"
 #include "text/TSafeFileWriter.h"
 #include "text/TTextFileReader.h"
+#include "util/TFileIdentity.h"
 #include "util/TStringUtils.h"
 
 #include <Qsci/qscilexer.h>
@@ -21,23 +22,6 @@
 namespace {
 
 const QString cReloadQuestion = QStringLiteral("Reload the file and lose changes ?");
-
-// Names are compared ignoring the case of ASCII letters only.
-bool SameTextAscii(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const char16_t x = a.at(i).unicode();
-        const char16_t y = b.at(i).unicode();
-        if (x == y)
-            continue;
-        auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-        if (x >= 128 || y >= 128 || lower(x) != lower(y))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -131,6 +115,8 @@ void TEditorForm::ApplyEditorSettings()
     Editor->setTabWidth(settings.TabWidth);
     Editor->setMatchedBraceForegroundColor(settings.MatchedLineFG);
     Editor->setMatchedBraceBackgroundColor(settings.MatchedLineBG);
+    // Brackets are matched only with a highlighter, which tells brackets from other characters.
+    Editor->setProperty("matchBrackets", settings.MatchBrackets);
     Editor->setBraceMatching(settings.MatchBrackets && Editor->lexer() ? QsciScintilla::StrictBraceMatch
                                                                       : QsciScintilla::NoBraceMatch);
     RefreshLineColours();
@@ -149,6 +135,9 @@ void TEditorForm::RefreshLineColours()
 
 void TEditorForm::UpdateGutterWidth()
 {
+    // Line numbers switched off leave no gutter, whatever the text does.
+    if (!Editor->marginLineNumbers(0) || Editor->marginWidth(0) == 0)
+        return;
     const int digits = int(QString::number(Editor->lines()).size());
     Editor->setMarginWidth(0, QString(qMax(digits, 4) + 1, QLatin1Char('0')));
 }
@@ -475,8 +464,9 @@ bool TEditorForm::IsSameDocument(const QString &name, const QString &remote, con
     if (guid != m_accountGuid)
         return false;
     // A remote document is its server path; the local name is only the downloaded copy's.
-    const bool same = IsLocal() ? SameTextAscii(name, m_fileName) && SameTextAscii(remote, m_remoteName)
-                                : SameTextAscii(remote, m_remoteName);
+    const bool same = IsLocal() ? TFileIdentity::SameLocalFile(name, m_fileName)
+                                      && TFileIdentity::SameRemotePath(remote, m_remoteName)
+                                : TFileIdentity::SameRemotePath(remote, m_remoteName);
     if (!same)
         return false;
     if (IsModified() && AskYesNo(cReloadQuestion)) {
@@ -535,7 +525,7 @@ void TEditorForm::SetLineFormat(int format)
 
 bool TEditorForm::CloseQuery()
 {
-    if (!IsModified())
+    if (!IsModified() || m_closeConfirmed)
         return true;
     const QString name = IsLocal() ? m_fileName : m_remoteName;
     switch (AskYesNoCancel(QStringLiteral("Save changes to %1 ?").arg(name))) {

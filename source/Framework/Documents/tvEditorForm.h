@@ -144,6 +144,13 @@ public:
 
     // Close query: true when the document may close (asks to save a modified document).
     bool CloseQuery();
+    // After a Yes for a remote document: the upload runs and the window closes itself once it
+    // has succeeded.
+    bool ClosingAfterUpload() const { return m_closeAfterUpload; }
+    // The answer already given while the main window closes: the next close query lets the
+    // document go without asking again (until the close is given up).
+    void ConfirmClose(bool confirmed) { m_closeConfirmed = confirmed; }
+    bool CloseConfirmed() const { return m_closeConfirmed; }
 
     static QString FormatName(int format);
     static QString EncodingName(int encoding);
@@ -204,6 +211,7 @@ private:
     // document without touching the text.
     bool m_forcedModified = false;
     bool m_closeAfterUpload = false; // close once the pending upload has succeeded
+    bool m_closeConfirmed = false;
     // One upload at a time: a later one could finish first and then be overwritten by the older
     // text. A save asked for meanwhile runs, with the text of that moment, once the upload ends.
     bool m_uploadRunning = false;

@@ -172,6 +172,8 @@ void TEditorForm::SaveRemote()
                                 if (!uploaded) {
                                     self->m_closeAfterUpload = false;
                                     ShowError(uploaded.error());
+                                    // A close that waited for the upload learns that it failed.
+                                    self->m_host->DocumentChanged(self, TDocumentChange::dcModified);
                                     return;
                                 }
                                 // Edits made while the upload ran are not on the server.

@@ -96,6 +96,9 @@ void TEditorModule::SetHighlighter(QsciScintilla *editor, THighlighterKind kind)
     if (TPageOverlay *overlay = TPageOverlay::Of(old))
         overlay->AttachTo(nullptr);
     editor->setLexer(lexer);
+    // Brackets are matched only with a highlighter ("matchBrackets": the editor option).
+    editor->setBraceMatching(lexer && editor->property("matchBrackets").toBool() ? QsciScintilla::StrictBraceMatch
+                                                                                : QsciScintilla::NoBraceMatch);
     if (TPageOverlay *overlay = TPageOverlay::Of(lexer))
         overlay->AttachTo(editor);
     if (old && KindOfLexer(old) != THighlighterKind::None)

@@ -78,7 +78,10 @@ void ApplyToEditor(const TEditorConfiguration &config, QsciScintilla *editor)
     editor->SendScintilla(QsciScintillaBase::SCI_SETCARETSTICKY,
                           on(eoKeepCaretX) ? long(QsciScintillaBase::SC_CARETSTICKY_ON)
                                            : long(QsciScintillaBase::SC_CARETSTICKY_OFF));
-    editor->setBraceMatching(on(eoMatchBrackets) ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
+    // Brackets are matched only with a highlighter (the highlighter's choice follows it there).
+    editor->setProperty("matchBrackets", on(eoMatchBrackets));
+    editor->setBraceMatching(on(eoMatchBrackets) && editor->lexer() ? QsciScintilla::StrictBraceMatch
+                                                                    : QsciScintilla::NoBraceMatch);
     editor->SendScintilla(QsciScintillaBase::SCI_SETENDATLASTLINE, on(eoScrollPastEof) ? 0L : 1L);
     editor->SendScintilla(QsciScintillaBase::SCI_SETVIRTUALSPACEOPTIONS,
                           on(eoScrollPastEol)

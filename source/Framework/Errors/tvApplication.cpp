@@ -1,6 +1,7 @@
 #include "Errors/tvApplication.h"
 
 #include "Errors/tvExceptionForm.h"
+#include "errors/TWorkerErrors.h"
 #include "errors/tvCallStack.h"
 
 #include <QThread>
@@ -36,15 +37,40 @@ void report(TReportedError error)
     QMetaObject::invokeMethod(qApp, [error] { ShowExceptionReport(error); }, Qt::BlockingQueuedConnection);
 }
 
+// An error caught at the top of a worker's own work (no event loop of its own): reported on the
+// user-interface thread without waiting there, since the window may itself be waiting for the
+// worker to end (a comparison being closed, a search being stopped).
+void reportFromWorker(const TWorkerErrors::TError &caught)
+{
+    TReportedError error;
+    error.ClassName = caught.ClassName;
+    error.Message = caught.Message;
+    error.HasMessage = caught.HasMessage;
+    addThrowSite(error);
+    if (QThread::currentThread() == qApp->thread()) {
+        ShowExceptionReport(error);
+        return;
+    }
+    error.ThreadId = qint64(::syscall(SYS_gettid));
+    const QString name = QThread::currentThread()->objectName();
+    error.ThreadDescription = name.isEmpty() ? QStringLiteral("%1 thread %2").arg(caught.Where).arg(error.ThreadId) : name;
+    QMetaObject::invokeMethod(qApp, [error] { ShowExceptionReport(error); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     TCallStack::SetThrowTracking(true);
+    TWorkerErrors::SetHandler(reportFromWorker);
 }
 
-TApplication::~TApplication() { TCallStack::SetThrowTracking(false); }
+TApplication::~TApplication()
+{
+    TWorkerErrors::SetHandler({});
+    TCallStack::SetThrowTracking(false);
+}
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {

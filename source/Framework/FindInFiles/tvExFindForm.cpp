@@ -24,7 +24,8 @@ const char *const cWhereCaptions[] = {"Current File Only", "All Opened Files", "
                                       "Search in Directories"};
 } // namespace
 
-TExFindForm::TExFindForm(TConfiguration &config, const QString &selectedTextOrWord, QWidget *parent)
+TExFindForm::TExFindForm(TConfiguration &config, const QString &selectedTextOrWord, const QString &startFolder,
+                         QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_config(config)
 {
@@ -35,7 +36,7 @@ TExFindForm::TExFindForm(TConfiguration &config, const QString &selectedTextOrWo
 
     m_pattern->addItems(m_config.FindHistory());
     m_pattern->setEditText(selectedTextOrWord.isEmpty() ? QString() : selectedTextOrWord);
-    m_path->setText(m_config.Read(Settings::FindPath));
+    m_path->setText(startFolder.isEmpty() ? StartFolder({m_config.Read(Settings::FindPath)}) : startFolder);
     m_extensions->setText(m_config.Read(Settings::FindFilter));
     WhereButton(fwDirectories)->setChecked(true);
     whereClicked();

@@ -25,7 +25,9 @@ public:
     static constexpr int cClientHeight = 295;
 
     // selectedTextOrWord: the active document's selection or the word at its caret (may be empty).
-    TExFindForm(TConfiguration &config, const QString &selectedTextOrWord, QWidget *parent = nullptr);
+    // startFolder: where the Directory box starts; empty = the folder last searched, else home.
+    TExFindForm(TConfiguration &config, const QString &selectedTextOrWord, const QString &startFolder = QString(),
+                QWidget *parent = nullptr);
 
     // The criteria as the boxes hold them now.
     TFindInFilesCriteria Criteria() const;

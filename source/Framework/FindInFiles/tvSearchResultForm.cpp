@@ -144,7 +144,8 @@ void TSearchResultForm::startRun(bool refresh)
 bool TSearchResultForm::askCriteria()
 {
     TEditorForm *document = m_mainForm.ActiveDocument();
-    TExFindForm dialog(GetConfiguration(), document ? document->SelectedTextOrWord() : QString(), m_mainForm.Window());
+    TExFindForm dialog(GetConfiguration(), document ? document->SelectedTextOrWord() : QString(),
+                       m_mainForm.DialogFolder(GetConfiguration().Read(Settings::FindPath)), m_mainForm.Window());
     Prompter().RunDialog(dialog);
     if (!dialog.HasCriteria())
         return false;

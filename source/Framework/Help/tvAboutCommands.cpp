@@ -8,9 +8,10 @@
 void RegisterAboutCommands(ICommandHost &form)
 {
     ICommandHost *f = &form;
-    // The product name is the window's caption, which the product's own window sets after the
-    // commands are registered, so it is read when the box opens.
+    // The product's name, not the window's caption: that shows the maximized document's path or
+    // the previewed page's title. The product's own window names it after the commands are
+    // registered, so it is read when the box opens.
     form.Wire("acCredits", [f] {
-        TCreditsForm::Execute(f->Window()->windowTitle(), [f] { f->Action(QStringLiteral("acHomePage"))->trigger(); });
+        TCreditsForm::Execute(f->ProductName(), [f] { f->Action(QStringLiteral("acHomePage"))->trigger(); });
     });
 }

@@ -14,6 +14,7 @@
 
 class QAction;
 class QMdiArea;
+class QStackedWidget;
 class QObject;
 struct QMetaObject;
 class QsciScintilla;
@@ -32,6 +33,9 @@ class ICommandHost : public IDocumentHost
 public:
     // The window itself: parent of dialogs and of the units' helper objects.
     virtual QMainWindow *Window() = 0;
+    // The product's name ("Ambrix"): the window's caption while no document or preview changes
+    // it, the title of the about box.
+    virtual QString ProductName() const = 0;
     // The program's services; they outlive the window.
     virtual TServices &Services() const = 0;
 
@@ -50,12 +54,20 @@ public:
     virtual TEditorForm *OpenRemoteDocument(const QString &localFile, const QString &remotePath,
                                             const QUuid &account) = 0;
     virtual QMdiArea *MdiArea() const = 0;
+    // The centre of the window: the document area first; a preview (browser or print) shows
+    // there in its place.
+    virtual QStackedWidget *CentreStack() const = 0;
     // The file the interpreter or a preview must use for the active document (empty without one).
     virtual QString PrepareRunFile() = 0;
     // The folder run copies of unsaved documents go to; the project explorer supplies it.
     virtual void SetDocumentRootProvider(std::function<QString()> provider) = 0;
     virtual QString DocumentRoot() const = 0;
     virtual QStringList AskOpenFileNames() = 0;
+    // Where the file and folder dialogs start (Open, Save As, Find in Files, a new project): the
+    // active project's local folder, else the folder last used (lastUsed when the caller keeps
+    // its own), else the home folder; never the program's own folder.
+    virtual QString DialogFolder(const QString &lastUsed = QString()) const = 0;
+    virtual void UseDialogFolder(const QString &folder) = 0;
 
     // Window state
     virtual void SetPreviewMode(bool on) = 0;

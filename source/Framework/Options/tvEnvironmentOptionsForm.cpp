@@ -272,7 +272,12 @@ void TEnvironmentOptionsForm::DoApply()
     const TResult<void> stored = c.SaveNow({&Settings::Cgi, &Settings::SyntaxChecking, &Settings::IndexFiles,
                                             &Settings::Port, &Settings::CgiTimeOut, &Settings::ServerUrl,
                                             &Settings::DocumentPath, &Settings::AccessLog, &Settings::ErrorLog});
+    // The Perl masks are the Perl highlighter's, kept in its section; written now too, not only
+    // when the highlighting page is next stored.
+    TResult<void> masks = Settings::HighlighterMasks(QStringLiteral("Perl")).Write(c.SettingsFile(), c.PerlFileMasks());
     QApplication::restoreOverrideCursor();
+    if (stored && !masks)
+        ShowError(QStringLiteral("The options are in force, but they could not be saved:\n%1").arg(masks.error()));
     // The options are in force either way; what could not be written is lost when the program ends.
     if (!stored)
         ShowError(QStringLiteral("The options are in force, but they could not be saved:\n%1").arg(stored.error()));

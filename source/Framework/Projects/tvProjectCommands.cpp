@@ -18,10 +18,12 @@ void openProject(const QUuid &guid)
 }
 } // namespace
 
-void ExecNewProject()
+void ExecNewProject(const QString &localFolder)
 {
     TProjectOptionsForm form;
     form.LoadProject(QUuid::createUuid());
+    if (!localFolder.isEmpty())
+        form.SetLocalFolder(localFolder);
     if (Prompter().RunDialog(form) == QDialog::Accepted)
         openProject(form.ProjectGuid());
 }
@@ -44,7 +46,8 @@ void ExecProjectOptions()
 
 void RegisterProjectCommands(ICommandHost &form)
 {
-    form.Wire("acNewProject", ExecNewProject);
+    ICommandHost *host = &form;
+    form.Wire("acNewProject", [host] { ExecNewProject(host->DialogFolder()); });
     form.Wire("acOpenProject", ExecOpenProject);
     form.Wire("acProjectOptions", ExecProjectOptions);
 }

@@ -1,9 +1,11 @@
 #include "Projects/tvProjectManagerForm.h"
 
+#include "Projects/tvProjectExplorerForm.h"
 #include "Projects/tvProjectOptionsForm.h"
 #include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "projects/tvProjectManager.h"
+#include "run/tvActiveProject.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -91,8 +93,12 @@ void TProjectManagerForm::NewProject()
 void TProjectManagerForm::EditProject()
 {
     const QUuid guid = SelectedProject();
-    if (!guid.isNull() && editProject(guid))
-        FillProjectList();
+    if (guid.isNull() || !editProject(guid))
+        return;
+    FillProjectList();
+    // The active project edited here takes its new root and server kind at once.
+    if (ActiveProjectExists() && GetActiveProject().ProjectGuid() == guid)
+        ShowActiveProject(guid);
 }
 
 void TProjectManagerForm::RemoveProject()

@@ -144,6 +144,12 @@ void TProjectOptionsForm::FillFtpAccounts(bool releaseOnly)
         }
 }
 
+void TProjectOptionsForm::SetLocalFolder(const QString &folder)
+{
+    m_internalPath = folder;
+    showKind(m_kind);
+}
+
 void TProjectOptionsForm::showKind(TProjectServerKind kind)
 {
     const bool enabled = kind != pskNone;

@@ -21,6 +21,8 @@ public:
     // Shows the project (a GUID not yet stored shows the store's defaults); the null GUID stands
     // for a new project and gets a GUID of its own.
     void LoadProject(const QUuid &guid);
+    // The local folder of the internal server's kind (a new project's start).
+    void SetLocalFolder(const QString &folder);
     QUuid ProjectGuid() const { return m_guid; }
     QUuid FtpAccountGuid() const { return m_ftpAccount; }
     // Refills the FTP account box from "accounts.dat" and selects the dialog's account.

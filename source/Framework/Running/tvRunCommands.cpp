@@ -27,7 +27,6 @@
 #include <QStackedWidget>
 
 namespace {
-const QString cProductCaption = QStringLiteral("Ambrix");
 const char *const cPostHeader = "Content-Type: application/x-www-form-urlencoded\r\n";
 } // namespace
 
@@ -76,11 +75,7 @@ TRunCommands::TRunCommands(ICommandHost &form)
     connect(&m_console, &TConsoleRunner::StartFailed, this, [](const QString &error) { ShowError(error); });
 
     // The preview pane shares the centre with the documents and covers them while it is shown.
-    m_centre = new QStackedWidget;
-    m_centre->setObjectName(QStringLiteral("CentreStack"));
-    QWidget *documents = m_form.Window()->takeCentralWidget();
-    m_centre->addWidget(documents);
-    m_form.Window()->setCentralWidget(m_centre);
+    m_centre = m_form.CentreStack();
     m_form.OnPreviewCloseRequested(this, [this] { ClosePreview(); });
 }
 
@@ -297,7 +292,7 @@ void TRunCommands::leavePreview()
 {
     m_centre->setCurrentIndex(0);
     m_form.SetPreviewMode(false);
-    m_form.Window()->setWindowTitle(cProductCaption);
+    m_form.Window()->setWindowTitle(m_form.ProductName());
 }
 
 void TRunCommands::ExecExternalPreview()

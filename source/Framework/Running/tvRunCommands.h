@@ -4,6 +4,7 @@
 #include "run/tvSyntaxCheck.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -77,7 +78,7 @@ private:
     // Widgets of the main window (the tool windows and the centre own them).
     TOutputForm *m_outputForm = nullptr;
     TLogForm *m_logForm = nullptr;
-    TBrowserFrame *m_browserFrame = nullptr;
+    QPointer<TBrowserFrame> m_browserFrame; // goes with the window's centre
     QStackedWidget *m_centre = nullptr;
     std::function<std::optional<TTerminal>()> m_findTerminal;
     std::function<bool(const QString &, const QStringList &)> m_startProcess;

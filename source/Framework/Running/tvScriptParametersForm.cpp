@@ -94,8 +94,13 @@ TScriptParametersForm::TScriptParametersForm(QWidget *parent)
                    &TScriptParametersForm::ClearParameters);
     m_grid->setObjectName(QStringLiteral("ParameterGrid"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    // The columns fit the grid: Name keeps its width, Value takes the rest, nothing scrolls
+    // sideways (the Name column stays in view).
     m_grid->setColumnWidth(0, 150);
-    m_grid->setColumnWidth(1, 306);
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_grid->verticalHeader()->hide();
     connect(m_grid, &QTableWidget::itemChanged, this, &TScriptParametersForm::OnCellChanged);
     queryLayout->addWidget(bar);

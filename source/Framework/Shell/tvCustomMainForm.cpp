@@ -32,6 +32,7 @@
 #include "ftp/TRemoteDocumentStoreAdapter.h"
 #include "ftp/TRemoteFileService.h"
 #include "projects/tvProjectManager.h"
+#include "run/tvActiveProject.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 
@@ -47,6 +48,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -57,12 +59,13 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     : QMainWindow(parent)
     , m_services(services)
     , m_mdiArea(new QMdiArea(this))
+    , m_centre(new QStackedWidget(this))
     , m_tabControl(new TMdiTabControl(m_mdiArea))
     , m_statusPanels(new TStatusPanels(statusBar()))
     , m_toolWindows(new TToolWindows(this))
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Corvenna"));
+    setWindowTitle(m_productName);
     setFont(QFont(QStringLiteral("Verdana"), 8));
     setAcceptDrops(true);
 
@@ -70,7 +73,9 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->viewport()->installEventFilter(this);
-    setCentralWidget(m_mdiArea);
+    m_centre->setObjectName(QStringLiteral("CentreStack"));
+    m_centre->addWidget(m_mdiArea);
+    setCentralWidget(m_centre);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TCustomMainForm::OnSubWindowActivated);
 
     // The folders are set; the key map is the settings object's first use and creates it.
@@ -113,6 +118,13 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     m_toolWindows->CreateToolWindows();
     TRunCommands::Register(*this); // fills the Output and Server Logs windows
 
+    // While closing waits for uploads, their progress shows in the status bar.
+    connect(&m_services.RemoteFiles(), &TRemoteFileService::Progress, this,
+            [this](int, const QString &text, qint64 done, qint64 total) {
+                if (m_closeAfterUploads)
+                    statusBar()->showMessage(total > 0 ? QStringLiteral("%1 (%2 of %3 bytes)").arg(text).arg(done).arg(total)
+                                                       : text);
+            });
     m_autoSaveTimer.setObjectName(QStringLiteral("AutoSaveTimer"));
     connect(&m_autoSaveTimer, &QTimer::timeout, this, &TCustomMainForm::DoScheduledBackup);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -124,9 +136,20 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
 
 TCustomMainForm::~TCustomMainForm()
 {
-    // Documents still open go now, while this host is whole, and without their close handling.
+    // A preview still shown goes first; documents still open go now, while this host is whole,
+    // and without their close handling.
+    if (m_previewMode)
+        emit previewCloseRequested();
     m_destroying = true;
     qDeleteAll(m_mdiArea->subWindowList());
+}
+
+void TCustomMainForm::SetProductName(const QString &name)
+{
+    m_productName = name;
+    setWindowTitle(name);
+    Action(QStringLiteral("acCredits"))->setText(QStringLiteral("&About %1...").arg(name));
+    Action(QStringLiteral("acCredits"))->setToolTip(QStringLiteral("About %1...").arg(name));
 }
 
 void TCustomMainForm::OnPreviewCloseRequested(QObject *receiver, std::function<void()> f)
@@ -240,6 +263,7 @@ void TCustomMainForm::AddDocumentWindow(TEditorForm *document)
 {
     QMdiSubWindow *window = m_mdiArea->addSubWindow(document);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    ReleaseCommandKeys(window);
     UpdateDocumentActions(1, document);
     m_tabControl->AddTab(document);
     ApplyToEditor(*m_editorConfiguration, document->Editor);
@@ -447,21 +471,30 @@ void TCustomMainForm::OpenUrl(const QString &target)
         QDesktopServices::openUrl(url);
 }
 
+QString TCustomMainForm::DialogFolder(const QString &lastUsed) const
+{
+    const TActiveProject &project = m_services.ActiveProject();
+    const QString projectFolder = project.ProjectGuid().isNull() ? QString() : project.LocalPath();
+    return StartFolder({projectFolder, lastUsed.isEmpty() ? m_lastFolder : lastUsed});
+}
+
+void TCustomMainForm::UseDialogFolder(const QString &folder)
+{
+    if (!folder.isEmpty())
+        m_lastFolder = folder;
+}
+
 QStringList TCustomMainForm::AskOpenFileNames()
 {
-    // The folder last used, or the default document root when that is gone.
-    static QString lastFolder;
-    if (lastFolder.isEmpty() || !QFileInfo(lastFolder).isDir())
-        lastFolder = ProjectFolder();
     TFileQuestion question;
     question.Parent = this;
-    question.Path = lastFolder;
+    question.Path = DialogFolder();
     question.Filter = DialogFileFilter();
     question.ResolveSymlinks = false;
     question.Multiple = true;
     const QStringList names = Prompter().OpenFileNames(question);
     if (!names.isEmpty())
-        lastFolder = QFileInfo(names.first()).absolutePath();
+        UseDialogFolder(QFileInfo(names.first()).absolutePath());
     return names;
 }
 
@@ -469,6 +502,7 @@ QStringList TCustomMainForm::AskOpenFileNames()
 
 void TCustomMainForm::DocumentChanged(TEditorForm *document, TDocumentChanges changes)
 {
+    ContinueClosingAfterUpload(document, false);
     if (changes & (TDocumentChange::dcModified | TDocumentChange::dcCaption))
         m_tabControl->RefreshTab(document);
     if (document == ActiveDocument())
@@ -485,6 +519,7 @@ void TCustomMainForm::DocumentClosing(TEditorForm *document)
     m_tabControl->RemoveTab(document);
     if (m_services.EditorModule().Editor() == document->Editor)
         m_services.EditorModule().SetEditor(nullptr);
+    ContinueClosingAfterUpload(document, true);
 }
 
 void TCustomMainForm::ActivateDocument(TEditorForm *document)
@@ -507,10 +542,13 @@ QString TCustomMainForm::AskSaveFileName(const QString &folder, const QString &f
 {
     TFileQuestion question;
     question.Parent = this;
-    question.Path = QDir(folder.isEmpty() ? ProjectFolder() : folder).filePath(fileName);
+    question.Path = QDir(folder.isEmpty() ? DialogFolder() : folder).filePath(fileName);
     question.Filter = DialogFileFilter();
     question.DefaultSuffix = QStringLiteral("php");
-    return Prompter().SaveFileName(question);
+    const QString chosen = Prompter().SaveFileName(question);
+    if (!chosen.isEmpty())
+        UseDialogFolder(QFileInfo(chosen).absolutePath());
+    return chosen;
 }
 
 QsciLexer *TCustomMainForm::CreateHighlighter(const QString &fileName, QObject *parent)
@@ -533,18 +571,37 @@ void TCustomMainForm::showEvent(QShowEvent *event)
 
 void TCustomMainForm::closeEvent(QCloseEvent *event)
 {
-    for (TEditorForm *document : Documents())
-        if (!document->CloseQuery()) {
-            event->ignore();
-            return;
-        }
+    // A preview shown closes, and closing goes on.
     if (m_previewMode) {
-        // The first close only leaves the preview.
         emit previewCloseRequested();
         SetPreviewMode(false);
+    }
+    bool waiting = false;
+    for (TEditorForm *document : Documents()) {
+        if (document->ClosingAfterUpload()) {
+            waiting = true;
+            continue;
+        }
+        if (document->CloseQuery()) {
+            document->ConfirmClose(true); // answered once, not asked again when the close goes on
+            continue;
+        }
+        if (document->ClosingAfterUpload()) {
+            waiting = true; // a Yes for a remote document: the window waits for its upload
+            continue;
+        }
+        // Cancel, or a save that did not happen (a Save As given up): the window stays and says why.
+        GiveUpClosing(QStringLiteral("Not closed: %1 was not saved.").arg(document->Caption()));
         event->ignore();
         return;
     }
+    if (waiting) {
+        m_closeAfterUploads = true;
+        statusBar()->showMessage(QStringLiteral("Closing after the upload..."));
+        event->ignore();
+        return;
+    }
+    m_closeAfterUploads = false;
     m_autoSaveTimer.stop();
     m_toolWindows->SaveDockingLayout();
     emit shuttingDown();
@@ -552,6 +609,36 @@ void TCustomMainForm::closeEvent(QCloseEvent *event)
     // Every setting is written back now; the temporary run files go with the services.
     m_services.Configuration().Save();
     event->accept();
+}
+
+void TCustomMainForm::GiveUpClosing(const QString &reason)
+{
+    m_closeAfterUploads = false;
+    for (TEditorForm *document : Documents())
+        document->ConfirmClose(false);
+    statusBar()->showMessage(reason);
+}
+
+void TCustomMainForm::ContinueClosingAfterUpload(TEditorForm *document, bool closed)
+{
+    if (!m_closeAfterUploads)
+        return;
+    if (!closed && !document->ClosingAfterUpload() && document->IsModified() && !document->CloseConfirmed()) {
+        // Its upload failed (the error was shown): the window stays.
+        GiveUpClosing(QStringLiteral("Not closed: %1 was not uploaded.").arg(document->Caption()));
+        return;
+    }
+    if (!closed)
+        return;
+    // The last upload has ended and its window closed: go on closing.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_closeAfterUploads)
+            return;
+        for (TEditorForm *other : Documents())
+            if (other->ClosingAfterUpload())
+                return;
+        close();
+    });
 }
 
 void TCustomMainForm::dragEnterEvent(QDragEnterEvent *event)

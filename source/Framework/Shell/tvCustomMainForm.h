@@ -17,6 +17,7 @@
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
+class QStackedWidget;
 class QMenu;
 class QToolBar;
 class QsciScintilla;
@@ -99,6 +100,7 @@ public:
 
     // Parts
     QMdiArea *MdiArea() const override { return m_mdiArea; }
+    QStackedWidget *CentreStack() const override { return m_centre; }
     TMdiTabControl *TabControl() const { return m_tabControl; }
     TStatusPanels *StatusPanels() const { return m_statusPanels; }
     TToolWindows *ToolWindows() const override { return m_toolWindows; }
@@ -112,9 +114,14 @@ public:
     using TUrlOpener = std::function<bool(const QUrl &url)>;
     void SetUrlOpener(TUrlOpener opener) { m_urlOpener = std::move(opener); }
     QStringList AskOpenFileNames() override;
+    QString DialogFolder(const QString &lastUsed = QString()) const override;
+    void UseDialogFolder(const QString &folder) override;
 
     // ICommandHost
     QMainWindow *Window() override { return this; }
+    QString ProductName() const override { return m_productName; }
+    // Names the product: the caption and the about command.
+    void SetProductName(const QString &name);
     TServices &Services() const override { return m_services; }
     void OnPreviewCloseRequested(QObject *receiver, std::function<void()> f) override;
     void OnShuttingDown(QObject *receiver, std::function<void()> f) override;
@@ -151,6 +158,12 @@ protected:
 
 private:
     void AddDocumentWindow(TEditorForm *document);
+    // Closing the window: given up (the answers are forgotten, the reason shown), or going on
+    // once the uploads it waits for have ended.
+    void GiveUpClosing(const QString &reason);
+    void ContinueClosingAfterUpload(TEditorForm *document, bool closed);
+    // Takes the keys of the commands off the window's own (system menu) actions.
+    void ReleaseCommandKeys(QMdiSubWindow *window);
     void CreateActions();
     void CreateMenus();
     void SetActionEnabled(const QString &name, bool enabled);
@@ -161,6 +174,7 @@ private:
 
     TServices &m_services;
     QMdiArea *m_mdiArea;
+    QStackedWidget *m_centre;
     TMdiTabControl *m_tabControl;
     QToolBar *m_toolBar = nullptr;
     QToolBar *m_tabBarHolder = nullptr;
@@ -178,10 +192,13 @@ private:
     std::unique_ptr<TEditorConfiguration> m_editorConfiguration;
     std::unique_ptr<IRemoteDocumentStore> m_remoteStore;
 
+    QString m_productName = QStringLiteral("Corvenna");
+    QString m_lastFolder; // of the file dialogs
     int m_untitledCounter = 0;
     int m_documentCount = 0;
     int m_previousCount = 0;
     bool m_previewMode = false;
+    bool m_closeAfterUploads = false;
     bool m_checkingDisk = false;
     bool m_destroying = false;
     int m_screenUpdateDepth = 0;

@@ -80,7 +80,7 @@ void TCustomMainForm::CreateActions()
         m_actions.insert(name, action);
         m_actionOrder << action;
     }
-    Action(QStringLiteral("acCredits"))->setText(QStringLiteral("&About %1...").arg(windowTitle()));
+    Action(QStringLiteral("acCredits"))->setText(QStringLiteral("&About %1...").arg(m_productName));
 }
 
 void TCustomMainForm::CreateMenus()
@@ -245,6 +245,29 @@ void TCustomMainForm::ApplyShortcuts(const QList<QPair<QString, QKeySequence>> &
     for (const auto &[name, keys] : shortcuts)
         if (QAction *action = Action(name))
             action->setShortcut(keys);
+    for (QMdiSubWindow *window : m_mdiArea->subWindowList())
+        ReleaseCommandKeys(window);
+}
+
+void TCustomMainForm::ReleaseCommandKeys(QMdiSubWindow *window)
+{
+    // A document window's system menu binds keys of its own (Close: Ctrl+F4 and Ctrl+W) in the
+    // same window; a key bound twice there does nothing at all, so the commands keep theirs.
+    QMenu *menu = window ? window->systemMenu() : nullptr;
+    if (!menu)
+        return;
+    QSet<QKeySequence> commandKeys;
+    for (QAction *action : m_actionOrder)
+        for (const QKeySequence &keys : action->shortcuts())
+            commandKeys.insert(keys);
+    for (QAction *item : menu->actions()) {
+        QList<QKeySequence> kept;
+        for (const QKeySequence &keys : item->shortcuts())
+            if (!commandKeys.contains(keys))
+                kept << keys;
+        if (kept.size() != item->shortcuts().size())
+            item->setShortcuts(kept);
+    }
 }
 
 void TCustomMainForm::FillRecentFilesMenu()
@@ -273,6 +296,8 @@ void TCustomMainForm::ApplyKeymapEntries(const QList<TKeymapEntry> &entries)
             const QKeyCombination keys = ShortcutToKeyCombination(entry.Shortcut);
             action->setShortcut(keys.key() == Qt::Key_unknown ? QKeySequence() : QKeySequence(keys));
         }
+    for (QMdiSubWindow *window : m_mdiArea->subWindowList())
+        ReleaseCommandKeys(window);
 }
 
 void TCustomMainForm::LoadKeymap()

@@ -1,5 +1,7 @@
 #include "http/tvHttpModule.h"
 
+#include "errors/TWorkerErrors.h"
+
 #include "http/tvHttpRequestPath.h"
 #include "http/tvMimeTypes.h"
 #include "TidCGIRunner2.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <climits>
+#include <cxxabi.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -145,7 +148,17 @@ struct THttpModuleGlue
         if (context->tooLarge)
             return queueBuffer(connection, MHD_HTTP_CONTENT_TOO_LARGE,
                                "<html><body><h1>Request Entity Too Large</h1></body></html>", "text/html");
-        return static_cast<MHD_Result>(module->HttpServerCommandGet(connection, *context, method, version));
+        // An error while answering goes to the error report; the client gets a server error and
+        // the server goes on.
+        try {
+            return static_cast<MHD_Result>(module->HttpServerCommandGet(connection, *context, method, version));
+        } catch (abi::__forced_unwind &) {
+            throw;
+        } catch (...) {
+            TWorkerErrors::ReportCurrent(QStringLiteral("HTTP connection"));
+            return queueBuffer(connection, MHD_HTTP_INTERNAL_SERVER_ERROR,
+                               "<html><body><h1>Internal Server Error</h1></body></html>", "text/html");
+        }
     }
 
     static void completed(void *, MHD_Connection *, void **slot, MHD_RequestTerminationCode)

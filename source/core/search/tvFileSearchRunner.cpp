@@ -1,5 +1,7 @@
 #include "tvFileSearchRunner.h"
 
+#include "errors/TWorkerErrors.h"
+
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QThread>
@@ -51,7 +53,10 @@ bool TFileSearchRunner::Start(TFileSearchJob job)
                                   Qt::QueuedConnection);
     });
     m_thread = QThread::create([this, search] {
-        const TFileSearchSummary summary = search->Run();
+        TFileSearchSummary summary;
+        // An error of the search goes to the error report; the search ends as if aborted.
+        if (!TWorkerErrors::Guard(QStringLiteral("Find in Files"), [&] { summary = search->Run(); }))
+            summary.Aborted = true;
         QMetaObject::invokeMethod(this, [this, summary] { finish(summary); }, Qt::QueuedConnection);
     });
     m_thread->setObjectName(QStringLiteral("FindInFiles"));

@@ -99,7 +99,8 @@ inline const auto &ApplicationKey = Declare<QString>(cSystemSection, "Applicatio
 inline const auto &AnsiCodePage = Declare<QString>(cSystemSection, "AnsiCodePage", QString());
 
 // ---- find in files
-inline const auto &FindPath = Declare<QString>(cFindSection, "Path", +[] { return ProjectFolder(); });
+// The folder last searched; none at first (the dialog then starts in the project's or the home folder).
+inline const auto &FindPath = Declare<QString>(cFindSection, "Path", +[] { return QString(); });
 inline const auto &FindFilter = Declare<QString>(cFindSection, "Filter", QStringLiteral("*.pl"));
 
 // ---- error report

@@ -3,6 +3,7 @@
 #include "PlatformFolders.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -50,4 +51,12 @@ const TPaths &Paths()
     if (!g_computed)
         SetUpFolders();
     return g_paths;
+}
+
+QString StartFolder(const QStringList &candidates)
+{
+    for (const QString &folder : candidates)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    return QDir::homePath();
 }

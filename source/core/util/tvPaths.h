@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The four folders every part of the program works in. Each ends with "/".
 struct TPaths
@@ -33,3 +34,8 @@ inline const QString &UserFolder() { return Paths().UserFolder; }
 inline const QString &DataFolder() { return Paths().DataFolder; }
 inline const QString &ProjectFolder() { return Paths().ProjectFolder; }
 inline const QString &TemplateFolder() { return Paths().TemplateFolder; }
+
+// Where a file or folder dialog starts: the first of the candidates that names an existing
+// folder, else the user's home folder. The program's own folder, which may not be writable, is
+// never a candidate the callers pass.
+QString StartFolder(const QStringList &candidates);

@@ -17,6 +17,9 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -127,6 +130,38 @@ private slots:
         delete m_form;
         m_questions.clear();
         m_answer = TMessageAnswer::No;
+    }
+
+    // Select Files takes typed paths; a missing file is named and the dialog stays until both
+    // files exist. The window opens over most of the screen.
+    void selectFilesTakesTypedPaths()
+    {
+        const QString one = write(QStringLiteral("typed1.txt"), cFile1);
+        const QString two = write(QStringLiteral("typed2.txt"), cFile2);
+        const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+        QList<int> results;
+        m_prompter.OnDialogOf<TCompareSelectForm>([&](TCompareSelectForm &form) {
+            QTest::keyClicks(form.FileEdit(0), one);
+            QTest::keyClicks(form.FileEdit(1), missing);
+            form.CompareButton()->click();
+            results << form.result();
+            form.FileEdit(1)->clear();
+            QTest::keyClicks(form.FileEdit(1), two);
+            form.CompareButton()->click();
+            results << form.result();
+            return form.result();
+        });
+        m_form = new TCompareMainForm;
+        const QRect area = m_form->screen()->availableGeometry();
+        QVERIFY2(m_form->width() >= area.width() * 8 / 10 && m_form->height() >= area.height() * 8 / 10,
+                 qPrintable(QStringLiteral("%1 x %2").arg(m_form->width()).arg(m_form->height())));
+        m_form->show(); // asks for the files on its first show
+        QTRY_VERIFY(m_form->IsCompared());
+        QCOMPARE(results, (QList<int>{QDialog::Rejected, QDialog::Accepted}));
+        QCOMPARE(m_questions, QStringList{QStringLiteral("File 2 not found: %1").arg(missing)});
+        QCOMPARE(rowOf(0, 1), QStringLiteral("~ 2 bravo"));
+        QCOMPARE(rowOf(1, 1), QStringLiteral("~ 2 BRAVO"));
+        m_prompter.OnDialogOf<TCompareSelectForm>([](TCompareSelectForm &) { return int(QDialog::Rejected); });
     }
 
     void alignedColouredRows()

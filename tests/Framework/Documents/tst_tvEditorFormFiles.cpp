@@ -481,8 +481,11 @@ void tst_tvEditorFormFiles::isSameDocument_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("same");
     QTest::addColumn<QString>("textAfter");
-    QTest::newRow("other-case-unmodified") << "SAME.PL" << false << -1 << true << "disk\n";
+    // Linux tells names apart by case: SAME.PL is another file.
+    QTest::newRow("other-case") << "SAME.PL" << false << -1 << false << "disk\n";
     QTest::newRow("other-name") << "other.pl" << false << -1 << false << "disk\n";
+    QTest::newRow("dot-dot-path") << "sub/../same.pl" << false << -1 << true << "disk\n";
+    QTest::newRow("symbolic-link") << "link.pl" << false << -1 << true << "disk\n";
     QTest::newRow("modified-no") << "same.pl" << true << int(TMessageAnswer::No) << true << "edited\n";
     QTest::newRow("modified-yes") << "same.pl" << true << int(TMessageAnswer::Yes) << true << "disk\n";
 }
@@ -498,6 +501,8 @@ void tst_tvEditorFormFiles::isSameDocument()
     if (answer >= 0)
         boxes.answers.append(TMessageAnswer(answer));
     const QString path = MakeFile(QStringLiteral("same.pl"), "disk\n");
+    MakeFile(QStringLiteral("SAME.PL"), "upper\n");
+    QVERIFY(QFile::link(path, m_dir->filePath(QStringLiteral("link.pl"))));
     auto form = Open(path);
     if (modified)
         form->Editor->setText(QStringLiteral("edited\n"));

@@ -26,7 +26,6 @@ const QHash<int, TProbe> &probes()
         {eoKeepCaretX,
          [](QsciScintilla &e) { return send(e, QsciScintillaBase::SCI_GETCARETSTICKY) == QsciScintillaBase::SC_CARETSTICKY_ON; }},
         {eoLineNumbers, [](QsciScintilla &e) { return e.marginLineNumbers(0) && e.marginWidth(0) > 0; }},
-        {eoMatchBrackets, [](QsciScintilla &e) { return e.braceMatching() != QsciScintilla::NoBraceMatch; }},
         {eoScrollPastEof, [](QsciScintilla &e) { return send(e, QsciScintillaBase::SCI_GETENDATLASTLINE) == 0; }},
         {eoScrollPastEol,
          [](QsciScintilla &e) {

@@ -2,6 +2,7 @@
 #include "gui/TestPrompter.h"
 #include "TestEnv.h"
 #include "Errors/tvApplication.h"
+#include "errors/TWorkerErrors.h"
 #include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
 #include "Shell/tvCustomMainForm.h"
@@ -190,6 +191,26 @@ private slots:
         QVERIFY(worker.wait(5000));
         QVERIFY(m_reports.first().details.contains(QStringLiteral("Thread: upload worker")));
         QVERIFY(!m_reports.first().details.contains(QStringLiteral("Exception address")));
+    }
+
+    // An error in a worker's own work (find in files, a comparison, an HTTP connection: threads
+    // without an event loop) reaches the report on the user-interface thread without stopping the
+    // program; the worker is not held while the report is open.
+    void errorInAWorkersOwnWorkIsReported()
+    {
+        recordReports();
+        bool after = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            TWorkerErrors::Guard(QStringLiteral("Find in Files"), [] { throw std::runtime_error("Folder vanished"); });
+            after = true;
+        }));
+        worker->start();
+        QVERIFY(worker->wait(5000)); // not held by the report
+        QVERIFY(after);
+        QTRY_COMPARE(m_reports.size(), 1);
+        QVERIFY(m_reports.first().summary.contains(QStringLiteral("Folder vanished.")));
+        QVERIFY2(m_reports.first().details.contains(QStringLiteral("Thread: Find in Files thread")),
+                 qPrintable(m_reports.first().details));
     }
 
     // A command that meets a file error does not handle it itself: it ends in the report, not in a

@@ -162,7 +162,7 @@ private slots:
             QVERIFY(dialog.WhereButton(fwDirectories)->isChecked());
             QVERIFY(!dialog.CaseSensitive()->isChecked() && !dialog.WholeWords()->isChecked()
                     && !dialog.SubDirs()->isChecked());
-            QCOMPARE(dialog.Path()->text(), ProjectFolder());
+            QCOMPARE(dialog.Path()->text(), QDir::homePath()); // nothing searched yet: never the program's folder
             QCOMPARE(dialog.Extensions()->text(), QStringLiteral("*.pl"));
             QCOMPARE(dialog.Pattern()->lineEdit()->maxLength(), 500);
             const struct { TFindWhere where; bool path; bool filter; } rules[] = {

@@ -7,6 +7,8 @@
 #include "Widgets/tvMessages.h"
 #include "TestEnv.h"
 #include "http/tvHttpModule.h"
+#include "ini/TIniFileEx.h"
+#include "run/tvActiveProject.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 
@@ -405,6 +407,33 @@ private slots:
         QCOMPARE(m_shown, 2);
         for (TEditorForm *document : form->Documents())
             document->Editor->setModified(false);
+        form.reset();
+    }
+
+    // Apply through the menu command reaches the running internal server at once: interpreter,
+    // default documents, Perl masks and time-out; the masks are in the settings file too.
+    void applyReachesTheRunningServer()
+    {
+        auto form = std::make_unique<TCustomMainForm>(TestServices::Get());
+        THttpModule &server = TestServices::Get().HttpModule();
+        TestServices::Get().ActiveProject().UpdateServerSettings();
+        const QString perl = makeFile(QStringLiteral("perl-live"), true);
+        m_answer = [&](TEnvironmentOptionsForm &f) {
+            f.edCgiExecutable->setText(perl);
+            f.edFilter->setText(QStringLiteral("*.pl;*.plx"));
+            f.edIndexFiles->setText(QStringLiteral("home.html"));
+            f.edCgiTimeOut->setValue(9);
+            f.btnApply->click();
+            return f.result();
+        };
+        form->Action(QStringLiteral("acEnvironmentOptions"))->trigger();
+        QCOMPARE(m_shown, 1);
+        QCOMPARE(server.Settings().InterpreterPath(), perl);
+        QCOMPARE(server.Settings().IndexFiles(), QStringList{QStringLiteral("home.html")});
+        QCOMPARE(server.Settings().PerlMasks(), QStringLiteral("*.pl;*.plx"));
+        QCOMPARE(server.CgiTimeOutMs(), 9000);
+        TIniFileEx file(GetConfiguration().SettingsFile().FileName());
+        QCOMPARE(file.ReadString(QStringLiteral("Perl"), QStringLiteral("Filter"), QString()), QStringLiteral("*.pl;*.plx"));
         form.reset();
     }
 

@@ -290,6 +290,52 @@ private slots:
         QVERIFY(form.FtpAccountGuid().isNull());
     }
 
+    // Editing the active project in the Project Manager applies its new root and server kind at
+    // once, not at the next project switch.
+    void managerEditOfTheActiveProjectApplies()
+    {
+        const QString newRoot = QDir(m_dir.path()).absoluteFilePath(QStringLiteral("moved"));
+        QVERIFY(QDir().mkpath(newRoot));
+        QUuid active;
+        m_onOptions = [&](TProjectOptionsForm &form) {
+            fillValid(form, QStringLiteral("Active one"));
+            click(form, "Apply");
+            active = form.ProjectGuid();
+            return form.result();
+        };
+        ExecNewProject();
+        QCOMPARE(GetActiveProject().ProjectGuid(), active);
+        QCOMPARE(GetActiveProject().GetDocumentRoot(), m_root + QLatin1Char('/'));
+
+        m_onOptions = [&](TProjectOptionsForm &form) {
+            form.edLocalPath->setText(newRoot);
+            click(form, "Apply");
+            return form.result();
+        };
+        m_onManager = [&](TProjectManagerForm &form) {
+            for (int i = 0; i < form.ProjectList->count(); ++i)
+                if (form.ProjectList->item(i)->text() == QLatin1String("Active one"))
+                    form.ProjectList->setCurrentRow(i);
+            click(form, "EditProject");
+            return int(QDialog::Rejected); // the manager is left without opening anything
+        };
+        ExecOpenProject();
+        QCOMPARE(GetActiveProject().GetDocumentRoot(), newRoot + QLatin1Char('/'));
+        QCOMPARE(TestServices::Get().HttpModule().Settings().DocumentRoot(), newRoot + QLatin1Char('/'));
+
+        // The server kind too: a project without server stops the internal one.
+        QVERIFY(TestServices::Get().HttpModule().IsRunning());
+        m_onOptions = [&](TProjectOptionsForm &form) {
+            form.cmHttpServer->setCurrentIndex(pskNone);
+            click(form, "Apply");
+            return form.result();
+        };
+        ExecOpenProject();
+        QCOMPARE(GetActiveProject().ServerKind(), pskNone);
+        QVERIFY(!TestServices::Get().HttpModule().IsRunning());
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
+    }
+
     void managerCreatesRemovesAndOpens()
     {
         const QUuid target = QUuid::createUuid();

@@ -324,7 +324,7 @@ void tst_runPreview::closePreviewLeavesPreviewMode()
     m_commands->BrowserFrame()->Action(QStringLiteral("acCloseBrowser"))->trigger();
     QVERIFY(!m_form->PreviewMode());
     QVERIFY(!m_commands->BrowserFrame()->isVisible());
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Ambrix"));
+    QCOMPARE(m_form->windowTitle(), m_form->ProductName()); // not the page's title
     QTRY_COMPARE(m_commands->BrowserFrame()->Browser()->url().toString(), QStringLiteral("about:blank"));
 }
 

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,6 +38,7 @@ private slots:
     void switchItems();
     void includeDirectory();
     void gridButtons();
+    void gridColumnsFitTheDialog();
     void duplicateNameIsTakenBack();
     void logViewer_data();
     void logViewer();
@@ -202,6 +205,28 @@ void tst_runWindows::gridButtons()
     QCOMPARE(form.Parameters().Parameters, QStringList{"b="});
     form.ClearParameters();
     QVERIFY(form.Parameters().Parameters.isEmpty());
+}
+
+// The grid's columns fit the dialog: both are in view, the Name column from the left edge, and
+// nothing scrolls sideways, also after moving to the Value cell of a long value.
+void tst_runWindows::gridColumnsFitTheDialog()
+{
+    TScriptParametersForm form;
+    form.SetParameters({{}, {}, {}, 0, {QStringLiteral("name=") + QString(300, QLatin1Char('v'))}});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTableWidget *grid = form.ParameterGrid();
+    form.findChild<QTabWidget *>()->setCurrentWidget(grid->parentWidget());
+    QTRY_VERIFY(grid->isVisible());
+    const int viewport = grid->viewport()->width();
+    QVERIFY(grid->columnWidth(0) > 0 && grid->columnWidth(1) > 0);
+    QVERIFY2(grid->columnWidth(0) + grid->columnWidth(1) <= viewport,
+             qPrintable(QStringLiteral("%1 + %2 > %3").arg(grid->columnWidth(0)).arg(grid->columnWidth(1)).arg(viewport)));
+    QVERIFY(grid->geometry().right() <= form.width());
+    grid->setCurrentCell(0, 1);
+    grid->scrollTo(grid->model()->index(0, 1));
+    QCOMPARE(grid->columnViewportPosition(0), 0);
+    QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
 }
 
 void tst_runWindows::duplicateNameIsTakenBack()

@@ -13,6 +13,7 @@
 #include "util/tvPaths.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -328,6 +329,25 @@ private slots:
         QCOMPARE(m_form->TabControl()->currentIndex(), 0);
     }
 
+    // On Linux a.pl and A.pl are two files; another spelling of the same path, or a link to the
+    // file, finds the open document.
+    void identityIsExactForLocalFiles()
+    {
+        const QString lower = file(QStringLiteral("a.pl"), "lower\n");
+        const QString upper = file(QStringLiteral("A.pl"), "upper\n");
+        QVERIFY(QFile::link(lower, m_dir.filePath(QStringLiteral("link.pl"))));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
+        TEditorForm *first = open(lower);
+        TEditorForm *second = open(upper);
+        QVERIFY(second && second != first);
+        QCOMPARE(second->Editor->text(), QStringLiteral("upper\n"));
+        QCOMPARE(m_form->Documents().size(), 2);
+        QCOMPARE(open(m_dir.filePath(QStringLiteral("sub/../a.pl"))), first);
+        QCOMPARE(open(m_dir.filePath(QStringLiteral("./link.pl"))), first);
+        QCOMPARE(m_form->ActiveDocument(), first);
+        QCOMPARE(m_form->Documents().size(), 2);
+    }
+
     void changedOnDisk_data()
     {
         QTest::addColumn<int>("mode");
@@ -407,20 +427,57 @@ private slots:
         QVERIFY(!m_form->AutoSaveTimer().isActive());
     }
 
-    void closingInPreviewOnlyLeavesPreview()
+    // Closing while a preview is shown closes the preview and goes on closing.
+    void closingInPreviewClosesThePreviewAndGoesOn()
     {
+        TEditorForm *document = open(file(QStringLiteral("shown.pl"), "old\n"));
+        modify(document);
         m_form->SetPreviewMode(true);
         QVERIFY(m_form->menuBar()->isHidden());
-        QVERIFY(m_form->statusBar()->isHidden());
         int requests = 0;
         connect(m_form.get(), &TCustomMainForm::previewCloseRequested, this, [&] { ++requests; });
+        TAnswers answers; // No: close without saving
+        QVERIFY(m_form->close());
+        QCOMPARE(requests, 1);
+        QVERIFY(!m_form->PreviewMode());
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY(!m_form->isVisible());
+    }
+
+    // Exit with a Save As given up: the window stays open, says why, and the answers given to
+    // the other documents are asked again at the next try.
+    void exitWithSaveAsGivenUp()
+    {
+        TEditorForm *saved = open(file(QStringLiteral("kept.pl"), "old\n"));
+        modify(saved);
+        TEditorForm *untitled = m_form->OpenDocument(file(QStringLiteral("template.pl"), "t\n"), true, 0);
+        modify(untitled);
+        TAnswers answers;
+        answers.rule = [](const QString &text) {
+            return text.contains(QLatin1String("Untitled")) ? TMessageAnswer::Yes : TMessageAnswer::No;
+        };
+        int saveAsked = 0;
+        answers.OnSaveFileName = [&](const TFileQuestion &) {
+            ++saveAsked;
+            return QString(); // cancelled
+        };
         QVERIFY(!m_form->close());
         QVERIFY(m_form->isVisible());
-        QVERIFY(!m_form->PreviewMode());
-        QCOMPARE(requests, 1);
-        QVERIFY(!m_form->menuBar()->isHidden());
-        QVERIFY(!m_form->statusBar()->isHidden());
+        QCOMPARE(saveAsked, 1);
+        QCOMPARE(answers.asked.size(), 2);
+        QCOMPARE(m_form->statusBar()->currentMessage(),
+                 QStringLiteral("Not closed: %1 was not saved.").arg(untitled->Caption()));
+        QCOMPARE(m_form->Documents().size(), 2);
+        QVERIFY(saved->IsModified() && untitled->IsModified());
+        // The next close asks every document again.
+        QVERIFY(!m_form->close());
+        QCOMPARE(answers.asked.size(), 4);
+        // Saving under a name lets the window close.
+        const QString chosen = m_dir.filePath(QStringLiteral("named.pl"));
+        answers.OnSaveFileName = [&](const TFileQuestion &) { return chosen; };
         QVERIFY(m_form->close());
+        QCOMPARE(readFile(chosen), QByteArray("changed\n"));
+        QCOMPARE(readFile(saved->FileName()), QByteArray("old\n"));
     }
 
     void remoteDocuments()
@@ -432,11 +489,13 @@ private slots:
         QVERIFY(!document->IsLocal());
         QCOMPARE(document->Caption(), QStringLiteral("{ftp}/www/cgi/a.pl")); // an account without a host
         QCOMPARE(m_form->TabControl()->tabText(0), QStringLiteral("a.pl"));
-        // The same server file (path case ignored) is the same document; another account is not.
+        // The same server path is the same document; the server tells names apart by case, and
+        // another account is another server.
         const QString copy2 = file(QStringLiteral("download-2.tmp"), "again\n");
-        QCOMPARE(m_form->OpenRemoteDocument(copy2, QStringLiteral("/WWW/cgi/A.pl"), account), document);
+        QCOMPARE(m_form->OpenRemoteDocument(copy2, QStringLiteral("/www/cgi/./a.pl"), account), document);
+        QVERIFY(m_form->OpenRemoteDocument(copy2, QStringLiteral("/WWW/cgi/A.pl"), account) != document);
         QVERIFY(m_form->OpenRemoteDocument(copy2, QStringLiteral("/www/cgi/a.pl"), QUuid::createUuid()) != document);
-        QCOMPARE(m_form->DocumentCount(), 2);
+        QCOMPARE(m_form->DocumentCount(), 3);
         // Remote documents are never compared with a file on disk.
         touchLater(copy, 30);
         TAnswers answers;

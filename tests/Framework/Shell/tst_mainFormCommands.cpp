@@ -2,8 +2,12 @@
 #include "gui/TestPrompter.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
+#include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
 #include "editor/tvEditorConfiguration.h"
+#include "FindInFiles/tvExFindForm.h"
+#include "Projects/tvProjectOptionsForm.h"
+#include "run/tvActiveProject.h"
 #include "Shell/tvCustomMainForm.h"
 #include "Widgets/tvMessages.h"
 #include "settings/tvConfiguration.h"
@@ -11,10 +15,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -65,6 +74,9 @@ private slots:
         m_form.reset();
         m_prompter.OnOpenFileNames = {}; // set by a test, with its locals
         TestServices::End();
+        // The next test starts without the active project and settings a test left.
+        for (const char *name : {"settings.dat", "projects.dat"})
+            QFile::remove(UserFolder() + QLatin1String(name));
     }
 
     void formatAndEncodingCommands()
@@ -263,6 +275,155 @@ private slots:
         m_form->SetDocumentRootProvider([&] { return root.path() + QLatin1Char('/'); });
         m_form->OpenDocument(file(QStringLiteral("t.pl"), "x\n"), true, 0);
         QCOMPARE(m_form->PrepareRunFile(), root.filePath(QStringLiteral("Untitled0~tmp~.pl")));
+    }
+
+    void closeKeyClosesTheActiveDocument()
+    {
+        TEditorForm *first = m_form->OpenDocument(file(QStringLiteral("k1.pl"), "1\n"), false, 0);
+        TEditorForm *second = m_form->OpenDocument(file(QStringLiteral("k2.pl"), "2\n"), false, 0);
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        second->Editor->setFocus();
+        QTest::keyClick(second->Editor, Qt::Key_W, Qt::ControlModifier);
+        QTRY_COMPARE(m_form->Documents(), QList<TEditorForm *>{first});
+        QCOMPARE(m_form->ActiveDocument(), first);
+        QTest::keyClick(first->Editor, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(m_form->Documents().isEmpty());
+    }
+
+    // A key that two actions of one window hold does nothing: no command may share its key with
+    // the document windows' own actions (their system menus) or the window area's.
+    void commandKeysAreTheirOwn()
+    {
+        m_form->OpenDocument(file(QStringLiteral("c1.pl"), "1\n"), false, 0);
+        m_form->OpenDocument(file(QStringLiteral("c2.pl"), "2\n"), false, 0);
+        const QList<QAction *> commands = m_form->Actions();
+        QStringList clashes;
+        for (QAction *other : m_form->findChildren<QAction *>()) {
+            if (commands.contains(other) || other->shortcutContext() == Qt::WidgetShortcut)
+                continue;
+            for (const QKeySequence &keys : other->shortcuts())
+                for (QAction *command : commands)
+                    if (command->shortcuts().contains(keys))
+                        clashes << QStringLiteral("%1 / %2: %3")
+                                       .arg(command->objectName(), other->text(), keys.toString());
+        }
+        for (QShortcut *other : m_form->findChildren<QShortcut *>())
+            for (QAction *command : commands)
+                if (!other->key().isEmpty() && command->shortcuts().contains(other->key()))
+                    clashes << QStringLiteral("%1 / shortcut: %2").arg(command->objectName(), other->key().toString());
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
+        // Changing the key map keeps the rule for windows already open.
+        m_form->ApplyShortcuts({{QStringLiteral("acClose"), QKeySequence(QStringLiteral("Ctrl+F4"))}});
+        for (QMdiSubWindow *window : m_form->MdiArea()->subWindowList())
+            for (QAction *item : window->systemMenu()->actions())
+                QVERIFY(!item->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+F4"))));
+    }
+
+    // Open, Save As, Find in Files and a new project start in the active project's folder, else
+    // the folder last used, else the home folder; never in the program's own folder.
+    void dialogsStartInTheRightFolder_data()
+    {
+        QTest::addColumn<bool>("withProject");
+        QTest::addColumn<bool>("withLast");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("neither") << false << false << "home";
+        QTest::newRow("last only") << false << true << "last";
+        QTest::newRow("project and last") << true << true << "project";
+    }
+    void dialogsStartInTheRightFolder()
+    {
+        QFETCH(bool, withProject);
+        QFETCH(bool, withLast);
+        QFETCH(QString, expected);
+        const QString project = QDir(m_dir.filePath(QStringLiteral("site"))).absolutePath();
+        const QString last = QDir(m_dir.filePath(QStringLiteral("last"))).absolutePath();
+        QVERIFY(QDir().mkpath(project) && QDir().mkpath(last));
+        if (withProject)
+            TestServices::Get().ActiveProject().SetLocalPath(project);
+        if (withLast) {
+            m_form->UseDialogFolder(last);
+            GetConfiguration().Write(Settings::FindPath, last);
+        }
+        const QString want = expected == QLatin1String("project") ? project
+                             : expected == QLatin1String("last")  ? last
+                                                                  : QDir::homePath();
+        QStringList started; // Open, Save As, Find in Files, New Project
+        m_prompter.OnOpenFileNames = [&](const TFileQuestion &q) {
+            started << QDir(q.Path).absolutePath();
+            return QStringList();
+        };
+        m_prompter.OnSaveFileName = [&](const TFileQuestion &q) {
+            started << QFileInfo(q.Path).absolutePath();
+            return QString();
+        };
+        m_prompter.OnDialogOf<TExFindForm>([&](TExFindForm &dialog) {
+            started << QDir(dialog.Path()->text()).absolutePath();
+            return int(QDialog::Rejected);
+        });
+        m_prompter.OnDialogOf<TProjectOptionsForm>([&](TProjectOptionsForm &dialog) {
+            started << QDir(dialog.edLocalPath->text()).absolutePath();
+            return int(QDialog::Rejected);
+        });
+        trigger("acOpenFile");
+        m_form->OpenDocument(file(QStringLiteral("template.pl"), "t\n"), true, 0); // untitled: no folder of its own
+        trigger("acSaveAs");
+        trigger("acExFind");
+        trigger("acNewProject");
+        QCOMPARE(started, QStringList(4, want));
+        QVERIFY(!started.contains(QDir(ProjectFolder()).absolutePath()));
+        m_prompter.OnDialogOf<TExFindForm>({});
+        m_prompter.OnDialogOf<TProjectOptionsForm>({});
+        m_prompter.OnSaveFileName = {};
+    }
+
+    // With line numbers off no gutter comes back, neither as lines are added nor on a reload.
+    void noGutterWithoutLineNumbers()
+    {
+        m_form->EditorConfiguration().SetState(eoLineNumbers, false);
+        const QString path = file(QStringLiteral("g.pl"), "one\n");
+        TEditorForm *document = m_form->OpenDocument(path, false, 0);
+        QCOMPARE(document->Editor->marginWidth(0), 0);
+        m_form->activateWindow();
+        document->Editor->setFocus();
+        document->Editor->setCursorPosition(1, 0);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClicks(document->Editor, QStringLiteral("line"));
+            QTest::keyClick(document->Editor, Qt::Key_Return);
+        }
+        QCOMPARE(document->Editor->lines(), 5);
+        QCOMPARE(document->Editor->marginWidth(0), 0);
+        QVERIFY(TestEnv::writeFile(path, QByteArray("a\nb\nc\nd\ne\nf\n")));
+        QVERIFY(document->Reload());
+        QCOMPARE(document->Editor->marginWidth(0), 0);
+        // With line numbers on, the gutter follows the number of lines.
+        m_form->EditorConfiguration().SetState(eoLineNumbers, true);
+        TEditorForm *numbered = m_form->OpenDocument(file(QStringLiteral("n.pl"), "x\n"), false, 0);
+        const int narrow = numbered->Editor->marginWidth(0);
+        QVERIFY(narrow > 0);
+        numbered->Editor->setText(QString(120000, QLatin1Char('\n')));
+        QVERIFY(numbered->Editor->marginWidth(0) > narrow);
+    }
+
+    // Brackets are matched only where a highlighter tells brackets apart.
+    void bracketsMatchedOnlyWithAHighlighter()
+    {
+        TEditorForm *perl = m_form->OpenDocument(file(QStringLiteral("b.pl"), "f(1);\n"), false, 0);
+        TEditorForm *plain = m_form->OpenDocument(file(QStringLiteral("b.txt"), "f(1);\n"), false, 0);
+        QVERIFY(perl->Editor->lexer());
+        QVERIFY(!plain->Editor->lexer());
+        QVERIFY(perl->Editor->braceMatching() != QsciScintilla::NoBraceMatch);
+        QCOMPARE(plain->Editor->braceMatching(), QsciScintilla::NoBraceMatch);
+        // Choosing no highlighter for the Perl file, and Perl for the plain one, swaps them.
+        TestServices::Get().EditorModule().SetHighlighter(perl->Editor, THighlighterKind::None);
+        TestServices::Get().EditorModule().SetHighlighter(plain->Editor, THighlighterKind::Perl);
+        QCOMPARE(perl->Editor->braceMatching(), QsciScintilla::NoBraceMatch);
+        QVERIFY(plain->Editor->braceMatching() != QsciScintilla::NoBraceMatch);
+        // The switch off: no matching even with a highlighter.
+        m_form->EditorConfiguration().SetState(eoMatchBrackets, false);
+        TEditorForm *off = m_form->OpenDocument(file(QStringLiteral("c.pl"), "g(2);\n"), false, 0);
+        QCOMPARE(off->Editor->braceMatching(), QsciScintilla::NoBraceMatch);
+        m_form->EditorConfiguration().SetState(eoMatchBrackets, true);
     }
 
     void fullScreenToggles()

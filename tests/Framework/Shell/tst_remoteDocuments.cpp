@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -261,6 +262,49 @@ private slots:
         QCOMPARE(readFile(serverFile(cRemotePath)), QByteArray("closing text\n"));
         QCOMPARE(m_form->DocumentCount(), 0);
         QCOMPARE(messages.errors, QStringList());
+    }
+
+    // Exit with a Yes for a modified remote document: the window waits for the upload, showing
+    // its progress, and then goes on closing; when the upload fails it stays open and says so.
+    void exitWaitsForTheUpload_data()
+    {
+        QTest::addColumn<bool>("serverGone");
+        QTest::newRow("uploaded, then closed") << false;
+        QTest::newRow("server gone, stays open") << true;
+    }
+    void exitWaitsForTheUpload()
+    {
+        QFETCH(bool, serverGone);
+        startServer(60000); // slow enough to see the upload's progress
+        TEditorForm *document = openRemote(cRemotePath);
+        QVERIFY(document);
+        QByteArray text;
+        for (int i = 0; i < 3000; ++i)
+            text += "print \"a line of the page\";\n";
+        modify(document, QString::fromLatin1(text));
+        QStringList status;
+        connect(m_form->statusBar(), &QStatusBar::messageChanged, this, [&](const QString &m) { status << m; });
+        if (serverGone)
+            m_server->Kill();
+        TMessages messages;
+        messages.rule = [](const QString &) { return TMessageAnswer::Yes; };
+        QVERIFY(!m_form->close()); // not yet: the upload runs
+        QCOMPARE(messages.questions, QStringList{QStringLiteral("Save changes to /cgi/page.pl ?")});
+        QVERIFY(m_form->isVisible());
+        if (!serverGone) {
+            QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), 20000);
+            QCOMPARE(readFile(serverFile(cRemotePath)), text);
+            QCOMPARE(messages.errors, QStringList());
+            QVERIFY2(!status.filter(QStringLiteral("Uploading /cgi/page.pl (")).isEmpty(), qPrintable(status.join(QLatin1Char('|'))));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!messages.errors.isEmpty(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_form->RemoteFileService().IsBusy(), 15000);
+            QVERIFY(TestEnv::runEventsPast());
+            QVERIFY(m_form->isVisible());
+            QVERIFY(m_form->Documents().contains(document));
+            QCOMPARE(m_form->statusBar()->currentMessage(),
+                     QStringLiteral("Not closed: %1 was not uploaded.").arg(document->Caption()));
+        }
     }
 
     void charactersOfTheCodePage_data()
