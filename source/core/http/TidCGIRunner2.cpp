@@ -1,6 +1,7 @@
 #include "TidCGIRunner2.h"
 
 #include "PlatformProcess.h"
+#include "settings/TSettingKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -525,7 +526,7 @@ QByteArray TCgiOutputStream::ReadAll()
 
 // ---- the runner ----------------------------------------------------------------------------
 
-TidCGIRunner2::TidCGIRunner2()
+TidCGIRunner2::TidCGIRunner2() : m_passedEnvironment(Settings::CgiPassedEnvironment.Default())
 {
     PlatformProcess::IgnoreBrokenPipes();
 }

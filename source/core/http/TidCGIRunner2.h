@@ -19,14 +19,6 @@
 
 class TidCGIRunner2;
 
-// The names of the program's own environment that scripts get by default: what Perl installs in
-// the user's home (local::lib, perlbrew) and the locale need. A name ending in "*" stands for
-// every name that begins with what precedes it.
-inline const QStringList cDefaultPassedEnvironment{
-    QStringLiteral("PERL5LIB"), QStringLiteral("PERL_LOCAL_LIB_ROOT"), QStringLiteral("PERL_MB_OPT"),
-    QStringLiteral("PERL_MM_OPT"), QStringLiteral("HOME"), QStringLiteral("LANG"), QStringLiteral("LC_*"),
-    QStringLiteral("TZ")};
-
 // The request as the HTTP server received it, plus the local end of its connection.
 struct TCgiRequestInfo
 {
@@ -117,7 +109,8 @@ public:
     bool PHPSupport = true;
     QString PHPIniPath;
 
-    // Names of the program's own environment passed on to scripts (see cDefaultPassedEnvironment).
+    // Names of the program's own environment passed on to scripts; a name ending in "*" stands for
+    // every name with that beginning. Default: the setting's default (Settings::CgiPassedEnvironment).
     void SetPassedEnvironment(const QStringList &names);
     QStringList PassedEnvironment() const;
 
@@ -153,7 +146,7 @@ private:
     std::atomic<quint32> m_timeOut{5000};
     mutable QMutex m_lock;
     std::optional<QString> m_server;
-    QStringList m_passedEnvironment = cDefaultPassedEnvironment;
+    QStringList m_passedEnvironment;
     QSet<pid_t> m_groups;
     bool m_closed = false;
 };

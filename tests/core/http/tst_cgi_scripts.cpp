@@ -1,5 +1,6 @@
 #include "http/tvHttpModule.h"
 #include "http/TidCGIRunner2.h"
+#include "settings/TSettingKeys.h"
 
 #include "HttpTestClient.h"
 #include "TestEnv.h"
@@ -224,7 +225,7 @@ print $q->header(-type => 'application/octet-stream', -X_Note => scalar $q->para
     {
         QTest::addColumn<QStringList>("passed");
         QTest::addColumn<int>("status");
-        QTest::newRow("the default names") << cDefaultPassedEnvironment << 200;
+        QTest::newRow("the default names") << Settings::CgiPassedEnvironment.Default() << 200;
         QTest::newRow("PERL5LIB not passed") << QStringList{QStringLiteral("HOME")} << 500;
     }
 
@@ -236,7 +237,7 @@ print $q->header(-type => 'application/octet-stream', -X_Note => scalar $q->para
         m_module->CGIRunner().SetPassedEnvironment(passed);
         const QByteArray target = "/app/mylib.pl?" + QByteArray(QTest::currentDataTag()).toPercentEncoding();
         const Reply reply = HttpTestClient::Request(port(), "GET", target);
-        m_module->CGIRunner().SetPassedEnvironment(cDefaultPassedEnvironment);
+        m_module->CGIRunner().SetPassedEnvironment(Settings::CgiPassedEnvironment.Default());
         qunsetenv("PERL5LIB");
         QCOMPARE(reply.status, status);
         if (status == 200) {
