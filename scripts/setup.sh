@@ -6,7 +6,7 @@ set -euo pipefail
 BUILD_PACKAGES=(qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libqscintilla2-qt6-dev
   libgl-dev libmicrohttpd-dev nettle-dev ninja-build cmake g++ pkg-config ccache)
 TEST_PACKAGES=(qt6-pdf-dev python3-pyftpdlib python3-openssl vsftpd lighttpd wrk ripgrep diffutils grep
-  curl perl procps)
+  curl perl libcgi-pm-perl procps)
 
 missing=()
 for p in "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"; do

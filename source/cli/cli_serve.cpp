@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -21,6 +23,23 @@ int fail(const QString &message)
 {
     std::fprintf(stderr, "ambrix-cli serve: %s\n", qPrintable(message));
     return 2;
+}
+
+// A script's warnings and errors, under the request that caused them:
+//   GET /form.pl?x=1 HTTP/1.1 → 500, 35 ms
+//     Died at /srv/www/form.pl line 12.
+void printScriptErrors(const THttpRequestRecord &record)
+{
+    if (record.StandardError.isEmpty())
+        return;
+    QByteArray text = record.RequestLine() + " \xe2\x86\x92 " + QByteArray::number(record.Status) + ", "
+                      + QByteArray::number(record.DurationMs) + " ms\n";
+    for (const QString &line : record.StandardError)
+        text += "  " + line.toUtf8() + '\n';
+    static QMutex lock; // requests end on threads of their own; their blocks must not interleave
+    QMutexLocker guard(&lock);
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
+    std::fflush(stderr);
 }
 
 int serve(const QStringList &args)
@@ -86,6 +105,7 @@ int serve(const QStringList &args)
     module->Settings().SetPerlMasks(masks);
     module->SetCgiTimeOutMs(timeoutSeconds * 1000);
     module->SetDefaultPort(port);
+    module->SetRequestObserver(&printScriptErrors);
     if (const TResult<void> started = module->RestartServer(true); !started)
         return fail(started.error());
 

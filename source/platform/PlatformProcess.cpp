@@ -35,24 +35,27 @@ std::vector<char *> toCharPointers(const QList<QByteArray> &list)
 } // namespace
 
 SpawnedChild SpawnInOwnGroup(const QByteArray &program, const QList<QByteArray> &argv,
-                             const QList<QByteArray> &env)
+                             const QList<QByteArray> &env, const QByteArray &workingFolder)
 {
     SpawnedChild result;
     // Close-on-exec everywhere: other connection threads spawn at the same time, and a pipe end
     // leaked into another child would keep that child's reader from ever seeing end of file.
     int in[2] = {-1, -1};
     int out[2] = {-1, -1};
-    if (::pipe2(in, O_CLOEXEC) != 0) {
+    int err[2] = {-1, -1};
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
         result.error = errno;
         result.pipeFailed = true;
+        for (int *fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]})
+            closeFd(*fd);
         return result;
     }
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        result.error = errno;
-        result.pipeFailed = true;
-        closeFd(in[0]);
-        closeFd(in[1]);
-        return result;
+    // Relative to the folder the program was started in, whatever folder the child starts in.
+    QByteArray programPath = program;
+    if (!workingFolder.isEmpty() && !programPath.startsWith('/')) {
+        char here[4096];
+        if (::getcwd(here, sizeof here))
+            programPath = QByteArray(here) + '/' + programPath;
     }
 
     posix_spawn_file_actions_t actions;
@@ -62,7 +65,9 @@ SpawnedChild SpawnInOwnGroup(const QByteArray &program, const QList<QByteArray> 
     // dup2 clears close-on-exec on the target, so the child keeps exactly 0, 1 and 2.
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    if (!workingFolder.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.constData());
 
     sigset_t none;
     sigemptyset(&none);
@@ -78,23 +83,26 @@ SpawnedChild SpawnInOwnGroup(const QByteArray &program, const QList<QByteArray> 
     std::vector<char *> args = toCharPointers(argv);
     std::vector<char *> envp = toCharPointers(env);
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, program.constData(), &actions, &attr, args.data(), envp.data());
+    const int rc = ::posix_spawn(&pid, programPath.constData(), &actions, &attr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
 
     closeFd(in[0]);
     closeFd(out[1]);
+    closeFd(err[1]);
     if (rc != 0) {
         result.error = rc;
         closeFd(in[1]);
         closeFd(out[0]);
+        closeFd(err[0]);
         return result;
     }
-    ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
-    ::fcntl(out[0], F_SETFL, ::fcntl(out[0], F_GETFL) | O_NONBLOCK);
+    for (const int fd : {in[1], out[0], err[0]})
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     result.pid = pid;
     result.stdinFd = in[1];
     result.stdoutFd = out[0];
+    result.stderrFd = err[0];
     return result;
 }
 

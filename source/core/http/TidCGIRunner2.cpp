@@ -1,11 +1,15 @@
 #include "TidCGIRunner2.h"
 
 #include "PlatformProcess.h"
+#include "settings/TSettingKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutexLocker>
+#include <QProcessEnvironment>
+
+#include <algorithm>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -74,17 +78,59 @@ QByteArray headerLookup(const TCgiRequestInfo &request, const QByteArray &name)
     return request.Header(bare);
 }
 
+// The environment names a list of the passed-names setting stands for, in the list's order: a
+// name as it is when the program has it, a name ending in "*" every name with that beginning.
+QList<QByteArray> passedNames(const QStringList &listed)
+{
+    QList<QByteArray> names;
+    QByteArrayList all;
+    bool haveAll = false;
+    for (const QString &item : listed) {
+        const QByteArray name = item.trimmed().toLocal8Bit();
+        if (name.isEmpty() || name.contains('='))
+            continue;
+        if (!name.endsWith('*')) {
+            if (qEnvironmentVariableIsSet(name.constData()))
+                names.append(name);
+            continue;
+        }
+        if (!haveAll) {
+            for (const QString &key : QProcessEnvironment::systemEnvironment().keys())
+                all.append(key.toLocal8Bit());
+            std::sort(all.begin(), all.end());
+            haveAll = true;
+        }
+        const QByteArray prefix = name.chopped(1);
+        for (const QByteArray &key : std::as_const(all)) {
+            if (key.startsWith(prefix))
+                names.append(key);
+        }
+    }
+    return names;
+}
+
+// A request header's variable name: "X-Requested-With" gives "HTTP_X_REQUESTED_WITH". Names with
+// anything but letters, digits and "-" give none, so that "X_Forwarded" cannot pose as
+// "X-Forwarded".
+QByteArray headerVariable(const QByteArray &header)
+{
+    if (header.isEmpty())
+        return QByteArray();
+    QByteArray variable = "HTTP_";
+    for (const char c : header) {
+        if (c == '-')
+            variable += '_';
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            variable += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        else
+            return QByteArray();
+    }
+    return variable;
+}
+
 QString normalisedRoot(const QString &documentRoot)
 {
     return QDir::cleanPath(QFileInfo(documentRoot).absoluteFilePath());
-}
-
-QString translatedPath(const QString &documentRoot, const QString &documentPath)
-{
-    QString path = normalisedRoot(documentRoot);
-    if (!documentPath.startsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path + documentPath;
 }
 
 bool isToken(const QByteArray &name)
@@ -131,9 +177,10 @@ QList<QByteArray> headerLines(const QByteArray &block)
     return lines;
 }
 
-// Reads the header lines the way CGI output has always been read here: ": " becomes "=" and the
-// lines are name=value pairs, so a header written without the blank after its colon is not
-// found. Every well-formed line also goes to the client unchanged.
+// Reads the header lines the way CGI output has always been read here for the content type:
+// ": " becomes "=" and the lines are name=value pairs, so a header written without the blank
+// after its colon is not found. Every other well-formed line goes to the client unchanged, except
+// "Status", which sets the status line as every CGI server does.
 void applyHeaderBlock(const QByteArray &block, TCgiResponseInfo &response)
 {
     const QList<QByteArray> lines = headerLines(block);
@@ -146,21 +193,21 @@ void applyHeaderBlock(const QByteArray &block, TCgiResponseInfo &response)
         QByteArray pair = line;
         pair.replace(": ", "=");
         const qsizetype eq = pair.indexOf('=');
-        if (eq > 0) {
-            const QByteArray name = pair.left(eq).toLower();
-            if (name == "content-type" && !haveType) {
-                contentType = pair.mid(eq + 1);
-                haveType = true;
-            } else if (name == "status" && !haveStatus) {
-                status = pair.mid(eq + 1);
-                haveStatus = true;
-            }
+        if (eq > 0 && !haveType && pair.left(eq).toLower() == "content-type") {
+            contentType = pair.mid(eq + 1);
+            haveType = true;
         }
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
         const QByteArray name = line.left(colon);
         const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name.compare("status", Qt::CaseInsensitive) == 0) {
+            if (!haveStatus)
+                status = value;
+            haveStatus = true;
+            continue;
+        }
         if (name.compare("location", Qt::CaseInsensitive) == 0 && !value.isEmpty())
             location = true;
         // Framing is the server's business: the body ends where the connection closes.
@@ -172,9 +219,11 @@ void applyHeaderBlock(const QByteArray &block, TCgiResponseInfo &response)
     response.RawHeaders = lines;
     response.ContentType = contentType;
     bool ok = false;
-    const int code = status.left(3).trimmed().toInt(&ok);
-    response.ResponseNo = (ok && code >= 100 && code <= 999) ? code : 200;
-    if (location)
+    const int code = status.left(3).toInt(&ok);
+    const bool valid = ok && code >= 100 && code <= 999 && (status.size() == 3 || status.at(3) == ' ');
+    response.ResponseNo = valid ? code : 200;
+    // A redirection without a status of its own (or with 200) is a "302 Found", as elsewhere.
+    if (location && (!valid || code == 200))
         response.ResponseNo = 302;
 }
 
@@ -199,14 +248,20 @@ QByteArray htmlEscape(const QByteArray &text)
 constexpr qsizetype cMaxHeaderSearch = 8 * 1024 * 1024;
 constexpr qsizetype cMaxShownOutput = 64 * 1024;
 
-QByteArray noHeaderPage(const QByteArray &output)
+QByteArray noHeaderPage(const QByteArray &output, const QByteArray &errors)
 {
     const bool cut = output.size() > cMaxShownOutput;
-    return "<html><body><h1>Internal Server Error</h1>\n"
-           "<p>The script did not write a header block (header lines followed by a blank line). "
-           "This is what it wrote"
-           + QByteArray(cut ? " (the beginning of it)" : "") + ":</p>\n<pre>"
-           + htmlEscape(output.left(cMaxShownOutput)) + "</pre></body></html>\n";
+    QByteArray page = "<html><body><h1>Internal Server Error</h1>\n"
+                      "<p>The script did not write a header block (header lines followed by a blank line). "
+                      "This is what it wrote"
+                      + QByteArray(cut ? " (the beginning of it)" : "") + ":</p>\n<pre>"
+                      + htmlEscape(output.left(cMaxShownOutput)) + "</pre>\n";
+    if (!errors.isEmpty()) {
+        const bool errorsCut = errors.size() > cMaxShownOutput;
+        page += "<p>Its standard error" + QByteArray(errorsCut ? " (the beginning of it)" : "") + ":</p>\n<pre>"
+                + htmlEscape(errors.left(cMaxShownOutput)) + "</pre>\n";
+    }
+    return page + "</body></html>\n";
 }
 
 void setFailure(TCgiResponseInfo &response, const QByteArray &message, const QByteArray &contentType)
@@ -233,15 +288,24 @@ QByteArray TCgiRequestInfo::Header(const QByteArray &name) const
 
 // ---- one run's child and pipes -------------------------------------------------------------
 
+namespace {
+// Standard error is kept for the request's record and error page; a script that writes more
+// loses the rest rather than the program its memory.
+constexpr qsizetype cMaxStandardError = 256 * 1024;
+} // namespace
+
 struct TCgiOutputStream::Run
 {
     TidCGIRunner2 *runner = nullptr;
     pid_t pid = -1;
     int inFd = -1;
     int outFd = -1;
+    int errFd = -1;
     QByteArray input;
     qsizetype inputWritten = 0;
     QByteArray pending;
+    QByteArray errors;
+    qint64 errorsDropped = 0;
     qint64 deadline = 0;
     bool eof = false;
     bool finished = false;
@@ -257,9 +321,31 @@ struct TCgiOutputStream::Run
         inFd = -1;
     }
 
+    // Takes what standard error holds now, without waiting; closes it at its end.
+    void readErrors()
+    {
+        while (errFd >= 0) {
+            char buffer[16384];
+            const ssize_t n = ::read(errFd, buffer, sizeof buffer);
+            if (n > 0) {
+                const qsizetype room = std::max<qsizetype>(0, cMaxStandardError - errors.size());
+                errors.append(buffer, std::min<qsizetype>(room, n));
+                errorsDropped += n - std::min<qsizetype>(room, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 || errno != EAGAIN) {
+                ::close(errFd);
+                errFd = -1;
+            }
+            return;
+        }
+    }
+
     // Feeds the child's input and collects its output until something arrives, the output ends
-    // or the deadline passes. Writing and reading share one wait, so a child that never reads
-    // its input cannot hold the run past the deadline.
+    // or the deadline passes; standard error is collected on the way. Writing and reading share
+    // one wait, so a child that never reads its input cannot hold the run past the deadline.
     Pump pump(QByteArray &sink)
     {
         if (inFd >= 0 && inputWritten >= input.size())
@@ -268,9 +354,13 @@ struct TCgiOutputStream::Run
             const qint64 left = deadline - PlatformProcess::MonotonicMs();
             if (left <= 0)
                 return Pump::TimeOut;
-            pollfd fds[2];
+            pollfd fds[3];
             int count = 0;
             fds[count++] = pollfd{outFd, POLLIN, 0};
+            const int errAt = errFd >= 0 ? count : -1;
+            if (errFd >= 0)
+                fds[count++] = pollfd{errFd, POLLIN, 0};
+            const int inAt = inFd >= 0 ? count : -1;
             if (inFd >= 0)
                 fds[count++] = pollfd{inFd, POLLOUT, 0};
             const int r = ::poll(fds, count, static_cast<int>(std::min<qint64>(left, 1000)));
@@ -278,7 +368,9 @@ struct TCgiOutputStream::Run
                 return Pump::TimeOut;
             if (r <= 0)
                 continue;
-            if (count == 2 && fds[1].revents != 0) {
+            if (errAt >= 0 && fds[errAt].revents != 0)
+                readErrors();
+            if (inAt >= 0 && fds[inAt].revents != 0) {
                 const ssize_t n = ::write(inFd, input.constData() + inputWritten,
                                           static_cast<size_t>(input.size() - inputWritten));
                 if (n > 0)
@@ -309,9 +401,30 @@ struct TCgiOutputStream::Run
         return Pump::End;
     }
 
+    // Waits until the child has ended or the deadline passes, taking its standard error meanwhile
+    // so that a child with much to say there cannot block on a full pipe. True when it ended.
+    bool waitForExit()
+    {
+        for (;;) {
+            if (PlatformProcess::WaitForExit(pid, 0, false))
+                return true;
+            const qint64 left = deadline - PlatformProcess::MonotonicMs();
+            if (left <= 0)
+                return false;
+            if (errFd >= 0) {
+                pollfd fd{errFd, POLLIN, 0};
+                if (::poll(&fd, 1, static_cast<int>(std::min<qint64>(left, 20))) > 0)
+                    readErrors();
+            } else if (PlatformProcess::WaitForExit(pid, static_cast<int>(std::min<qint64>(left, 1000)), false)) {
+                return true;
+            }
+        }
+    }
+
     // Closes the pipes and reaps the child. A child still running is given until the deadline
-    // (none when killNow) and then killed together with its process group. True when it had to
-    // be killed at the deadline.
+    // (none when killNow) and then killed together with its process group. What the child wrote
+    // to standard error before it ended is kept; a process it left behind that still holds the
+    // pipe is not waited for. True when it had to be killed at the deadline.
     bool finish(bool killNow)
     {
         if (finished)
@@ -326,18 +439,25 @@ struct TCgiOutputStream::Run
             if (killNow) {
                 PlatformProcess::KillGroup(pid);
                 PlatformProcess::WaitForExit(pid, -1, false);
-            } else {
-                const qint64 left = std::max<qint64>(0, deadline - PlatformProcess::MonotonicMs());
-                if (!PlatformProcess::WaitForExit(pid, static_cast<int>(left), false)) {
-                    timedOut = true;
-                    PlatformProcess::KillGroup(pid);
-                    PlatformProcess::WaitForExit(pid, -1, false);
-                }
+            } else if (!waitForExit()) {
+                timedOut = true;
+                PlatformProcess::KillGroup(pid);
+                PlatformProcess::WaitForExit(pid, -1, false);
             }
             // The zombie keeps the group id reserved until the group is out of the registry.
             runner->unregisterGroup(pid);
             PlatformProcess::ReapChild(pid);
             pid = -1;
+        }
+        readErrors();
+        if (errFd >= 0)
+            ::close(errFd);
+        errFd = -1;
+        if (errorsDropped > 0) {
+            if (!errors.endsWith('\n'))
+                errors += '\n';
+            errors += "[" + QByteArray::number(errorsDropped) + " more bytes of standard error left out]\n";
+            errorsDropped = 0;
         }
         runner->finishRun();
         return timedOut;
@@ -348,9 +468,24 @@ TCgiOutputStream::TCgiOutputStream(std::unique_ptr<Run> run) : m_run(std::move(r
 
 TCgiOutputStream::~TCgiOutputStream()
 {
+    Close();
+}
+
+void TCgiOutputStream::Close()
+{
     // Ended before the script's output did (the client went away, or the server stops).
     if (m_run && !m_run->finished)
         m_run->finish(!m_run->eof);
+}
+
+bool TCgiOutputStream::Ended() const
+{
+    return m_run->finished;
+}
+
+QByteArray TCgiOutputStream::StandardError() const
+{
+    return m_run->errors;
 }
 
 qint64 TCgiOutputStream::Read(char *buffer, qint64 max)
@@ -391,7 +526,7 @@ QByteArray TCgiOutputStream::ReadAll()
 
 // ---- the runner ----------------------------------------------------------------------------
 
-TidCGIRunner2::TidCGIRunner2()
+TidCGIRunner2::TidCGIRunner2() : m_passedEnvironment(Settings::CgiPassedEnvironment.Default())
 {
     PlatformProcess::IgnoreBrokenPipes();
 }
@@ -419,15 +554,31 @@ QString TidCGIRunner2::ScriptName(const QString &documentPath)
     return p < 0 ? documentPath : documentPath.left(p + 4);
 }
 
+void TidCGIRunner2::SetPassedEnvironment(const QStringList &names)
+{
+    QMutexLocker guard(&m_lock);
+    m_passedEnvironment = names;
+}
+
+QStringList TidCGIRunner2::PassedEnvironment() const
+{
+    QMutexLocker guard(&m_lock);
+    return m_passedEnvironment;
+}
+
 QList<QByteArray> TidCGIRunner2::BuildEnvironment(const QString &AFileName, const TCgiRequestInfo &request,
                                                   const QString &ADocumentRoot, const QString &APathInfo) const
 {
     QList<QByteArray> env;
-    auto add = [&env](const char *name, const QByteArray &value) { env.append(QByteArray(name) + '=' + value); };
+    QSet<QByteArray> given;
+    auto add = [&env, &given](const QByteArray &name, const QByteArray &value) {
+        env.append(name + '=' + value);
+        given.insert(name);
+    };
     const std::optional<QString> server = Server();
     const QByteArray scriptName = u8(ScriptName(request.Document));
     const QByteArray document = u8(request.Document);
-    const QByteArray fullPath = u8(translatedPath(ADocumentRoot, request.Document));
+    const QByteArray scriptFile = u8(request.ScriptFile);
 
     if (server)
         add("SERVER_SOFTWARE", u8(*server));
@@ -458,11 +609,12 @@ QList<QByteArray> TidCGIRunner2::BuildEnvironment(const QString &AFileName, cons
             add(name, qgetenv(name));
     }
     add("PATH", qgetenv("PATH"));
+    // Without extra path, PATH_INFO is the document path; with it, the extra path, and
+    // PATH_TRANSLATED where that lies under the document root.
     add("PATH_INFO", APathInfo.isEmpty() ? document : u8(APathInfo));
-    add("REQUEST_URI", document);
-    add("PATH_TRANSLATED", fullPath);
-    add("SCRIPT_FILENAME",
-        AFileName.compare(request.Document, Qt::CaseInsensitive) == 0 ? u8(AFileName) : fullPath);
+    add("REQUEST_URI", document + u8(APathInfo));
+    add("PATH_TRANSLATED", APathInfo.isEmpty() ? scriptFile : u8(normalisedRoot(ADocumentRoot) + APathInfo));
+    add("SCRIPT_FILENAME", AFileName.compare(request.Document, Qt::CaseInsensitive) == 0 ? u8(AFileName) : scriptFile);
     static const char *const lookups[] = {
         "DATE", "CACHE_CONTROL", "ACCEPT", "FROM", "HOST", "IF-MODIFIED-SINCE", "REFERER",
         "CONTENT-ENCODING", "CONTENT-VERSION", "DERIVED-FROM", "EXPIRES", "TITLE", "CONNECTION",
@@ -470,13 +622,38 @@ QList<QByteArray> TidCGIRunner2::BuildEnvironment(const QString &AFileName, cons
     for (const char *name : lookups) {
         QByteArray variable = QByteArray("HTTP_") + name;
         variable.replace('-', '_');
-        add(variable.constData(), headerLookup(request, name));
+        add(variable, headerLookup(request, name));
     }
     add("HTTP_USER_AGENT", request.Header("User-Agent"));
     add("HTTP_COOKIE", request.Header("cookie"));
     add("SERVER_ADDR", u8(request.LocalIP));
     add("DOCUMENT_ROOT", u8(ADocumentRoot));
     add("SERVER_ADMIN", u8(ServerAdmin));
+
+    // The user's own Perl set-up; a name the entries above already give keeps their value.
+    for (const QByteArray &name : passedNames(PassedEnvironment())) {
+        if (!given.contains(name))
+            add(name, qgetenv(name.constData()));
+    }
+
+    // Every other request header, in the order of first appearance; repeated ones joined as one.
+    // "Proxy" never: a script's HTTP client would take it for HTTP_PROXY.
+    QList<QByteArray> extraNames;
+    QHash<QByteArray, QByteArray> extraValues;
+    for (const auto &[name, value] : request.RawHeaders) {
+        const QByteArray variable = headerVariable(name);
+        if (variable.isEmpty() || variable == "HTTP_PROXY" || given.contains(variable))
+            continue;
+        auto it = extraValues.find(variable);
+        if (it == extraValues.end()) {
+            extraNames.append(variable);
+            extraValues.insert(variable, value);
+        } else {
+            it.value() += ", " + value;
+        }
+    }
+    for (const QByteArray &variable : std::as_const(extraNames))
+        add(variable, extraValues.value(variable));
     return env;
 }
 
@@ -486,20 +663,27 @@ int TidCGIRunner2::Execute(const QString &AFileName, const TCgiRequestInfo &AReq
 {
     if (BeforeExecute)
         BeforeExecute(this);
+    if (ARequestInfo.ScriptFile.isEmpty()) { // nothing was approved to run
+        setFailure(AResponseInfo, ErrorMsg, "text/html");
+        finishRun();
+        return static_cast<int>(AResponseInfo.ContentLength);
+    }
     const QList<QByteArray> env = BuildEnvironment(AFileName, ARequestInfo, ADocumentRoot, APathInfo);
-    const QByteArray fullPath = u8(translatedPath(ADocumentRoot, ARequestInfo.Document));
+    // The very file that was approved runs, in its own folder, as every CGI server runs scripts.
+    const QByteArray scriptFile = u8(ARequestInfo.ScriptFile);
+    const QByteArray folder = u8(QFileInfo(ARequestInfo.ScriptFile).absolutePath());
 
     QByteArray program;
     QList<QByteArray> argv;
     if (ARequestInfo.Document.toUpper().contains(QLatin1String(".EXE"))) {
-        program = fullPath; // the requested program runs directly, without the interpreter
-        argv = {fullPath};
+        program = scriptFile; // the requested program runs directly, without the interpreter
+        argv = {scriptFile};
     } else {
         program = u8(AFileName);
-        argv = {program, fullPath};
+        argv = {program, scriptFile};
     }
 
-    const PlatformProcess::SpawnedChild child = PlatformProcess::SpawnInOwnGroup(program, argv, env);
+    const PlatformProcess::SpawnedChild child = PlatformProcess::SpawnInOwnGroup(program, argv, env, folder);
     if (child.pipeFailed) {
         // Nothing was started, so the run ends without its closing event.
         setFailure(AResponseInfo, QByteArray(std::strerror(child.error)), "text/plain");
@@ -516,6 +700,7 @@ int TidCGIRunner2::Execute(const QString &AFileName, const TCgiRequestInfo &AReq
     run->pid = child.pid;
     run->inFd = child.stdinFd;
     run->outFd = child.stdoutFd;
+    run->errFd = child.stderrFd;
     run->input = ARequestInfo.UnparsedParams;
     run->deadline = PlatformProcess::MonotonicMs() + TimeOut();
     if (!registerGroup(child.pid)) { // the server is stopping
@@ -531,6 +716,7 @@ int TidCGIRunner2::Execute(const QString &AFileName, const TCgiRequestInfo &AReq
         if (result == TCgiOutputStream::Run::Pump::TimeOut) {
             run->finish(true);
             setFailure(AResponseInfo, TimeOutMsg, "text/html");
+            AResponseInfo.StandardError = run->errors;
             return static_cast<int>(AResponseInfo.ContentLength);
         }
         qsizetype headerEnd = 0;
@@ -545,7 +731,8 @@ int TidCGIRunner2::Execute(const QString &AFileName, const TCgiRequestInfo &AReq
         }
         if (output.size() > cMaxHeaderSearch) {
             run->finish(true);
-            setFailure(AResponseInfo, noHeaderPage(output), "text/html");
+            setFailure(AResponseInfo, noHeaderPage(output, run->errors), "text/html");
+            AResponseInfo.StandardError = run->errors;
             return static_cast<int>(AResponseInfo.ContentLength);
         }
         if (result == TCgiOutputStream::Run::Pump::End) {
@@ -553,7 +740,8 @@ int TidCGIRunner2::Execute(const QString &AFileName, const TCgiRequestInfo &AReq
             if (killed)
                 setFailure(AResponseInfo, TimeOutMsg, "text/html");
             else
-                setFailure(AResponseInfo, noHeaderPage(output), "text/html");
+                setFailure(AResponseInfo, noHeaderPage(output, run->errors), "text/html");
+            AResponseInfo.StandardError = run->errors;
             return static_cast<int>(AResponseInfo.ContentLength);
         }
     }

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -21,7 +22,10 @@ class TidCGIRunner2;
 // The request as the HTTP server received it, plus the local end of its connection.
 struct TCgiRequestInfo
 {
-    QString Document;           // percent-decoded path without the query
+    QString Document;           // percent-decoded path of the script without the query and extra path
+    // The file to run, exactly as the server approved it: its real path (no "..", no symbolic
+    // link), the one that SCRIPT_FILENAME names. Nothing runs without it.
+    QString ScriptFile;
     QString Command;            // method, upper case
     QString Version;            // protocol token of the request line, e.g. HTTP/1.1
     QString Host;               // Host header as sent
@@ -50,6 +54,13 @@ public:
     QByteArray ReadAll(); // until the end (tests and small bodies)
     bool TimedOut() const { return m_timedOut; }
 
+    // Ends the run now if its output has not ended yet (as the destructor does); afterwards
+    // StandardError is complete.
+    void Close();
+    bool Ended() const;
+    // What the script wrote to its standard error so far; all of it once Ended.
+    QByteArray StandardError() const;
+
 private:
     friend class TidCGIRunner2;
     struct Run;
@@ -66,8 +77,11 @@ struct TCgiResponseInfo
     QByteArray ContentText;        // failure pages; for a script run, the body follows in Body
     qint64 ContentLength = -1;
     QList<QByteArray> RawHeaders;  // the script's header lines as written
-    QList<QPair<QByteArray, QByteArray>> CustomHeaders; // the well-formed ones, sent in order
+    QList<QPair<QByteArray, QByteArray>> CustomHeaders; // the well-formed ones, sent in order; never "Status"
     std::unique_ptr<TCgiOutputStream> Body;
+    // The script's standard error when the run ended inside Execute (no Body); with a Body, the
+    // stream carries it.
+    QByteArray StandardError;
 };
 
 // Runs one CGI/1.1 request through an interpreter (or a requested ".exe" program) in a child
@@ -95,13 +109,22 @@ public:
     bool PHPSupport = true;
     QString PHPIniPath;
 
-    // Fills the response. With a complete header block the body is left in AResponseInfo.Body to
-    // be sent as the script writes it. Returns the content length (-1 when left open).
+    // Names of the program's own environment passed on to scripts; a name ending in "*" stands for
+    // every name with that beginning. Default: the setting's default (Settings::CgiPassedEnvironment).
+    void SetPassedEnvironment(const QStringList &names);
+    QStringList PassedEnvironment() const;
+
+    // Runs ARequestInfo.ScriptFile in its own folder and fills the response. With a complete
+    // header block the body is left in AResponseInfo.Body to be sent as the script writes it.
+    // APathInfo is the extra path after the script's name ("/users/42"), empty when there is
+    // none. Returns the content length (-1 when left open).
     virtual int Execute(const QString &AFileName, const TCgiRequestInfo &ARequestInfo,
                         TCgiResponseInfo &AResponseInfo, const QString &ADocumentRoot,
                         const QString &APathInfo);
 
-    // Builds the child's environment, one "NAME=value" entry per item, in the CGI order.
+    // Builds the child's environment, one "NAME=value" entry per item, in the CGI order; then the
+    // passed names of the program's own environment; then every other request header as
+    // HTTP_NAME, except Proxy.
     QList<QByteArray> BuildEnvironment(const QString &AFileName, const TCgiRequestInfo &ARequestInfo,
                                        const QString &ADocumentRoot, const QString &APathInfo) const;
 
@@ -123,6 +146,7 @@ private:
     std::atomic<quint32> m_timeOut{5000};
     mutable QMutex m_lock;
     std::optional<QString> m_server;
+    QStringList m_passedEnvironment;
     QSet<pid_t> m_groups;
     bool m_closed = false;
 };

@@ -8,6 +8,7 @@
 #include "util/TStringUtils.h"
 #include "util/tvPaths.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -82,21 +83,47 @@ MHD_Result collectHeader(void *cls, MHD_ValueKind, const char *key, const char *
     return MHD_YES;
 }
 
-ssize_t readScriptBody(void *cls, uint64_t, char *buffer, size_t max)
-{
-    auto *stream = static_cast<TCgiOutputStream *>(cls);
-    const qint64 n = stream->Read(buffer, static_cast<qint64>(max));
-    if (n > 0)
-        return static_cast<ssize_t>(n);
-    return n == 0 ? MHD_CONTENT_READER_END_OF_STREAM : MHD_CONTENT_READER_END_WITH_ERROR;
-}
-
-void freeScriptBody(void *cls)
-{
-    delete static_cast<TCgiOutputStream *>(cls);
-}
-
 } // namespace
+
+QStringList StandardErrorLines(const QByteArray &text)
+{
+    QStringList lines;
+    if (text.isEmpty())
+        return lines;
+    QByteArray all = text;
+    if (all.endsWith('\n'))
+        all.chop(1);
+    for (QByteArray line : all.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines.append(QString::fromUtf8(line));
+    }
+    return lines;
+}
+
+QString THttpRequestRecord::Summary() const
+{
+    return QStringLiteral("%1 %2 \u2192 %3, %4 ms")
+        .arg(QString::fromLatin1(Method), QString::fromUtf8(Target))
+        .arg(Status)
+        .arg(DurationMs);
+}
+
+// The record of one request while it is answered. Held by the request's context and, for a
+// script, by its body; the record goes out when the last of them lets go, so it holds both the
+// status and all of the script's standard error, whichever the library finishes first.
+struct THttpModule::RequestTrace
+{
+    const THttpModule *module = nullptr;
+    THttpRequestRecord record;
+    QElapsedTimer clock;
+
+    ~RequestTrace()
+    {
+        record.DurationMs = clock.elapsed();
+        module->requestDone(record);
+    }
+};
 
 struct THttpModule::RequestContext
 {
@@ -104,10 +131,37 @@ struct THttpModule::RequestContext
     QByteArray body;
     bool started = false;
     bool tooLarge = false;
+    std::shared_ptr<RequestTrace> trace;
 };
 
 struct THttpModuleGlue
 {
+    // A script's body on its way to the client, with the record it reports to.
+    struct ScriptBody
+    {
+        std::unique_ptr<TCgiOutputStream> stream;
+        std::shared_ptr<THttpModule::RequestTrace> trace;
+    };
+
+    static ssize_t readScriptBody(void *cls, uint64_t, char *buffer, size_t max)
+    {
+        auto *body = static_cast<ScriptBody *>(cls);
+        const qint64 n = body->stream->Read(buffer, static_cast<qint64>(max));
+        if (n > 0) {
+            body->trace->record.BytesSent += n;
+            return static_cast<ssize_t>(n);
+        }
+        return n == 0 ? MHD_CONTENT_READER_END_OF_STREAM : MHD_CONTENT_READER_END_WITH_ERROR;
+    }
+
+    static void freeScriptBody(void *cls)
+    {
+        auto *body = static_cast<ScriptBody *>(cls);
+        body->stream->Close();
+        body->trace->record.StandardError = StandardErrorLines(body->stream->StandardError());
+        delete body;
+    }
+
     // Called before the library parses the request target: the only place that sees it raw,
     // query included.
     static void *uriLog(void *, const char *uri, MHD_Connection *)
@@ -130,11 +184,20 @@ struct THttpModuleGlue
         }
         if (!context->started) {
             context->started = true;
+            auto trace = std::make_shared<THttpModule::RequestTrace>();
+            trace->clock.start();
+            trace->module = module;
+            trace->record.Started = QDateTime::currentDateTime();
+            trace->record.Method = QByteArray(method);
+            trace->record.Target = context->rawUri;
+            trace->record.Version = QByteArray(version);
+            MHD_get_connection_values(connection, MHD_HEADER_KIND, &collectHeader, &trace->record.Headers);
+            context->trace = std::move(trace);
             const QByteArray verb = QByteArray(method).toUpper();
             if (verb != "GET" && verb != "POST" && verb != "HEAD")
-                return queueBuffer(connection, MHD_HTTP_METHOD_NOT_ALLOWED,
-                                   "<html><body><h1>Method Not Allowed</h1></body></html>", "text/html",
-                                   "GET, POST, HEAD");
+                return answer(*context, connection, MHD_HTTP_METHOD_NOT_ALLOWED,
+                              "<html><body><h1>Method Not Allowed</h1></body></html>", "text/html",
+                              "GET, POST, HEAD");
             return MHD_YES; // the body, if any, comes in the next calls
         }
         if (*uploadDataSize != 0) {
@@ -146,8 +209,9 @@ struct THttpModuleGlue
             return MHD_YES;
         }
         if (context->tooLarge)
-            return queueBuffer(connection, MHD_HTTP_CONTENT_TOO_LARGE,
-                               "<html><body><h1>Request Entity Too Large</h1></body></html>", "text/html");
+            return answer(*context, connection, MHD_HTTP_CONTENT_TOO_LARGE,
+                          "<html><body><h1>Request Entity Too Large</h1></body></html>", "text/html");
+        context->trace->record.Body = context->body;
         // An error while answering goes to the error report; the client gets a server error and
         // the server goes on.
         try {
@@ -156,9 +220,19 @@ struct THttpModuleGlue
             throw;
         } catch (...) {
             TWorkerErrors::ReportCurrent(QStringLiteral("HTTP connection"));
-            return queueBuffer(connection, MHD_HTTP_INTERNAL_SERVER_ERROR,
-                               "<html><body><h1>Internal Server Error</h1></body></html>", "text/html");
+            return answer(*context, connection, MHD_HTTP_INTERNAL_SERVER_ERROR,
+                          "<html><body><h1>Internal Server Error</h1></body></html>", "text/html");
         }
+    }
+
+    // Queues a page of the server's own and notes it in the request's record.
+    static MHD_Result answer(THttpModule::RequestContext &context, MHD_Connection *connection, unsigned int status,
+                             const QByteArray &body, const QByteArray &contentType, const char *allow = nullptr)
+    {
+        context.trace->record.Status = static_cast<int>(status);
+        if (context.trace->record.Method.toUpper() != "HEAD")
+            context.trace->record.BytesSent = body.size();
+        return queueBuffer(connection, status, body, contentType, allow);
     }
 
     static void completed(void *, MHD_Connection *, void **slot, MHD_RequestTerminationCode)
@@ -235,6 +309,24 @@ void THttpModule::SetDataFolder(const QString &folder)
     m_dataFolder = folder;
     if (!m_dataFolder.isEmpty() && !m_dataFolder.endsWith(QLatin1Char('/')))
         m_dataFolder += QLatin1Char('/');
+}
+
+void THttpModule::SetRequestObserver(TRequestObserver observer)
+{
+    auto shared = observer ? std::make_shared<const TRequestObserver>(std::move(observer)) : nullptr;
+    QMutexLocker guard(&m_observerLock);
+    m_observer = std::move(shared);
+}
+
+void THttpModule::requestDone(const THttpRequestRecord &record) const
+{
+    std::shared_ptr<const TRequestObserver> observer;
+    {
+        QMutexLocker guard(&m_observerLock);
+        observer = m_observer;
+    }
+    if (observer)
+        (*observer)(record);
 }
 
 QString THttpModule::dataFolder() const
@@ -321,25 +413,37 @@ int THttpModule::HttpServerCommandGet(MHD_Connection *connection, RequestContext
     const QString documentPath =
         QString::fromUtf8(QByteArray::fromPercentEncoding(question < 0 ? target : target.left(question)));
 
+    THttpRequestRecord &record = context.trace->record;
+    const auto answer = [&](unsigned int status, const QByteArray &body, const QByteArray &contentType) {
+        return THttpModuleGlue::answer(context, connection, status, body, contentType);
+    };
+    const auto denied = [&] {
+        return answer(MHD_HTTP_FORBIDDEN,
+                      pageFile("accessdenied.html", "<html><body><h1>Access denied</h1></body></html>"), "text/html");
+    };
+
+    // Resolved once: the file approved here is the file served or run, and no other path to it.
     const TResolvedRequestPath resolved =
         ResolveRequestPath(settings.DocumentRoot, documentPath, settings.IndexFiles);
     if (!resolved.Found)
-        return queueBuffer(connection, MHD_HTTP_FORBIDDEN,
-                           pageFile("accessdenied.html", "<html><body><h1>Access denied</h1></body></html>"),
-                           "text/html");
+        return denied();
+    const bool isScript = TStringUtils::MatchesMaskList(resolved.DocumentPath, settings.PerlMasks);
+    // Extra path after a file's name is for scripts only; a page with it does not exist.
+    if (!resolved.PathInfo.isEmpty() && !isScript)
+        return denied();
 
     const bool isHead = verb == "HEAD";
-    if (!isHead && TStringUtils::MatchesMaskList(resolved.DocumentPath, settings.PerlMasks)) {
+    if (!isHead && isScript) {
         if (!QFileInfo(settings.InterpreterPath).isFile())
-            return queueBuffer(connection, MHD_HTTP_OK,
-                               pageFile("notfound.html", "<html><body><h1>Perl not found</h1></body></html>"),
-                               "text/html");
+            return answer(MHD_HTTP_OK, pageFile("notfound.html", "<html><body><h1>Perl not found</h1></body></html>"),
+                          "text/html");
 
         TCgiRequestInfo request;
         request.Document = resolved.DocumentPath;
+        request.ScriptFile = resolved.FilePath;
         request.Command = QString::fromLatin1(verb);
         request.Version = QString::fromLatin1(version);
-        MHD_get_connection_values(connection, MHD_HEADER_KIND, &collectHeader, &request.RawHeaders);
+        request.RawHeaders = record.Headers;
         request.Host = QString::fromUtf8(request.Header("Host"));
         if (const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
             request.RemoteIP = addressText(info->client_addr);
@@ -356,8 +460,9 @@ int THttpModule::HttpServerCommandGet(MHD_Connection *connection, RequestContext
         else
             request.UnparsedParams = query;
 
+        record.ScriptFile = resolved.FilePath;
         TCgiResponseInfo reply;
-        m_runner->Execute(settings.InterpreterPath, request, reply, settings.DocumentRoot, QString());
+        m_runner->Execute(settings.InterpreterPath, request, reply, settings.DocumentRoot, resolved.PathInfo);
 
         MHD_Response *response = nullptr;
         bool scriptLength = false;
@@ -367,14 +472,16 @@ int THttpModule::HttpServerCommandGet(MHD_Connection *connection, RequestContext
             scriptType = scriptType || name.compare("content-type", Qt::CaseInsensitive) == 0;
         }
         if (reply.Body) {
-            TCgiOutputStream *stream = reply.Body.release();
-            response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 32 * 1024, &readScriptBody, stream,
-                                                         &freeScriptBody);
+            auto *body = new THttpModuleGlue::ScriptBody{std::move(reply.Body), context.trace};
+            response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 32 * 1024, &THttpModuleGlue::readScriptBody,
+                                                         body, &THttpModuleGlue::freeScriptBody);
             if (!response) {
-                delete stream;
+                THttpModuleGlue::freeScriptBody(body);
                 return MHD_NO;
             }
         } else {
+            record.StandardError = StandardErrorLines(reply.StandardError);
+            record.BytesSent = reply.ContentText.size();
             response = MHD_create_response_from_buffer(static_cast<size_t>(reply.ContentText.size()),
                                                        const_cast<char *>(reply.ContentText.constData()),
                                                        MHD_RESPMEM_MUST_COPY);
@@ -387,6 +494,7 @@ int THttpModule::HttpServerCommandGet(MHD_Connection *connection, RequestContext
             MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.ContentType.constData());
         for (const auto &[name, value] : reply.CustomHeaders)
             MHD_add_response_header(response, name.constData(), value.constData());
+        record.Status = reply.ResponseNo;
         const MHD_Result result = MHD_queue_response(connection, static_cast<unsigned int>(reply.ResponseNo), response);
         MHD_destroy_response(response);
         return result;
@@ -398,9 +506,7 @@ int THttpModule::HttpServerCommandGet(MHD_Connection *connection, RequestContext
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         if (fd >= 0)
             ::close(fd);
-        return queueBuffer(connection, MHD_HTTP_FORBIDDEN,
-                           pageFile("accessdenied.html", "<html><body><h1>Access denied</h1></body></html>"),
-                           "text/html");
+        return denied();
     }
     MHD_Response *response = MHD_create_response_from_fd64(static_cast<uint64_t>(info.st_size), fd);
     if (!response) {
@@ -409,6 +515,8 @@ int THttpModule::HttpServerCommandGet(MHD_Connection *connection, RequestContext
     }
     prepareResponse(response);
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, MimeTypeForPath(resolved.FilePath).constData());
+    record.Status = MHD_HTTP_OK;
+    record.BytesSent = isHead ? 0 : static_cast<qint64>(info.st_size);
     const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, response);
     MHD_destroy_response(response);
     return result;

@@ -5,9 +5,14 @@
 #include "settings/IHttpServerControl.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 struct MHD_Daemon;
@@ -17,6 +22,31 @@ class TidCGIRunner2;
 inline constexpr const char *cServerSoftware = "Tolvane+HTTP Server";
 inline constexpr quint16 cDefaultHttpPort = 8080;
 inline constexpr int cPortAttempts = 100;
+
+// One request the server answered, as it is known once the answer has been sent (or given up).
+struct THttpRequestRecord
+{
+    QDateTime Started;   // when the request arrived (local time)
+    QByteArray Method;   // as sent, e.g. "GET"
+    QByteArray Target;   // as sent: path and query, percent-encoding kept
+    QByteArray Version;  // e.g. "HTTP/1.1"
+    QList<QPair<QByteArray, QByteArray>> Headers; // the request's headers, in order
+    QByteArray Body;     // the request's body (empty when there was none or it was refused)
+    int Status = 0;      // the status code sent
+    qint64 DurationMs = 0; // from the request's arrival to the end of the answer
+    qint64 BytesSent = 0;  // body bytes handed to the connection
+    QString ScriptFile;    // the script that ran (its real path); empty when no script ran
+    // What the script wrote to its standard error, one entry per line, line ends removed. Perl's
+    // messages keep their "at FILE line N." ending, with FILE the full path of the script.
+    QStringList StandardError;
+
+    QByteArray RequestLine() const { return Method + ' ' + Target + ' ' + Version; }
+    // "GET /form.pl → 500, 35 ms"
+    QString Summary() const;
+};
+
+// The lines of a script's standard error: split at line ends ("\n", "\r\n"), read as UTF-8.
+QStringList StandardErrorLines(const QByteArray &text);
 
 // The internal HTTP server: serves the document root on 127.0.0.1 only, runs documents that
 // match the Perl masks through the CGI runner and sends every other file unchanged. One thread
@@ -50,9 +80,19 @@ public:
     // Folder of "accessdenied.html" and "notfound.html" (default: the DataFolder).
     void SetDataFolder(const QString &folder);
 
+    // Called once for every request the server answered, when its answer is complete, with the
+    // request's record. Called on the request's connection thread, several at once, and also
+    // while the server stops (a stop waits for these calls): it must be quick and must not call
+    // back into this module. A window hands the record to its own thread (queued call). An empty
+    // function ends the calls; setting it waits for no call in progress.
+    using TRequestObserver = std::function<void(const THttpRequestRecord &record)>;
+    void SetRequestObserver(TRequestObserver observer);
+
 private:
     friend struct THttpModuleGlue; // the library's callbacks
     struct RequestContext;
+    struct RequestTrace;
+    void requestDone(const THttpRequestRecord &record) const;
     // Answers one request on its connection thread; returns the library's result code.
     int HttpServerCommandGet(MHD_Connection *connection, RequestContext &context, const char *method,
                              const char *version);
@@ -68,6 +108,8 @@ private:
     quint16 m_defaultPort = cDefaultHttpPort;
     mutable QMutex m_folderLock;
     QString m_dataFolder;
+    mutable QMutex m_observerLock;
+    std::shared_ptr<const TRequestObserver> m_observer;
     THttpSettings m_settings;
     std::unique_ptr<TidCGIRunner2> m_runner;
 };

@@ -1,5 +1,6 @@
 #include "run/tvActiveProject.h"
 
+#include "http/TidCGIRunner2.h"
 #include "http/tvHttpModule.h"
 #include "run/tvSyntaxCheck.h"
 #include "settings/tvConfiguration.h"
@@ -110,6 +111,7 @@ void TActiveProject::UpdateServerSettings()
                                ? QString::fromLatin1(cDefaultIndexFiles).split(QLatin1Char(','))
                                : configuration.IndexFiles);
     settings.SetPerlMasks(configuration.PerlFileMasks());
+    m_server->CGIRunner().SetPassedEnvironment(configuration.CgiPassedEnvironment);
 }
 
 TActiveProject &GetActiveProject()

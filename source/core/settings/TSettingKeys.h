@@ -75,6 +75,14 @@ inline const auto &DocumentPath = Declare<QString>(cHttpServer, cDocumentPath, +
 inline const auto &AccessLog = Declare<QString>(cHttpServer, cAccessLog, QString());
 inline const auto &ErrorLog = Declare<QString>(cHttpServer, cErrorLog, QString());
 inline const auto &CgiTimeOut = Declare<int>(cHttpServer, cTimeOut, 30); // seconds
+// The names of Ambrix's own environment that CGI scripts get: by default what a Perl installed in
+// the user's home (local::lib, perlbrew) and the locale need. A name ending in "*" stands for every
+// name that begins with what precedes it.
+inline const auto &CgiPassedEnvironment = Declare<QStringList>(
+    ConstName(cHttpServer), QStringLiteral("PassedEnvironment"),
+    QStringList{QStringLiteral("PERL5LIB"), QStringLiteral("PERL_LOCAL_LIB_ROOT"), QStringLiteral("PERL_MB_OPT"),
+                QStringLiteral("PERL_MM_OPT"), QStringLiteral("HOME"), QStringLiteral("LANG"), QStringLiteral("LC_*"),
+                QStringLiteral("TZ")});
 inline const auto &Cgi = Declare<QString>(cEnvironment, cCgi, QString());
 inline const auto &SyntaxChecking = Declare<int>(cEnvironment, cSyntaxChecking, 2);
 

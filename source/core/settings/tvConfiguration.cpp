@@ -108,6 +108,7 @@ const QList<TConfiguration::Setting> &TConfiguration::Table()
         Setting{&Settings::CgiTimeOut,
                 [](C &c, const TIniFileEx &ini) { c.SetCgiTimeOut(secondsToMs(Settings::CgiTimeOut.Read(ini))); },
                 [](C &c, TIniFileEx &ini) { Settings::CgiTimeOut.Write(ini, c.CgiTimeOut() / 1000); }},
+        member(Settings::CgiPassedEnvironment, &C::CgiPassedEnvironment),
         member(Settings::SyntaxChecking, &C::SyntaxChecking),
         member(Settings::Project, &C::Project),
         member(Settings::ProxyType, &C::ProxyType),

@@ -87,6 +87,7 @@ public:
     QString Cgi;
     int SyntaxChecking = 0;
     QStringList IndexFiles;
+    QStringList CgiPassedEnvironment; // names of the program's environment that scripts get
     QString ServerUrl;
     QString DocumentPath;
     QString AccessLog;

@@ -61,6 +61,7 @@ private:
     {
         TCgiRequestInfo info;
         info.Document = document;
+        info.ScriptFile = QDir::cleanPath(root() + document); // what a server approved
         info.Command = method;
         info.Version = QStringLiteral("HTTP/1.1");
         info.Host = QStringLiteral("127.0.0.1:8080");
@@ -82,6 +83,10 @@ private slots:
         m_perl = TestEnv::findProgram(QStringLiteral("perl"));
         QVERIFY(!m_perl.isEmpty());
         qputenv("TEMP", "/tmp/not-for-children");
+        qputenv("AMBRIX_PASS_ONE", "1");
+        qputenv("AMBRIX_PASS_TWO_B", "b");
+        qputenv("AMBRIX_PASS_TWO_A", "a");
+        qputenv("AMBRIX_PASS_OTHER", "not listed");
         write(QStringLiteral("cgi-bin/environ.pl"), cEnvironDump);
         write(QStringLiteral("bin/tool.exe"),
               "#!" + m_perl.toUtf8() + "\nprint \"Content-type: text/plain\\n\\nargs=\", scalar(@ARGV), \"\\n0=$0\\n\";\n",
@@ -126,13 +131,21 @@ private slots:
                  << "HTTP_REFERER" << "HTTP_CONTENT_ENCODING" << "HTTP_CONTENT_VERSION" << "HTTP_DERIVED_FROM"
                  << "HTTP_EXPIRES" << "HTTP_TITLE" << "HTTP_CONNECTION" << "HTTP_AUTHORIZATION"
                  << "HTTP_ACCEPT_LANGUAGE" << "HTTP_ACCEPT_ENCODING" << "HTTP_USER_AGENT" << "HTTP_COOKIE"
-                 << "SERVER_ADDR" << "DOCUMENT_ROOT" << "SERVER_ADMIN";
+                 << "SERVER_ADDR" << "DOCUMENT_ROOT" << "SERVER_ADMIN"
+                 // then the passed names of the program's own environment, in the setting's order
+                 << "AMBRIX_PASS_ONE" << "AMBRIX_PASS_TWO_A" << "AMBRIX_PASS_TWO_B"
+                 // then the request headers the entries above do not name, Proxy never
+                 << "HTTP_X_REQUESTED_WITH" << "HTTP_DNT";
 
         TidCGIRunner2 runner;
         runner.PHPSupport = php;
         if (server)
             runner.SetServer(QStringLiteral("Tolvane+HTTP Server"));
-        const TCgiRequestInfo info = request(QStringLiteral("/cgi-bin/environ.pl"), method, "a=1");
+        runner.SetPassedEnvironment({QStringLiteral("AMBRIX_PASS_ONE"), QStringLiteral("AMBRIX_PASS_MISSING"),
+                                     QStringLiteral("AMBRIX_PASS_TWO_*"), QStringLiteral("PATH")});
+        TCgiRequestInfo info = request(QStringLiteral("/cgi-bin/environ.pl"), method, "a=1");
+        info.RawHeaders.append({{"X-Requested-With", "XMLHttpRequest"}, {"Proxy", "http://evil.invalid/"},
+                                {"DNT", "1"}, {"User-Agent", "probe"}});
         const QList<QByteArray> built = runner.BuildEnvironment(m_perl, info, root(), QString());
         QCOMPARE(names(built), expected);
 
@@ -146,6 +159,8 @@ private slots:
         environ.chop(1);
         QCOMPARE(environ.split('\0'), QByteArrayList(built.cbegin(), built.cend()));
         QVERIFY(!environ.contains("TEMP="));
+        QVERIFY(!environ.contains("evil"));
+        QVERIFY(built.contains("AMBRIX_PASS_TWO_A=a"));
     }
 
     void environmentValues()
@@ -168,8 +183,10 @@ private slots:
         QCOMPARE(env.value("REDIRECT_URL"), QByteArray("/cgi-bin/environ.pl"));
         QCOMPARE(env.value("SERVER_ADMIN"), QByteArray("admin@"));
         QCOMPARE(env.value("DOCUMENT_ROOT"), root().toUtf8());
-        QCOMPARE(env.value("PATH_TRANSLATED"), QDir::cleanPath(root()).toUtf8() + "/cgi-bin/environ.pl");
-        QCOMPARE(env.value("SCRIPT_FILENAME"), env.value("PATH_TRANSLATED"));
+        // With extra path, PATH_TRANSLATED is where it lies under the root; the script is named apart.
+        QCOMPARE(env.value("PATH_TRANSLATED"), QDir::cleanPath(root()).toUtf8() + "/extra/info");
+        QCOMPARE(env.value("SCRIPT_FILENAME"), QDir::cleanPath(root()).toUtf8() + "/cgi-bin/environ.pl");
+        QCOMPARE(env.value("REQUEST_URI"), QByteArray("/cgi-bin/environ.pl/extra/info"));
         QCOMPARE(env.value("PATH"), qgetenv("PATH"));
         // The interpreter path equal to the document path (case ignored) is taken as it is.
         info.Document = QStringLiteral("/usr/bin/PERL");

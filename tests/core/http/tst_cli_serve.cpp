@@ -84,6 +84,28 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
     }
 
+    // What scripts write to standard error is printed there, under the request's line.
+    void scriptErrorsGoToStandardError()
+    {
+        write(QStringLiteral("warned.pl"), "print \"Content-type: text/plain\\n\\n\";\nwarn \"careful\";\nprint \"done\";\n");
+        QProcess process;
+        const quint16 port = start(process, {QStringLiteral("--port"), QString::number(randomBase())});
+        QVERIFY(port != 0);
+        QCOMPARE(HttpTestClient::Request(port, "GET", "/hello.pl").body, QByteArray("hello"));
+        const HttpTestClient::Reply reply = HttpTestClient::Request(port, "GET", "/warned.pl?x=1");
+        QCOMPARE(reply.body, QByteArray("done"));
+
+        const QByteArray line = "  careful at " + QFileInfo(m_dir.filePath(QStringLiteral("warned.pl"))).canonicalFilePath().toUtf8()
+                                + " line 2.\n";
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT((errors += process.readAllStandardError()).contains(line), 10000);
+        const QByteArray request = "GET /warned.pl?x=1 HTTP/1.1 \xe2\x86\x92 200, ";
+        QVERIFY2(errors.startsWith(request), errors.constData()); // the quiet script before it printed nothing
+        QVERIFY2(errors.indexOf(" ms\n" + line) > request.size(), errors.constData());
+        process.terminate();
+        QVERIFY(process.waitForFinished(10000));
+    }
+
     void stopsCleanlyOnSignal_data()
     {
         QTest::addColumn<int>("signal");

@@ -111,6 +111,16 @@ private slots:
         secret.write("TOP SECRET");
         secret.close();
         QVERIFY(QFile::link(m_outside.path(), root() + QStringLiteral("/link-out")));
+        // link-sub/.. is the outside folder to the kernel, the root on paper: the two trap
+        // scripts tell which one a request ran.
+        QVERIFY(QDir().mkpath(m_outside.path() + QStringLiteral("/sub")));
+        QVERIFY(QFile::link(m_outside.path() + QStringLiteral("/sub"), root() + QStringLiteral("/link-sub")));
+        QVERIFY(TestEnv::writeFile(m_outside.path() + QStringLiteral("/trap.pl"),
+                                   "print \"Content-type: text/plain\\n\\nOUTSIDE SECRET\";\n"));
+        QVERIFY(TestEnv::writeFile(m_outside.path() + QStringLiteral("/trap.txt"), "OUTSIDE SECRET"));
+        write(QStringLiteral("trap.pl"),
+              "print \"Content-type: text/plain\\n\\ninside:$ENV{SCRIPT_FILENAME}:$ENV{PATH_TRANSLATED}\";\n");
+        write(QStringLiteral("trap.txt"), "inside trap");
         QVERIFY(QFile::link(m_outside.path() + QStringLiteral("/secret.txt"), root() + QStringLiteral("/secret-link.txt")));
         QVERIFY(QFile::link(root() + QStringLiteral("/inside.txt"), root() + QStringLiteral("/inside-link.txt")));
         // A sibling folder whose name starts like the root must not count as inside it.
@@ -156,6 +166,8 @@ private slots:
                                          {"REMOTE_ADDR", "127.0.0.1"},
                                          {"SERVER_ADDR", "127.0.0.1"},
                                          {"HTTP_REFERER", ""},
+                                         {"PATH_TRANSLATED", root().toUtf8() + "/cgi-bin/env.pl"},
+                                         {"SCRIPT_FILENAME", root().toUtf8() + "/cgi-bin/env.pl"},
                                          {"STDIN", QByteArray("a=1&b=2").toHex()}};
         QTest::newRow("get with query") << QByteArray("GET") << QByteArray("/cgi-bin/env.pl?a=1&b=2") << Headers{}
                                         << QByteArray() << get
@@ -192,6 +204,34 @@ private slots:
         QTest::newRow("letters exe elsewhere still use perl")
             << QByteArray("GET") << QByteArray("/cgi-bin/exec.pl?q") << Headers{} << QByteArray() << exec
             << QByteArrayList{};
+
+        // Extra path after the script's name, as CGI servers pass it.
+        QMap<QByteArray, QByteArray> pathInfo{{"PATH_INFO", "/users/42"},
+                                              {"PATH_TRANSLATED", root().toUtf8() + "/users/42"},
+                                              {"SCRIPT_NAME", "/cgi-bin/env.pl"},
+                                              {"SCRIPT_FILENAME", root().toUtf8() + "/cgi-bin/env.pl"},
+                                              {"REQUEST_URI", "/cgi-bin/env.pl/users/42"},
+                                              {"QUERY_STRING", "x=1"}};
+        QTest::newRow("extra path") << QByteArray("GET") << QByteArray("/cgi-bin/env.pl/users/42?x=1") << Headers{}
+                                    << QByteArray() << pathInfo << QByteArrayList{};
+        QMap<QByteArray, QByteArray> encodedInfo{{"PATH_INFO", "/b c/"}, {"SCRIPT_NAME", "/cgi-bin/env.pl"}};
+        QTest::newRow("extra path with dot dot and encoding")
+            << QByteArray("GET") << QByteArray("/cgi-bin/env.pl/a/%2e%2e/b%20c/") << Headers{} << QByteArray()
+            << encodedInfo << QByteArrayList{};
+
+        // Other request headers as HTTP_ variables; Proxy never; names that are no header name none.
+        QMap<QByteArray, QByteArray> others{{"HTTP_X_REQUESTED_WITH", "XMLHttpRequest"},
+                                            {"HTTP_X_MULTI", "a, b"},
+                                            {"HTTP_USER_AGENT", "probe/2"}};
+        QTest::newRow("other headers") << QByteArray("GET") << QByteArray("/cgi-bin/env.pl")
+                                       << Headers{{"X-Requested-With", "XMLHttpRequest"},
+                                                  {"Proxy", "http://evil.invalid:3128/"},
+                                                  {"X-Multi", "a"},
+                                                  {"X_Forwarded_For", "10.0.0.1"},
+                                                  {"User-Agent", "probe/2"},
+                                                  {"X-Multi", "b"}}
+                                       << QByteArray() << others
+                                       << QByteArrayList{"HTTP_PROXY", "HTTP_X_FORWARDED_FOR"};
     }
 
     void cgiEnvironment()
@@ -214,8 +254,6 @@ private slots:
         for (const QByteArray &name : absent)
             QVERIFY2(!env.contains(name), name.constData());
         QCOMPARE(env.value("SERVER_PORT"), QByteArray::number(port()));
-        QCOMPARE(env.value("PATH_TRANSLATED"),
-                 QDir::cleanPath(root()).toUtf8() + QByteArray::fromPercentEncoding(target.split('?').first()));
         QCOMPARE(env.value("DOCUMENT_ROOT"), root().toUtf8() + '/');
     }
 
@@ -228,11 +266,15 @@ private slots:
         QTest::addColumn<QByteArray>("body");
 
         QTest::newRow("status line") << QByteArray("print \"Status: 404 Not Found\\nContent-type: text/html\\n\\ngone\";")
-                                     << 404 << QByteArray("text/html") << Headers{{"Status", "404 Not Found"}}
-                                     << QByteArray("gone");
-        QTest::newRow("location wins over status")
-            << QByteArray("print \"Status: 301 Moved\\nLocation: /elsewhere\\n\\n\";") << 302 << QByteArray()
-            << Headers{{"Location", "/elsewhere"}, {"Status", "301 Moved"}} << QByteArray();
+                                     << 404 << QByteArray("text/html") << Headers{} << QByteArray("gone");
+        QTest::newRow("status without blank") << QByteArray("print \"Content-type: text/plain\\nStatus:403\\n\\nno\";")
+                                              << 403 << QByteArray("text/plain") << Headers{} << QByteArray("no");
+        QTest::newRow("status with location")
+            << QByteArray("print \"Status: 301 Moved\\nLocation: /elsewhere\\n\\n\";") << 301 << QByteArray()
+            << Headers{{"Location", "/elsewhere"}} << QByteArray();
+        QTest::newRow("location alone")
+            << QByteArray("print \"Location: /elsewhere\\n\\n\";") << 302 << QByteArray()
+            << Headers{{"Location", "/elsewhere"}} << QByteArray();
         QTest::newRow("no blank after colon")
             << QByteArray("print \"Content-type:text/html\\n\\nbody\";") << 200 << QByteArray("text/html")
             << Headers{} << QByteArray("body");
@@ -270,6 +312,7 @@ private slots:
         QVERIFY(reply.headerCount("Content-Length") <= 1);
         for (const auto &[key, value] : headers)
             QCOMPARE(reply.header(key), value);
+        QCOMPARE(reply.headerCount("Status"), 0); // it made the status line
         QCOMPARE(reply.body, body);
         QCOMPARE(reply.header("Cache-Control"), QByteArray("no-store, no-cache, must-revalidate"));
         QCOMPARE(reply.header("Server"), QByteArray("Tolvane+HTTP Server"));
@@ -333,32 +376,57 @@ private slots:
         QCOMPARE(reply.header("Cache-Control"), QByteArray("no-store, no-cache, must-revalidate"));
     }
 
-    void deniedRequests_data()
+    // Every way out of the root is refused; a way that only seems to lead out ends inside, and
+    // then the file that was approved is the file that is served or run.
+    void requestPathStaysInRoot_data()
     {
         QTest::addColumn<QByteArray>("target");
-        QTest::newRow("missing file") << QByteArray("/no-such-file.html");
-        QTest::newRow("folder without index") << QByteArray("/none/");
-        QTest::newRow("dot dot") << QByteArray("/../") + QFileInfo(m_outside.path()).fileName().toUtf8() + "/secret.txt";
-        QTest::newRow("deep dot dot") << QByteArray("/cgi-bin/../../../../../../etc/passwd");
-        QTest::newRow("encoded dot dot") << QByteArray("/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/etc/passwd");
-        QTest::newRow("encoded slash") << QByteArray("/cgi-bin/..%2f..%2f..%2f..%2f..%2f..%2fetc%2fpasswd");
-        QTest::newRow("backslash") << QByteArray("/..%5c..%5c..%5c..%5c..%5c..%5cetc%5cpasswd");
-        QTest::newRow("sibling folder") << QByteArray("/../") + QFileInfo(root()).fileName().toUtf8() + "-sibling/leak.txt";
-        QTest::newRow("linked folder out") << QByteArray("/link-out/secret.txt");
-        QTest::newRow("linked file out") << QByteArray("/secret-link.txt");
-        QTest::newRow("nul byte") << QByteArray("/page.txt%00.pl");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body"); // of a GET answered with 200
+
+        const QByteArray real = QFileInfo(root()).canonicalFilePath().toUtf8();
+        const QByteArray trap = "inside:" + real + "/trap.pl:" + real + "/trap.pl";
+        QTest::newRow("missing file") << QByteArray("/no-such-file.html") << 403 << QByteArray();
+        QTest::newRow("folder without index") << QByteArray("/none/") << 403 << QByteArray();
+        QTest::newRow("dot dot") << QByteArray("/../") + QFileInfo(m_outside.path()).fileName().toUtf8() + "/secret.txt"
+                                 << 403 << QByteArray();
+        QTest::newRow("deep dot dot") << QByteArray("/cgi-bin/../../../../../../etc/passwd") << 403 << QByteArray();
+        QTest::newRow("encoded dot dot") << QByteArray("/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/etc/passwd") << 403
+                                         << QByteArray();
+        QTest::newRow("encoded slash") << QByteArray("/cgi-bin/..%2f..%2f..%2f..%2f..%2f..%2fetc%2fpasswd") << 403
+                                       << QByteArray();
+        QTest::newRow("backslash") << QByteArray("/..%5c..%5c..%5c..%5c..%5c..%5cetc%5cpasswd") << 403 << QByteArray();
+        QTest::newRow("sibling folder") << QByteArray("/../") + QFileInfo(root()).fileName().toUtf8() + "-sibling/leak.txt"
+                                        << 403 << QByteArray();
+        QTest::newRow("linked folder out") << QByteArray("/link-out/secret.txt") << 403 << QByteArray();
+        QTest::newRow("linked file out") << QByteArray("/secret-link.txt") << 403 << QByteArray();
+        QTest::newRow("nul byte") << QByteArray("/page.txt%00.pl") << 403 << QByteArray();
+        QTest::newRow("extra path after a page") << QByteArray("/page.txt/more") << 403 << QByteArray();
+        QTest::newRow("script in a linked folder out") << QByteArray("/link-sub/../../trap.pl") << 403 << QByteArray();
+        // The kernel would take link-sub/.. to the outside folder: the request must not run or
+        // send what lies there, only the root's own file, named by its real path.
+        QTest::newRow("dot dot after a folder link") << QByteArray("/link-sub/../trap.pl") << 200 << trap;
+        QTest::newRow("encoded dot dot after a folder link") << QByteArray("/link-sub/%2e%2e/trap.pl") << 200 << trap;
+        QTest::newRow("dot dot after a folder link, with extra path")
+            << QByteArray("/link-sub/%2E%2E/trap.pl/x") << 200
+            << "inside:" + real + "/trap.pl:" + QDir::cleanPath(root()).toUtf8() + "/x";
+        QTest::newRow("page after a folder link") << QByteArray("/link-sub/../trap.txt") << 200 << QByteArray("inside trap");
     }
 
-    void deniedRequests()
+    void requestPathStaysInRoot()
     {
         QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
         for (const QByteArray &method : {QByteArray("GET"), QByteArray("HEAD")}) {
             const Reply reply = HttpTestClient::Request(port(), method, target);
             QVERIFY(reply.ok);
-            QCOMPARE(reply.status, 403);
+            QCOMPARE(reply.status, status);
             QVERIFY(!reply.body.contains("SECRET") && !reply.body.contains("SIBLING") && !reply.body.contains("root:"));
-            if (method == "GET")
+            if (method == "GET" && status == 403)
                 QVERIFY2(reply.body.contains("Access denied"), reply.body.constData());
+            else if (method == "GET")
+                QCOMPARE(reply.body, body);
             QCOMPARE(reply.header("Cache-Control"), QByteArray("no-store, no-cache, must-revalidate"));
         }
     }

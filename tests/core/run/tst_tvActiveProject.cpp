@@ -67,9 +67,13 @@ QUuid tst_tvActiveProject::makeProject(TProjectServerKind kind, const QString &l
 void tst_tvActiveProject::internalProjectStartsServerOnItsRoot()
 {
     const QString root = m_dir.filePath(QStringLiteral("site"));
-    write(root + QStringLiteral("/cgi/hello.pl"), "print \"Content-Type: text/plain\\n\\nhello from $ENV{QUERY_STRING}\";\n");
+    write(root + QStringLiteral("/cgi/hello.pl"),
+          "print \"Content-Type: text/plain\\n\\nhello from $ENV{QUERY_STRING} $ENV{AMBRIX_PROBE}\";\n");
     const QUuid account = QUuid::createUuid();
     const QUuid guid = makeProject(pskInternal, root, account);
+    // The scripts get the names of the program's environment that the settings list.
+    qputenv("AMBRIX_PROBE", "passed");
+    m_settings->CgiPassedEnvironment = {QStringLiteral("AMBRIX_PROBE")};
 
     TActiveProject project(*m_settings, *m_store, m_server.get());
     const TResult<void> shown = project.ShowProject(guid);
@@ -88,7 +92,7 @@ void tst_tvActiveProject::internalProjectStartsServerOnItsRoot()
     const auto reply = HttpTestClient::Request(quint16(m_server->DefaultPort()), "GET", "/cgi/hello.pl?a=1");
     QVERIFY(reply.ok);
     QCOMPARE(reply.status, 200);
-    QCOMPARE(reply.body, QByteArray("hello from a=1"));
+    QCOMPARE(reply.body, QByteArray("hello from a=1 passed"));
 }
 
 void tst_tvActiveProject::externalProjectStopsServerAndUsesDocumentPath()

@@ -196,6 +196,7 @@ cDocumentPath=/srv/www
 cAccessLog=/var/log/access.log
 cErrorLog=/var/log/error.log
 cTimeOut=45
+PassedEnvironment=PERL5LIB,LC_*,"MY VAR"
 
 [cEnvironment]
 cCgi=/usr/bin/perl
@@ -870,6 +871,7 @@ private slots:
         c.AccessLog = QStringLiteral("/var/log/access.log");
         c.ErrorLog = QStringLiteral("/var/log/error.log");
         c.Cgi = QStringLiteral("/usr/bin/perl");
+        c.CgiPassedEnvironment = {QStringLiteral("PERL5LIB"), QStringLiteral("LC_*"), QStringLiteral("MY VAR")};
         c.SyntaxChecking = 3;
         c.Project = project;
         c.ProxyType = 1;
@@ -914,6 +916,7 @@ private slots:
         QCOMPARE(back.IndexFiles, (QStringList{QStringLiteral("default.htm"), QStringLiteral("my index.html")}));
         QCOMPARE(back.Port(), 9090);
         QCOMPARE(back.CgiTimeOut(), 45000);
+        QCOMPARE(back.CgiPassedEnvironment, (QStringList{QStringLiteral("PERL5LIB"), QStringLiteral("LC_*"), QStringLiteral("MY VAR")}));
         QCOMPARE(back.Project, project);
         QCOMPARE(back.ProxyPort, 3128);
         QCOMPARE(back.ProxyUser(), QStringLiteral("alice"));
