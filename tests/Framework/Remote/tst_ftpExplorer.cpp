@@ -626,6 +626,10 @@ private slots:
                                       << "Gr\u00FC\u00DFe \u20AC\n" << QByteArray("okGr\xFC\xDF" "e \x80\n");
         QTest::newRow("crlf-edited") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\nb\r\n") << true << "UTF8" << "UTF-8"
                                      << "Gr\u00FC\u00DFe\nb\n" << QByteArray("okGr\xC3\xBC\xC3\x9F" "e\nb\n");
+        QTest::newRow("lf-unchanged") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\nb\n") << false << "UTF8" << "UTF-8"
+                                      << "Gr\u00FC\u00DFe\nb\n" << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\nb\n");
+        QTest::newRow("utf16le-edited") << QByteArray("\xFF\xFE\xFC\0\n\0", 6) << true << "UTF16 - LE" << "UTF-16LE"
+                                        << "\u00FC\n" << QByteArray("\xFF\xFEo\0k\0\xFC\0\n\0", 10);
         QTest::newRow("crlf-unchanged") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\nb\r\n") << false << "UTF8" << "UTF-8"
                                         << "Gr\u00FC\u00DFe\nb\n" << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\nb\r\n");
     }
