@@ -100,6 +100,8 @@ public:
     // text.
     TResult<QByteArray> FileBytes() const;
     TResult<QByteArray> RemoteBytes() const;
+    // Added to the message of such a refusal.
+    static QString KeepItHint();
     // Hands the text to the remote store; the document stays modified until the upload succeeds.
     void SaveRemote();
     TResult<void> MakeBackup();

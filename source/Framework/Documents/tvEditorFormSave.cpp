@@ -18,6 +18,8 @@
 
 #include <utility>
 
+QString TEditorForm::KeepItHint() { return QStringLiteral("Choose UTF8 under File Encoding to keep it."); }
+
 TTextFormat TEditorForm::SaveFormat(bool remote) const
 {
     TTextFormat format;
@@ -57,7 +59,7 @@ bool TEditorForm::WriteTo(const QString &name) const
     // never written as "?". A file that cannot be written goes to the error report.
     TResult<QByteArray> bytes = FileBytes();
     if (!bytes) {
-        ShowError(QStringLiteral("%1 was not saved. %2").arg(name, bytes.error()));
+        ShowError(QStringLiteral("%1 was not saved. %2 %3").arg(name, bytes.error(), KeepItHint()));
         return false;
     }
     if (const TResult<void> written = TSafeFileWriter::Write(name, bytes.value()); !written) {
@@ -185,7 +187,7 @@ void TEditorForm::SaveRemote()
     const TResult<QByteArray> encoded = RemoteBytes();
     if (!encoded) {
         m_closeAfterUpload = false;
-        ShowError(QStringLiteral("%1 was not uploaded. %2").arg(m_remoteName, encoded.error()));
+        ShowError(QStringLiteral("%1 was not uploaded. %2 %3").arg(m_remoteName, encoded.error(), KeepItHint()));
         return;
     }
     const QByteArray &bytes = encoded.value();

@@ -112,7 +112,7 @@ void TFtpExplorerForm::ExecSaveAsRemote()
     const TResult<QByteArray> encoded = document->RemoteBytes();
     if (!encoded) {
         // "?" in place of characters the code page lacks would be a silent loss on the server.
-        ShowError(QStringLiteral("%1 was not uploaded. %2").arg(name, encoded.error()));
+        ShowError(QStringLiteral("%1 was not uploaded. %2 %3").arg(name, encoded.error(), TEditorForm::KeepItHint()));
         return;
     }
     const QByteArray bytes = encoded.value();

@@ -254,7 +254,8 @@ void tst_tvEditorFormFiles::fileRoundTrip()
     if (typed.isEmpty()) {
         // Refused, in words naming the character and its line; the file keeps its bytes.
         QCOMPARE(boxes.texts, QStringList{path + QStringLiteral(" was not saved. The code page windows-1252 cannot "
-                                                                "hold the character \"\u4E2D\" (U+4E2D) on line 1.")});
+                                                                "hold the character \"\u4E2D\" (U+4E2D) on line 1. "
+                                                                "Choose UTF8 under File Encoding to keep it.")});
         QCOMPARE(ReadFileBytes(path), file);
         QVERIFY(form->IsModified());
     } else {
@@ -311,7 +312,8 @@ void tst_tvEditorFormFiles::encodingSwitches()
     QCOMPARE(legacy->StatusTexts().CodePage, QStringLiteral("windows-1252"));
     QVERIFY(!legacy->Save(false));
     QCOMPARE(boxes.texts, QStringList{legacyPath + QStringLiteral(" was not saved. The code page windows-1252 cannot hold "
-                                                                  "the character \"\u4E2D\" (U+4E2D) on line 2.")});
+                                                                  "the character \"\u4E2D\" (U+4E2D) on line 2. "
+                                                                  "Choose UTF8 under File Encoding to keep it.")});
     QVERIFY(legacy->IsModified());
     QCOMPARE(ReadFileBytes(legacyPath), QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\nline\xE4\xB8\xAD two\n"));
 }

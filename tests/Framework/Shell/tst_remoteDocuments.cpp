@@ -281,7 +281,7 @@ private slots:
         QTest::newRow("windows-1252 file, snowman refused")
             << QByteArray("caf\xE9\n") << QStringLiteral("caf\u00E9\n\u2603\n") << QByteArray()
             << QStringLiteral("/cgi/page.pl was not uploaded. The code page windows-1252 cannot hold the character "
-                              "\"\u2603\" (U+2603) on line 2.");
+                              "\"\u2603\" (U+2603) on line 2. Choose UTF8 under File Encoding to keep it.");
     }
     void charactersOfTheCodePage()
     {
