@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
 #include "Editing/tvEditorModule.h"
@@ -25,6 +26,7 @@ class TestEditorServicesInMainWindow : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     std::unique_ptr<TCustomMainForm> m_form;
 
     TEditorForm *openFile(const QString &name, const QByteArray &text)
@@ -40,7 +42,7 @@ private slots:
     {
         TestEnv::isolateUserConfig();
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
-        SetMessageBoxHandler([](TMessageKind, const QString &, const QString &, bool) { return TMessageAnswer::No; });
+        m_prompter.OnMessage = [](TMessageKind, const QString &, const QString &, bool) { return TMessageAnswer::No; };
     }
     void init()
     {
@@ -53,7 +55,6 @@ private slots:
         m_form.reset();
         TestServices::End();
     }
-    void cleanupTestCase() { SetMessageBoxHandler({}); }
 
     void highlighterByFileType_data()
     {

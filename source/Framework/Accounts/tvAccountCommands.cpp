@@ -2,31 +2,12 @@
 
 #include "Accounts/tvFtpManagerForm.h"
 #include "Host/ICommandHost.h"
-#include "Widgets/tvMessages.h"
-
-#include <QDialog>
-
-namespace {
-TAccountDialogRunner &dialogRunner()
-{
-    static TAccountDialogRunner runner;
-    return runner;
-}
-} // namespace
-
-void SetAccountDialogRunner(TAccountDialogRunner runner) { dialogRunner() = std::move(runner); }
-
-int RunAccountDialog(QDialog &dialog)
-{
-    if (dialogRunner())
-        return dialogRunner()(dialog);
-    return dialog.exec();
-}
+#include "Widgets/IPrompter.h"
 
 void ExecFtpAccounts()
 {
     TFtpManagerForm form;
-    RunAccountDialog(form);
+    Prompter().RunDialog(form);
 }
 
 void RegisterAccountCommands(ICommandHost &form)

@@ -1,10 +1,10 @@
 #include "Accounts/tvFtpManagerForm.h"
 
-#include "Accounts/tvAccountCommands.h"
 #include "Accounts/tvFtpAccountForm.h"
 #include "Errors/tvExceptionForm.h"
 #include "ftp/TFtpAccountManager.h"
 #include "settings/tvConfiguration.h"
+#include "Widgets/IPrompter.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -138,7 +138,7 @@ bool TFtpManagerForm::editAccount(const QUuid &guid)
 {
     TFtpAccountForm editor(this);
     editor.LoadAccount(guid);
-    return RunAccountDialog(editor) == QDialog::Accepted;
+    return Prompter().RunDialog(editor) == QDialog::Accepted;
 }
 
 void TFtpManagerForm::AddAccount()

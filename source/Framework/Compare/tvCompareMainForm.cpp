@@ -5,6 +5,7 @@
 #include "Compare/tvCompareSelectForm.h"
 #include "Editing/tvEditorSettingsApply.h"
 #include "Errors/tvExceptionForm.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "diff/tvDiffReport.h"
 #include "settings/tvConfiguration.h"
@@ -17,11 +18,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -36,18 +34,6 @@
 namespace {
 
 constexpr TColor cCaptionTint = 0xCCE0E0;
-
-TCompareMainForm::TFileDialogHandler &fileDialogHandler()
-{
-    static TCompareMainForm::TFileDialogHandler handler;
-    return handler;
-}
-
-TCompareMainForm::TSelectFilesHandler &selectFilesHandler()
-{
-    static TCompareMainForm::TSelectFilesHandler handler;
-    return handler;
-}
 
 QString colorStyle(TColor c)
 {
@@ -66,16 +52,6 @@ QString formatFileTime(const QDateTime &when)
 }
 
 } // namespace
-
-void TCompareMainForm::SetFileDialogHandler(TFileDialogHandler handler)
-{
-    fileDialogHandler() = std::move(handler);
-}
-
-void TCompareMainForm::SetSelectFilesHandler(TSelectFilesHandler handler)
-{
-    selectFilesHandler() = std::move(handler);
-}
 
 TCompareMainForm::TCompareMainForm(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_plain(ColorToRGB(SystemColor(scWindow)))
@@ -356,43 +332,34 @@ void TCompareMainForm::setSplitHorizontal(bool horizontal)
 
 QString TCompareMainForm::fileDialog(TFileDialogKind kind, const QString &proposal)
 {
-    if (fileDialogHandler())
-        return fileDialogHandler()(kind, proposal);
+    TFileQuestion question;
+    question.Parent = this;
+    question.Path = proposal;
+    question.Kind = kind;
     switch (kind) {
     case fdOpen1:
     case fdOpen2:
-        return QFileDialog::getOpenFileName(this, QString(), proposal);
+        return Prompter().OpenFileNames(question).value(0);
     case fdSave1:
     case fdSave2:
-        return QFileDialog::getSaveFileName(this, QString(), proposal);
-    case fdReport: {
-        QFileDialog dialog(this, QString(), proposal, QStringLiteral("Text Files (*.txt)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("txt"));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                      : QString();
-    }
+        return Prompter().SaveFileName(question);
+    case fdReport:
+        question.Filter = QStringLiteral("Text Files (*.txt)");
+        question.DefaultSuffix = QStringLiteral("txt");
+        return Prompter().SaveFileName(question);
     }
     return {};
 }
 
 void TCompareMainForm::ExecNewComparison()
 {
-    QString file1, file2;
-    if (selectFilesHandler()) {
-        if (!selectFilesHandler()(file1, file2))
-            return;
-    } else {
-        TCompareSelectForm form(this);
-        form.SetStartFiles(m_side[0].FileName.isEmpty() ? m_startFile[0] : m_side[0].FileName,
-                           m_side[1].FileName.isEmpty() ? m_startFile[1] : m_side[1].FileName);
-        if (form.exec() != QDialog::Accepted)
-            return;
-        file1 = form.File1();
-        file2 = form.File2();
-    }
-    LoadSide(0, file1);
-    LoadSide(1, file2);
+    TCompareSelectForm form(this);
+    form.SetStartFiles(m_side[0].FileName.isEmpty() ? m_startFile[0] : m_side[0].FileName,
+                       m_side[1].FileName.isEmpty() ? m_startFile[1] : m_side[1].FileName);
+    if (Prompter().RunDialog(form) != QDialog::Accepted)
+        return;
+    LoadSide(0, form.File1());
+    LoadSide(1, form.File2());
     ExecCompare();
 }
 
@@ -656,23 +623,22 @@ TCompareRowKind TCompareMainForm::kindOfColor(TColor color) const
 void TCompareMainForm::chooseColor(TColor &color)
 {
     const TColor rgb = ColorToRGB(color);
-    const QColor chosen = QColorDialog::getColor(QColor(RedOf(rgb), GreenOf(rgb), BlueOf(rgb)), this);
-    if (!chosen.isValid())
+    const std::optional<QColor> chosen = Prompter().ChooseColor(this, QColor(RedOf(rgb), GreenOf(rgb), BlueOf(rgb)));
+    if (!chosen)
         return;
-    color = RGBColor(uchar(chosen.red()), uchar(chosen.green()), uchar(chosen.blue()));
+    color = RGBColor(uchar(chosen->red()), uchar(chosen->green()), uchar(chosen->blue()));
     for (auto [name, c] : {std::pair{"Inserted", m_addColor}, {"Modified", m_modColor}, {"Deleted", m_delColor}})
         findChild<QLabel *>(QString::fromLatin1(name))->setStyleSheet(colorStyle(c));
 }
 
 void TCompareMainForm::chooseFont()
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, m_paneFont, this, QString(), QFontDialog::MonospacedFonts);
-    if (!ok)
+    const std::optional<QFont> font = Prompter().ChooseFont(this, m_paneFont, QString(), true);
+    if (!font)
         return;
-    m_paneFont = font;
+    m_paneFont = *font;
     for (TCodeEdit *pane : m_pane)
-        pane->SetEditorFont(font);
+        pane->SetEditorFont(*font);
 }
 
 void TCompareMainForm::ExecNextDifference()

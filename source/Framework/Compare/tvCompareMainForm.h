@@ -33,12 +33,8 @@ public:
     explicit TCompareMainForm(QWidget *parent = nullptr);
     ~TCompareMainForm() override;
 
-    // Every file dialog and the file chooser go through these, so that tests can answer them.
+    // The window's file questions, as the Kind of the TFileQuestion it asks.
     enum TFileDialogKind { fdOpen1, fdOpen2, fdSave1, fdSave2, fdReport };
-    using TFileDialogHandler = std::function<QString(TFileDialogKind kind, const QString &proposal)>;
-    using TSelectFilesHandler = std::function<bool(QString &file1, QString &file2)>;
-    static void SetFileDialogHandler(TFileDialogHandler handler); // empty: real dialogs
-    static void SetSelectFilesHandler(TSelectFilesHandler handler);
 
     // side is 0 (file 1) or 1 (file 2).
     bool LoadSide(int side, const QString &fileName);

@@ -1,7 +1,8 @@
 #include "Compare/tvCompareSelectForm.h"
 
+#include "Widgets/IPrompter.h"
+
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,7 +64,10 @@ QString TCompareSelectForm::File2() const
 void TCompareSelectForm::browse(int side)
 {
     const QString start = m_file[side]->text().isEmpty() ? m_start[side] : m_file[side]->text();
-    const QString name = QFileDialog::getOpenFileName(this, QString(), start);
+    TFileQuestion question;
+    question.Parent = this;
+    question.Path = start;
+    const QString name = Prompter().OpenFileNames(question).value(0);
     if (!name.isEmpty())
         m_file[side]->setText(name);
 }

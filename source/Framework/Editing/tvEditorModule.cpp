@@ -5,6 +5,7 @@
 #include "Editing/tvHighlighters.h"
 #include "Editing/tvPageOverlay.h"
 #include "Editing/tvScintillaText.h"
+#include "Widgets/IPrompter.h"
 #include "editor/tvEditorRules.h"
 #include "editor/tvSchemeScanner.h"
 #include "ini/TIniFileEx.h"
@@ -15,7 +16,6 @@
 #include <Qsci/qscilexercss.h>
 #include <Qsci/qsciscintilla.h>
 
-#include <QColorDialog>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -50,10 +50,6 @@ TEditorModule::TEditorModule(TConfiguration &configuration, QObject *parent) : Q
     LoadHighlighterSettings();
     UpdateFileFilters();
     m_providers = std::make_unique<TCodeInsightProviders>(DataFolder());
-    m_colorChooser = [](const QColor &initial, QWidget *parent) -> std::optional<QColor> {
-        const QColor chosen = QColorDialog::getColor(initial, parent);
-        return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
-    };
     SetCompletionDelay(m_configuration.Read(Settings::CompletionDelay));
 }
 
@@ -624,7 +620,7 @@ void TEditorModule::Complete(const QString &insertText)
 {
     QString text = insertText;
     if (HasColorPlaceholder(text)) {
-        const std::optional<QColor> chosen = m_colorChooser ? m_colorChooser(Qt::white, m_editor) : std::nullopt;
+        const std::optional<QColor> chosen = Prompter().ChooseColor(m_editor, Qt::white);
         text = ApplyColorChoice(text, chosen ? std::optional<TColor>(FromQColor(*chosen)) : std::nullopt);
     }
     const long caret = ScintillaText::CaretPosition(m_editor);

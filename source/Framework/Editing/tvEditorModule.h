@@ -35,9 +35,6 @@ class TEditorModule : public QObject
 {
     Q_OBJECT
 public:
-    // Asks the user for a colour; nullopt when cancelled. The default shows a colour dialog.
-    using TColorChooser = std::function<std::optional<QColor>(const QColor &initial, QWidget *parent)>;
-
     explicit TEditorModule(TConfiguration &configuration, QObject *parent = nullptr);
     ~TEditorModule() override;
 
@@ -111,7 +108,6 @@ public:
     bool CompleteSelected();
     void CloseCompletion();
     bool IsParameterHintVisible() const;
-    void SetColorChooser(TColorChooser chooser) { m_colorChooser = std::move(chooser); }
 
 signals:
     // Also when only the Perl highlighter's masks changed (the settings keep those, see TServices).
@@ -152,7 +148,6 @@ private:
     std::unique_ptr<TCompletionPopup> m_popup;
     long m_completionStart = 0;
     TEditorLanguage m_completionLanguage = elNone;
-    TColorChooser m_colorChooser;
     QsciLexer *m_cssPrototype = nullptr; // owned (child); the colours of CSS tokens inside pages
 };
 

@@ -1,5 +1,6 @@
 #include "Errors/tvExceptionForm.h"
 
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "errors/tvCallStack.h"
 #include "errors/tvMachineFacts.h"
@@ -13,7 +14,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPainter>
@@ -42,8 +42,6 @@ constexpr int cButtonHeight = 25;
 constexpr int cDetailsInitialHeight = 460;
 
 bool g_reportInProgress = false;
-TReportRunner g_runner;
-TExceptionForm::TLogFileNameProvider g_logFileNameProvider;
 TExceptionForm::TUrlOpener g_urlOpener;
 
 // The report's texts are CR LF throughout; the text boxes want plain line feeds.
@@ -76,14 +74,15 @@ QStringList storedSecrets()
 
 QString proposeLogFileName(QWidget *parent, const QString &proposedPath)
 {
-    QFileDialog dialog(parent, QStringLiteral("Save log as..."), proposedPath,
-                       QStringLiteral("Log Files (*.log);;All files (*.*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("log"));
+    TFileQuestion question;
+    question.Parent = parent;
+    question.Caption = QStringLiteral("Save log as...");
+    question.Path = proposedPath;
+    question.Filter = QStringLiteral("Log Files (*.log);;All files (*.*)");
+    question.DefaultSuffix = QStringLiteral("log");
     // The report is appended, so an existing log is no reason to ask.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                    : QString();
+    question.ConfirmOverwrite = false;
+    return Prompter().SaveFileName(question);
 }
 
 } // namespace
@@ -273,8 +272,7 @@ void TExceptionForm::SaveBtnClick()
 {
     const QString proposed = QDir::home().filePath(
         TExceptionReport::ProposedLogName(QCoreApplication::applicationFilePath(), QDate::currentDate()));
-    const QString fileName = g_logFileNameProvider ? g_logFileNameProvider(this, proposed)
-                                                   : proposeLogFileName(this, proposed);
+    const QString fileName = proposeLogFileName(this, proposed);
     if (fileName.isEmpty())
         return;
     // The log keeps every report saved to it; the whole file is rewritten so that a failed write
@@ -320,7 +318,6 @@ QString TExceptionForm::MailAddress()
     return address.trimmed().isEmpty() ? cDefaultMailAddress : address.trimmed();
 }
 
-void TExceptionForm::SetLogFileNameProvider(TLogFileNameProvider provider) { g_logFileNameProvider = std::move(provider); }
 void TExceptionForm::SetUrlOpener(TUrlOpener opener) { g_urlOpener = std::move(opener); }
 
 void ShowExceptionReport(const TReportedError &error)
@@ -336,10 +333,7 @@ void ShowExceptionReport(const TReportedError &error)
     } reset;
     auto form = std::make_unique<TExceptionForm>();
     form->Fill(error);
-    if (g_runner)
-        g_runner(*form);
-    else
-        form->exec();
+    Prompter().RunDialog(*form);
 }
 
 void ReportError(const QString &message, const QString &className)
@@ -351,5 +345,3 @@ void ReportError(const QString &message, const QString &className)
 }
 
 bool ReportInProgress() { return g_reportInProgress; }
-
-void SetReportRunner(TReportRunner runner) { g_runner = std::move(runner); }

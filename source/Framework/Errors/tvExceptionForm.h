@@ -55,11 +55,8 @@ public:
     static QString MailAddress();
     static const QString cDefaultMailAddress;
 
-    // Seams for the save dialog and the desktop (tests answer them instead of a person).
-    // The provider gets the proposed path and returns the chosen one (empty: cancelled).
-    using TLogFileNameProvider = std::function<QString(QWidget *parent, const QString &proposedPath)>;
+    // How Send reaches the desktop (tests record the address instead of starting a mail program).
     using TUrlOpener = std::function<bool(const QUrl &url)>;
-    static void SetLogFileNameProvider(TLogFileNameProvider provider);
     static void SetUrlOpener(TUrlOpener opener);
 
 protected:
@@ -91,8 +88,9 @@ private:
     int m_detailsHeight = 0; // client height with details, kept between toggles
 };
 
-// Shows the report for an error and waits until the user closes it. An error that arrives while a
-// report is open goes to a plain error box instead, so that a fault in the report cannot loop.
+// Shows the report for an error modally (through the prompter) and waits until the user closes
+// it. An error that arrives while a report is open goes to a plain error box instead, so that a
+// fault in the report cannot loop.
 void ShowExceptionReport(const TReportedError &error);
 // For errors that a command hands over as a value (the message of a failed TResult).
 //
@@ -105,8 +103,3 @@ void ShowExceptionReport(const TReportedError &error);
 // instead of stopping at the first.
 void ReportError(const QString &message, const QString &className = QStringLiteral("TFileError"));
 bool ReportInProgress();
-
-// The seam for the report itself: while set, the filled dialog goes to the runner instead of being
-// shown modally; the runner's result counts as the dialog's. Pass an empty function to restore.
-using TReportRunner = std::function<int(TExceptionForm &form)>;
-void SetReportRunner(TReportRunner runner);

@@ -1,5 +1,6 @@
 #include "FindInFiles/tvExFindForm.h"
 
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvDialogForm.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
@@ -7,7 +8,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -137,7 +137,7 @@ void TExFindForm::whereClicked()
 
 void TExFindForm::browse()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Directory"), m_path->text());
+    const QString folder = Prompter().ChooseFolder(this, QStringLiteral("Directory"), m_path->text());
     if (!folder.isEmpty())
         m_path->setText(folder);
 }

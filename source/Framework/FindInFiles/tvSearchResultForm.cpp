@@ -4,6 +4,7 @@
 #include "FindInFiles/tvExFindForm.h"
 #include "FindInFiles/tvSearchResultList.h"
 #include "Host/ICommandHost.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvDockableForm.h"
 #include "Widgets/tvMessages.h"
 #include "run/tvActiveProject.h"
@@ -20,12 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-TSearchResultForm::TDialogRunner &dialogRunner()
-{
-    static TSearchResultForm::TDialogRunner runner;
-    return runner;
-}
 
 const QString cObjectName = QStringLiteral("SearchResultForm");
 
@@ -94,8 +89,6 @@ TSearchResultForm::~TSearchResultForm()
     m_runner->Abort();
 }
 
-void TSearchResultForm::SetDialogRunner(TDialogRunner runner) { dialogRunner() = std::move(runner); }
-
 QAction *TSearchResultForm::FormAction(const QString &name) const
 {
     for (QAction *action : m_actions)
@@ -152,10 +145,7 @@ bool TSearchResultForm::askCriteria()
 {
     TEditorForm *document = m_mainForm.ActiveDocument();
     TExFindForm dialog(GetConfiguration(), document ? document->SelectedTextOrWord() : QString(), m_mainForm.Window());
-    if (dialogRunner())
-        dialogRunner()(dialog);
-    else
-        dialog.exec();
+    Prompter().RunDialog(dialog);
     if (!dialog.HasCriteria())
         return false;
     m_criteria = dialog.Criteria();

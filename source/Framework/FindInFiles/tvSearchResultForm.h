@@ -12,7 +12,6 @@ class QLabel;
 class QToolBar;
 class ICommandHost;
 class TEditorForm;
-class TExFindForm;
 class TFileSearchRunner;
 class TSearchResultList;
 
@@ -25,10 +24,6 @@ class TSearchResultForm : public QWidget
 public:
     explicit TSearchResultForm(ICommandHost &mainForm, QWidget *parent = nullptr);
     ~TSearchResultForm() override;
-
-    // The criteria dialog runs through this function so that tests can answer it; empty: exec().
-    using TDialogRunner = std::function<int(TExFindForm &)>;
-    static void SetDialogRunner(TDialogRunner runner);
 
     // The folder of "Search in Active Project"; by default the active project's local path.
     void SetProjectFolderProvider(std::function<QString()> provider) { m_projectFolder = std::move(provider); }

@@ -1,5 +1,6 @@
 #include "Help/tvCreditsForm.h"
 
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvInformationForm.h"
 #include "util/tvVersion.h"
 
@@ -15,7 +16,6 @@ const QString TCreditsForm::cCreditsAddress = QStringLiteral(":/credits/CREDITS.
 
 namespace {
 
-TCreditsForm::TRunner g_runner;
 TCreditsForm::TInformationOpener g_informationOpener;
 
 // The artwork: a deep blue field with a lighter band, drawn rather than shipped as a picture.
@@ -127,7 +127,6 @@ void TCreditsForm::DoLegalNotices()
         ShowInformation(QStringLiteral("Credits"), cCreditsAddress);
 }
 
-void TCreditsForm::SetRunner(TRunner runner) { g_runner = std::move(runner); }
 void TCreditsForm::SetInformationOpener(TInformationOpener opener) { g_informationOpener = std::move(opener); }
 
 void TCreditsForm::Execute(const QString &productName, std::function<void()> homePage)
@@ -135,8 +134,5 @@ void TCreditsForm::Execute(const QString &productName, std::function<void()> hom
     auto form = std::make_unique<TCreditsForm>(productName, ProgramVersion());
     form->SetHomePageHandler(std::move(homePage));
     form->ShowLegalNoticesLink();
-    if (g_runner)
-        g_runner(*form);
-    else
-        form->exec();
+    Prompter().RunDialog(*form);
 }

@@ -32,14 +32,11 @@ public:
     QLabel *InfoLabel() const { return m_infoLabel; }
     QPushButton *Button1() const { return m_button1; }
 
-    // Seams (tests answer them instead of a person): how the box is run, and how the credits
-    // page is shown (default: the information window).
-    using TRunner = std::function<int(TCreditsForm &form)>;
+    // How the credits page is shown (default: the information window); tests record it instead.
     using TInformationOpener = std::function<void(const QString &title, const QString &address)>;
-    static void SetRunner(TRunner runner);
     static void SetInformationOpener(TInformationOpener opener);
 
-    // Creates the box, shows it modally and releases it.
+    // Creates the box, shows it modally through the prompter and releases it.
     static void Execute(const QString &productName, std::function<void()> homePage);
 
 protected:

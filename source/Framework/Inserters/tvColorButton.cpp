@@ -1,7 +1,8 @@
 #include "tvColorButton.h"
 
+#include "Widgets/IPrompter.h"
+
 #include <QAction>
-#include <QColorDialog>
 #include <QMenu>
 #include <QPixmap>
 
@@ -58,7 +59,7 @@ void TColorButton::SetColor(std::optional<uint32_t> color)
 
 void TColorButton::chooseOther()
 {
-    const QColor chosen = QColorDialog::getColor(m_color ? toQColor(*m_color) : QColor(Qt::white), this);
-    if (chosen.isValid())
-        SetColor(fromQColor(chosen));
+    const std::optional<QColor> chosen = Prompter().ChooseColor(this, m_color ? toQColor(*m_color) : QColor(Qt::white));
+    if (chosen)
+        SetColor(fromQColor(*chosen));
 }

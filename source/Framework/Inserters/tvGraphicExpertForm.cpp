@@ -3,11 +3,11 @@
 #include "Documents/tvEditorForm.h"
 #include "editor/tvHtmlInserters.h"
 #include "settings/tvConfiguration.h"
+#include "Widgets/IPrompter.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -119,7 +119,11 @@ QString TGraphicExpertForm::documentFolder() const
 
 void TGraphicExpertForm::browse()
 {
-    const QString name = QFileDialog::getOpenFileName(this, QString(), documentFolder(), PictureFilter());
+    TFileQuestion question;
+    question.Parent = this;
+    question.Path = documentFolder();
+    question.Filter = PictureFilter();
+    const QString name = Prompter().OpenFileNames(question).value(0);
     if (!name.isEmpty())
         FileNameEdit->setText(QDir::toNativeSeparators(name));
 }

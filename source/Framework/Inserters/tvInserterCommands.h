@@ -1,15 +1,7 @@
 #pragma once
 
-#include <QDialog>
-
-#include <functional>
-
 class ICommandHost;
 
-// The Table Designer and Insert Image dialogs run through this function so that tests can fill
-// them in and answer them; by default each is shown modally and released afterwards.
-using TInserterDialogRunner = std::function<int(QDialog &)>;
-void SetInserterDialogRunner(TInserterDialogRunner runner); // empty: modal again
-
+// The Table Designer and Insert Image dialogs, each shown modally and released afterwards.
 void ExecInsertTable(ICommandHost &form);
 void ExecInsertGraphics(ICommandHost &form);

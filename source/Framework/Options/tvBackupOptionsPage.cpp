@@ -2,10 +2,10 @@
 
 #include "Host/ICommandHost.h"
 #include "settings/tvConfiguration.h"
+#include "Widgets/IPrompter.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -43,7 +43,7 @@ TBackupOptionsPage::TBackupOptionsPage(ICommandHost *mainForm, QWidget *parent)
     auto *browse = new QToolButton;
     browse->setText(QStringLiteral("..."));
     connect(browse, &QToolButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getExistingDirectory(this, QString(), edLocalBackupPath->text());
+        const QString chosen = Prompter().ChooseFolder(this, QString(), edLocalBackupPath->text());
         if (!chosen.isEmpty())
             edLocalBackupPath->setText(QDir::toNativeSeparators(chosen));
     });

@@ -2,9 +2,9 @@
 
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
+#include "Widgets/IPrompter.h"
 
 #include <QCheckBox>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,12 +65,6 @@ const TOptionEdit cOptionEdits[] = {
     {eoRightEdge, "Right Margin:", 0, 1024},
     {eoTabWidth, "Tab Width", 1, 64},
 };
-
-TEditorOptionsPage::TFontChooser &fontChooser()
-{
-    static TEditorOptionsPage::TFontChooser instance;
-    return instance;
-}
 
 } // namespace
 
@@ -166,17 +160,8 @@ void TEditorOptionsPage::RevertPage()
 
 void TEditorOptionsPage::ChooseFont()
 {
-    const QFont initial = FontFromInfo(m_config.EditorFont());
-    std::optional<QFont> chosen;
-    if (fontChooser()) {
-        chosen = fontChooser()(initial, this);
-    } else {
-        bool ok = false;
-        const QFont picked = QFontDialog::getFont(&ok, initial, this, QStringLiteral("Editor Font"),
-                                                  QFontDialog::MonospacedFonts);
-        if (ok)
-            chosen = picked;
-    }
+    const std::optional<QFont> chosen =
+        Prompter().ChooseFont(this, FontFromInfo(m_config.EditorFont()), QStringLiteral("Editor Font"), true);
     if (!chosen)
         return;
     TFontInfo font = m_config.EditorFont();
@@ -190,8 +175,6 @@ void TEditorOptionsPage::ChooseFont()
     m_fontChanged = m_config.EditorFont() != m_loadedFont;
     ShowFont();
 }
-
-void TEditorOptionsPage::SetFontChooser(TFontChooser chooser) { fontChooser() = std::move(chooser); }
 
 void TEditorOptionsPage::ShowFont()
 {

@@ -6,9 +6,6 @@
 #include <QFont>
 #include <QHash>
 
-#include <functional>
-#include <optional>
-
 class QCheckBox;
 class QPushButton;
 class QSpinBox;
@@ -19,9 +16,6 @@ class TEditorOptionsPage : public TOptionsPage
 {
     Q_OBJECT
 public:
-    // Asks for a fixed-pitch font; nullopt when cancelled. Tests install their own.
-    using TFontChooser = std::function<std::optional<QFont>(const QFont &initial, QWidget *parent)>;
-
     TEditorOptionsPage(TEditorConfiguration &config, QWidget *parent);
 
     void LoadPage() override;
@@ -29,8 +23,8 @@ public:
     // The font chosen on the page is taken back.
     void RevertPage() override;
 
+    // Asks the prompter for a fixed-pitch font; the chosen one is in force at once.
     void ChooseFont();
-    static void SetFontChooser(TFontChooser chooser); // empty: the font dialog again
 
 private:
     void ShowFont();

@@ -1,5 +1,6 @@
 #include "Options/tvEnvironmentOptionsForm.h"
 
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "run/tvSyntaxCheck.h"
 #include "settings/tvConfiguration.h"
@@ -8,7 +9,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -27,12 +27,6 @@ constexpr int cMaxPort = 65535;
 constexpr int cMinTimeOut = 1;
 constexpr int cMaxTimeOut = 3600;
 const char *const cInvalidProperty = "ambrixInvalid";
-
-TEnvironmentOptionsForm::TDialogRunner &dialogRunner()
-{
-    static TEnvironmentOptionsForm::TDialogRunner runner;
-    return runner;
-}
 
 // Edits that take no blanks: a typed blank is simply not accepted.
 void refuseBlanks(QLineEdit *edit)
@@ -159,8 +153,12 @@ QWidget *TEnvironmentOptionsForm::browseRow(QLineEdit *edit, bool folder, const 
     browse->setStatusTip(edit->statusTip());
     layout->addWidget(browse);
     connect(browse, &QToolButton::clicked, this, [this, edit, folder, filter] {
-        const QString chosen = folder ? QFileDialog::getExistingDirectory(this, QString(), edit->text())
-                                      : QFileDialog::getOpenFileName(this, QString(), edit->text(), filter);
+        TFileQuestion question;
+        question.Parent = this;
+        question.Path = edit->text();
+        question.Filter = filter;
+        const QString chosen = folder ? Prompter().ChooseFolder(this, QString(), edit->text())
+                                      : Prompter().OpenFileNames(question).value(0);
         if (!chosen.isEmpty())
             edit->setText(QDir::toNativeSeparators(chosen));
     });
@@ -281,17 +279,8 @@ void TEnvironmentOptionsForm::DoApply()
     accept();
 }
 
-void TEnvironmentOptionsForm::SetDialogRunner(TDialogRunner runner) { dialogRunner() = std::move(runner); }
-
-int TEnvironmentOptionsForm::RunDialog(QDialog &dialog)
-{
-    if (const TDialogRunner &runner = dialogRunner())
-        return runner(dialog);
-    return dialog.exec();
-}
-
 int TEnvironmentOptionsForm::Execute(TConfiguration &config)
 {
     TEnvironmentOptionsForm form(config);
-    return RunDialog(form);
+    return Prompter().RunDialog(form);
 }

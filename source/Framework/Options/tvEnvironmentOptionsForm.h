@@ -2,8 +2,6 @@
 
 #include "Widgets/tvWizardForm.h"
 
-#include <functional>
-
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -19,14 +17,10 @@ class TEnvironmentOptionsForm : public TWizardForm
 {
     Q_OBJECT
 public:
-    using TDialogRunner = std::function<int(QDialog &)>;
-
     explicit TEnvironmentOptionsForm(TConfiguration &config, QWidget *parent = nullptr);
 
-    // Shows the dialog through the runner (QDialog::exec unless a test installed one).
+    // Shows the dialog modally through the prompter.
     static int Execute(TConfiguration &config);
-    static void SetDialogRunner(TDialogRunner runner); // empty: exec() again
-    static int RunDialog(QDialog &dialog);
 
     // Checks the input, stores it and closes the dialog with OK; on faulty input the reason is
     // shown, the control gets the focus and nothing is stored.

@@ -1,20 +1,10 @@
 #include "Options/tvOptionColorButton.h"
 
 #include "Editing/tvHighlighters.h"
+#include "Widgets/IPrompter.h"
 
-#include <QColorDialog>
 #include <QPainter>
 #include <QPixmap>
-
-namespace {
-
-TOptionColorButton::TColorChooser &chooser()
-{
-    static TOptionColorButton::TColorChooser instance;
-    return instance;
-}
-
-} // namespace
 
 TOptionColorButton::TOptionColorButton(QWidget *parent) : QToolButton(parent)
 {
@@ -33,22 +23,12 @@ void TOptionColorButton::SetColor(TColor color, TColor noColorShownAs)
 
 void TOptionColorButton::ChooseColor()
 {
-    const QColor initial = ToQColor(m_shownColor);
-    std::optional<QColor> chosen;
-    if (chooser()) {
-        chosen = chooser()(initial, this);
-    } else {
-        const QColor picked = QColorDialog::getColor(initial, this);
-        if (picked.isValid())
-            chosen = picked;
-    }
+    const std::optional<QColor> chosen = Prompter().ChooseColor(this, ToQColor(m_shownColor));
     if (!chosen)
         return;
     SetColor(FromQColor(*chosen));
     emit ColorChanged(m_color);
 }
-
-void TOptionColorButton::SetColorChooser(TColorChooser chooser_) { chooser() = std::move(chooser_); }
 
 void TOptionColorButton::UpdateSwatch()
 {

@@ -6,6 +6,7 @@
 #include "Options/tvApplicationOptionPages.h"
 #include "Options/tvEditorOptionPages.h"
 #include "Host/ICommandHost.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "editor/tvEditorConfiguration.h"
 #include "settings/tvConfiguration.h"
@@ -29,12 +30,6 @@ namespace {
 
 constexpr int cPageRole = Qt::UserRole;
 constexpr int cNoPage = -1;
-
-TOptionsForm::TDialogRunner &dialogRunner()
-{
-    static TOptionsForm::TDialogRunner runner;
-    return runner;
-}
 
 // Mode masks by page index: bit n set when the page belongs to mode n. Index 4 holds no page.
 constexpr unsigned cModeMasks[cOptionsPageCount] = {
@@ -324,20 +319,11 @@ void TOptionsForm::reject()
     TDialogForm::reject();
 }
 
-void TOptionsForm::SetDialogRunner(TDialogRunner runner) { dialogRunner() = std::move(runner); }
-
-int TOptionsForm::RunDialog(QDialog &dialog)
-{
-    if (const TDialogRunner &runner = dialogRunner())
-        return runner(dialog);
-    return dialog.exec();
-}
-
 int TOptionsForm::ShowOptions(int mode, ICommandHost *mainForm)
 {
     // Parented to the main window so that it stays above it, released on every path.
     auto form = std::make_unique<TOptionsForm>(mode, mainForm, mainForm ? mainForm->Window() : nullptr);
-    const int result = RunDialog(*form);
+    const int result = Prompter().RunDialog(*form);
     // However the dialog ended, what was not applied must not stay in force.
     if (result != QDialog::Accepted)
         form->DoCancel();

@@ -3,8 +3,6 @@
 #include "Options/tvOptionsPage.h"
 #include "Widgets/tvDialogForm.h"
 
-#include <functional>
-
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -26,17 +24,13 @@ class TOptionsForm : public TDialogForm
 {
     Q_OBJECT
 public:
-    using TDialogRunner = std::function<int(QDialog &)>;
-
     // Makes the pages of the mode, builds the tree and loads every page. mainForm may be null
     // (then the pages that act on the main window have nothing to act on).
     TOptionsForm(int mode, ICommandHost *mainForm, QWidget *parent = nullptr);
     ~TOptionsForm() override;
 
-    // Creates the dialog for the mode, shows it modally through the runner and releases it.
+    // Creates the dialog for the mode, shows it modally through the prompter and releases it.
     static int ShowOptions(int mode, ICommandHost *mainForm);
-    static void SetDialogRunner(TDialogRunner runner); // empty: exec() again
-    static int RunDialog(QDialog &dialog);
 
     // Whether the page with this index belongs to the mode, and whether it is stored on every
     // Apply rather than only after it was edited.

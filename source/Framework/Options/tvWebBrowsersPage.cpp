@@ -4,10 +4,10 @@
 #include "Host/ICommandHost.h"
 #include "settings/TBrowserDiscovery.h"
 #include "settings/tvConfiguration.h"
+#include "Widgets/IPrompter.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -38,7 +38,11 @@ TWebBrowsersPage::TWebBrowsersPage(ICommandHost *mainForm, QWidget *parent)
         auto *browse = new QToolButton;
         browse->setText(QStringLiteral("..."));
         connect(browse, &QToolButton::clicked, this, [this, edit] {
-            const QString chosen = QFileDialog::getOpenFileName(this, QString(), edit->text(), FileFilter());
+            TFileQuestion question;
+            question.Parent = this;
+            question.Path = edit->text();
+            question.Filter = FileFilter();
+            const QString chosen = Prompter().OpenFileNames(question).value(0);
             if (!chosen.isEmpty())
                 edit->setText(QDir::toNativeSeparators(chosen));
         });

@@ -2,6 +2,7 @@
 
 #include "Editing/tvEditorModule.h"
 #include "Errors/tvExceptionForm.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "text/TSafeFileWriter.h"
 
@@ -13,7 +14,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -105,10 +105,14 @@ void TExportForm::chooseFile()
     QStringList filters;
     for (const char *f : cFilters)
         filters << QString::fromLatin1(f);
-    QString selected = filters.value(cmExportFormat->currentIndex());
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Export"), edFileName->text(),
-                                                      filters.join(QLatin1String(";;")), &selected,
-                                                      QFileDialog::DontConfirmOverwrite);
+    TFileQuestion question;
+    question.Parent = this;
+    question.Caption = QStringLiteral("Export");
+    question.Path = edFileName->text();
+    question.Filter = filters.join(QLatin1String(";;"));
+    question.SelectedFilter = filters.value(cmExportFormat->currentIndex());
+    question.ConfirmOverwrite = false;
+    const QString name = Prompter().SaveFileName(question);
     if (!name.isEmpty())
         edFileName->setText(name);
 }

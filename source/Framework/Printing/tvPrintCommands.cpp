@@ -5,6 +5,7 @@
 #include "Printing/tvExportForm.h"
 #include "Printing/tvPrintController.h"
 #include "Host/ICommandHost.h"
+#include "Widgets/IPrompter.h"
 
 #include <QFileInfo>
 
@@ -16,7 +17,7 @@ void RegisterPrintCommands(ICommandHost &form)
         if (!document)
             return;
         TExportForm dialog(document->FileName(), document->Editor, main->Window());
-        TPrintController::RunDialog(dialog);
+        Prompter().RunDialog(dialog);
     });
     form.Wire("acPrint", [main] {
         if (TEditorForm *document = main->ActiveDocument())

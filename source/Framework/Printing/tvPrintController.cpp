@@ -1,5 +1,6 @@
 #include "Printing/tvPrintController.h"
 
+#include "Widgets/IPrompter.h"
 #include "export/THeaderFooter.h"
 #include "settings/tvConfiguration.h"
 
@@ -14,12 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-TPrintController::TDialogRunner &dialogRunner()
-{
-    static TPrintController::TDialogRunner runner;
-    return runner;
-}
 
 double toMillimetres(double value, int units)
 {
@@ -143,16 +138,6 @@ int printOnce(QsciScintilla *editor, QPrinter &target, const TPrintSettings &set
 
 } // namespace
 
-void TPrintController::SetDialogRunner(TDialogRunner runner)
-{
-    dialogRunner() = std::move(runner);
-}
-
-int TPrintController::RunDialog(QDialog &dialog)
-{
-    return dialogRunner() ? dialogRunner()(dialog) : dialog.exec();
-}
-
 void TPrintController::ApplyPageLayout(QPrinter &printer, const TPrintSettings &s)
 {
     const QMarginsF margins(toMillimetres(s.MarginLeft + s.MarginGutter, s.MarginUnits),
@@ -188,7 +173,7 @@ int TPrintController::ExecPrint(QsciScintilla *editor, const QString &title, QWi
     QPrinter printer(QPrinter::HighResolution);
     ApplyPageLayout(printer, settings);
     QPrintDialog dialog(&printer, parent);
-    if (RunDialog(dialog) != QDialog::Accepted)
+    if (Prompter().RunDialog(dialog) != QDialog::Accepted)
         return 0;
     return Print(editor, printer, settings, title);
 }
@@ -204,6 +189,6 @@ void TPrintController::ExecPrintPreview(QsciScintilla *editor, const QString &ti
     QPrintPreviewDialog dialog(&printer, parent);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&](QPrinter *target) { Print(editor, *target, settings, title); });
-    RunDialog(dialog);
+    Prompter().RunDialog(dialog);
 }
 

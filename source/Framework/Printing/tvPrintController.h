@@ -2,25 +2,17 @@
 
 #include "settings/TPrintSettings.h"
 
-#include <functional>
-
-class QDialog;
 class QPrinter;
 class QWidget;
 class QsciScintilla;
 
 // Prints and previews one editor's highlighted text with the stored print settings (margins,
-// header, footer, line numbers, colours, wrapping). Every dialog (print, preview, page setup) runs
-// through one function, so that tests can answer them; by default it is QDialog::exec.
+// header, footer, line numbers, colours, wrapping). Its dialogs (print, preview) are shown
+// through the prompter.
 class TPrintController
 {
 public:
-    using TDialogRunner = std::function<int(QDialog &)>;
-
     TPrintController() = delete;
-
-    static void SetDialogRunner(TDialogRunner runner); // empty: exec() again
-    static int RunDialog(QDialog &dialog);
 
     // The page size and margins of the settings on the printer.
     static void ApplyPageLayout(QPrinter &printer, const TPrintSettings &settings);

@@ -1,11 +1,11 @@
 #include "tvProjectCommands.h"
 
-#include "Accounts/tvAccountCommands.h"
 #include "Host/ICommandHost.h"
 #include "tvProjectExplorerForm.h"
 #include "tvProjectManagerForm.h"
 #include "tvProjectOptionsForm.h"
 #include "run/tvActiveProject.h"
+#include "Widgets/IPrompter.h"
 
 #include <QDialog>
 
@@ -22,14 +22,14 @@ void ExecNewProject()
 {
     TProjectOptionsForm form;
     form.LoadProject(QUuid::createUuid());
-    if (RunAccountDialog(form) == QDialog::Accepted)
+    if (Prompter().RunDialog(form) == QDialog::Accepted)
         openProject(form.ProjectGuid());
 }
 
 void ExecOpenProject()
 {
     TProjectManagerForm form;
-    if (RunAccountDialog(form) == QDialog::Accepted)
+    if (Prompter().RunDialog(form) == QDialog::Accepted)
         openProject(form.SelectedProject());
 }
 
@@ -38,7 +38,7 @@ void ExecProjectOptions()
     TProjectOptionsForm form;
     form.LoadProject(GetActiveProject().ProjectGuid());
     // Applied values (a new root, another server kind) take effect by opening the project again.
-    if (RunAccountDialog(form) == QDialog::Accepted)
+    if (Prompter().RunDialog(form) == QDialog::Accepted)
         openProject(form.ProjectGuid());
 }
 

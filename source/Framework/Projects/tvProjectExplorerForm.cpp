@@ -1,9 +1,9 @@
 #include "tvProjectExplorerForm.h"
 
-#include "Accounts/tvAccountCommands.h"
 #include "tvProjectCommands.h"
 #include "Remote/tvFtpExplorerForm.h"
 #include "Editing/tvEditorModule.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvFileFilterBox.h"
 #include "Widgets/tvMessages.h"
 #include "Widgets/tvShellFolderView.h"
@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -26,12 +25,6 @@
 
 namespace {
 const QString cLocalPathCaption = QStringLiteral("Select the document root for internal HTTP server");
-
-TProjectExplorerForm::TFolderChooser &folderChooser()
-{
-    static TProjectExplorerForm::TFolderChooser chooser;
-    return chooser;
-}
 
 QPointer<TProjectExplorerForm> &currentExplorer()
 {
@@ -139,8 +132,6 @@ TProjectExplorerForm::TProjectExplorerForm(TDocumentOpener openDocument, QWidget
 
 TProjectExplorerForm::~TProjectExplorerForm() = default;
 
-void TProjectExplorerForm::SetFolderChooser(TFolderChooser chooser) { folderChooser() = std::move(chooser); }
-
 bool TProjectExplorerForm::ShowProject(const QUuid &guid)
 {
     const TResult<void> shown = GetActiveProject().ShowProject(guid);
@@ -175,9 +166,7 @@ void TProjectExplorerForm::LocalPathChange(const QString &folder)
 void TProjectExplorerForm::ChooseLocalPath()
 {
     const QString start = GetDocumentRoot();
-    const QString folder = folderChooser()
-                               ? folderChooser()(this, cLocalPathCaption, start)
-                               : QFileDialog::getExistingDirectory(this, cLocalPathCaption, start);
+    const QString folder = Prompter().ChooseFolder(this, cLocalPathCaption, start);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     LocalPathChange(folder);

@@ -58,10 +58,6 @@ public:
     QString CurrentDir() const; // the remote folder listed
     void SetRemoteDocumentOpener(TRemoteDocumentOpener opener);
 
-    // The folder dialog; tests answer it instead of a person. Empty restores the real dialog.
-    using TFolderChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &folder)>;
-    static void SetFolderChooser(TFolderChooser chooser);
-
     QToolBar *TopBar;
     QComboBox *cmViewPort;
     QStackedWidget *PageControl1;

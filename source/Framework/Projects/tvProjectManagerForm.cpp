@@ -1,7 +1,7 @@
 #include "Projects/tvProjectManagerForm.h"
 
-#include "Accounts/tvAccountCommands.h"
 #include "Projects/tvProjectOptionsForm.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "projects/tvProjectManager.h"
 
@@ -79,7 +79,7 @@ bool TProjectManagerForm::editProject(const QUuid &guid)
 {
     TProjectOptionsForm options(this);
     options.LoadProject(guid);
-    return RunAccountDialog(options) == QDialog::Accepted;
+    return Prompter().RunDialog(options) == QDialog::Accepted;
 }
 
 void TProjectManagerForm::NewProject()

@@ -1,7 +1,7 @@
 #include "Projects/tvProjectOptionsForm.h"
 
-#include "Accounts/tvAccountCommands.h"
 #include "Accounts/tvFtpAccountForm.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "ftp/TFtpAccountManager.h"
 #include "settings/tvConfiguration.h"
@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -181,7 +180,7 @@ void TProjectOptionsForm::cmFtpAccountChange(int index)
 
 void TProjectOptionsForm::browseLocalPath()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Root Directory"), edLocalPath->text());
+    const QString folder = Prompter().ChooseFolder(this, QStringLiteral("Root Directory"), edLocalPath->text());
     if (!folder.isEmpty())
         edLocalPath->setText(QDir::toNativeSeparators(folder));
 }
@@ -236,7 +235,7 @@ void TProjectOptionsForm::DoEditFTPAccount()
         m_ftpAccount = QUuid::createUuid();
     TFtpAccountForm editor(this);
     editor.LoadAccount(m_ftpAccount);
-    if (RunAccountDialog(editor) == QDialog::Accepted)
+    if (Prompter().RunDialog(editor) == QDialog::Accepted)
         FillFtpAccounts();
     else
         m_ftpAccount = QUuid();

@@ -1,7 +1,7 @@
 #include "tvFtpExplorerForm.h"
 
-#include "Accounts/tvAccountCommands.h"
 #include "Accounts/tvFtpManagerForm.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "Widgets/tvProgressForm.h"
 #include "ftp/TFtpClient.h"
@@ -30,32 +30,9 @@
 
 namespace {
 
-TFtpExplorerForm::TDialogRunner &dialogRunner()
-{
-    static TFtpExplorerForm::TDialogRunner runner;
-    return runner;
-}
-
 QIcon StandardIcon(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
 
 } // namespace
-
-TFtpExplorerForm::TInputQuery &FtpExplorerInputQuery()
-{
-    static TFtpExplorerForm::TInputQuery query;
-    return query;
-}
-
-void TFtpExplorerForm::SetDialogRunner(TDialogRunner runner) { dialogRunner() = std::move(runner); }
-
-int TFtpExplorerForm::RunDialog(QDialog &dialog)
-{
-    if (dialogRunner())
-        return dialogRunner()(dialog);
-    return dialog.exec();
-}
-
-void TFtpExplorerForm::SetInputQuery(TInputQuery query) { FtpExplorerInputQuery() = std::move(query); }
 
 TFtpExplorerForm::TFtpExplorerForm(QWidget *parent)
     : QWidget(parent)
@@ -286,7 +263,7 @@ void TFtpExplorerForm::EndWork(const QString &command, bool ok)
 void TFtpExplorerForm::ExecSessionManager()
 {
     TFtpManagerForm form(this);
-    if (RunAccountDialog(form) == QDialog::Accepted)
+    if (Prompter().RunDialog(form) == QDialog::Accepted)
         FillAccounts();
 }
 

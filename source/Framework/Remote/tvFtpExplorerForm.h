@@ -12,7 +12,6 @@
 
 class QAction;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -50,14 +49,6 @@ public:
     void SetDocumentOpener(TDocumentOpener opener) { m_opener = std::move(opener); }
     // The document "&Save" uploads and then binds to the account and remote path.
     void SetSaveDocument(TEditorForm *document);
-
-    // Seams: the permissions dialog runs through RunDialog, the new-directory name through the
-    // input query. Empty functions restore the real dialogs.
-    using TDialogRunner = std::function<int(QDialog &)>;
-    using TInputQuery = std::function<bool(const QString &title, const QString &prompt, QString &value)>;
-    static void SetDialogRunner(TDialogRunner runner);
-    static int RunDialog(QDialog &dialog);
-    static void SetInputQuery(TInputQuery query);
 
     int Mode() const { return m_mode; }
     void SetMode(int mode);

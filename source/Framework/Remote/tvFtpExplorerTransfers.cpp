@@ -2,6 +2,7 @@
 #include "tvFtpExplorerForm.h"
 
 #include "Documents/tvEditorForm.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "ftp/TFtpClient.h"
 #include "ftp/TFtpPermissions.h"
@@ -12,28 +13,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-
-namespace {
-
-// The input box, or the test's answer.
-bool AskInput(const TFtpExplorerForm::TInputQuery &query, QWidget *parent, const QString &title,
-              const QString &prompt, QString &value)
-{
-    if (query)
-        return query(title, prompt, value);
-    bool ok = false;
-    value = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, value, &ok);
-    return ok;
-}
-
-} // namespace
-
-// Defined beside the other seams in tvFtpExplorerForm.cpp.
-TFtpExplorerForm::TInputQuery &FtpExplorerInputQuery();
 
 void TFtpExplorerForm::ExecOpenRemote()
 {
@@ -254,8 +236,8 @@ void TFtpExplorerForm::ExecMKD()
         return;
     QString name;
     do {
-        if (!AskInput(FtpExplorerInputQuery(), this, QStringLiteral("New directory"),
-                      QStringLiteral("Enter a name for the new directory"), name))
+        if (!Prompter().AskText(this, QStringLiteral("New directory"),
+                                QStringLiteral("Enter a name for the new directory"), name))
             return;
         name = name.trimmed();
     } while (name.isEmpty());
@@ -293,7 +275,7 @@ void TFtpExplorerForm::ExecCHMOD()
         names << TFtpBrowserFrame::ItemName(*item);
     TFtpPermissionForm form(this);
     form.SetPermissions(mode);
-    if (RunDialog(form) != QDialog::Accepted)
+    if (Prompter().RunDialog(form) != QDialog::Accepted)
         return;
     BeginWork();
     ChmodNext(form.GetPermissions(), names);

@@ -2,6 +2,7 @@
 
 #include "Documents/tvEditorForm.h"
 #include "Host/ICommandHost.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvDockableForm.h"
 #include "Widgets/tvToolWindows.h"
 #include "ftp/tvFtpPaths.h"
@@ -60,7 +61,7 @@ int RunFtpExplorerDialog(ICommandHost &form, int mode)
     explorer->show();
     QObject::connect(explorer, &QWidget::windowTitleChanged, &dialog, &QWidget::setWindowTitle);
     QObject::connect(explorer, &TFtpExplorerForm::ModalResult, &dialog, &QDialog::done);
-    const int result = TFtpExplorerForm::RunDialog(dialog);
+    const int result = Prompter().RunDialog(dialog);
     QObject::disconnect(explorer, nullptr, &dialog, nullptr);
     layout->removeWidget(explorer);
     Dock(form, explorer); // before the dialog goes, or it would take the explorer with it

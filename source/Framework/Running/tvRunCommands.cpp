@@ -4,6 +4,7 @@
 #include "Errors/tvExceptionForm.h"
 #include "Host/ICommandHost.h"
 #include "Host/TServices.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvDockableForm.h"
 #include "Widgets/tvMessages.h"
 #include "Widgets/tvToolWindows.h"
@@ -225,7 +226,7 @@ void TRunCommands::ExecScriptParameters()
     dialog.SetParameters({document->Switches(), document->ScriptArguments(), document->StartDirectory(),
                           document->RequestMethod(), document->Parameters()});
     dialog.SetListArgumentsHandler([this] { ExecListArguments(); });
-    if (dialog.exec() != QDialog::Accepted)
+    if (Prompter().RunDialog(dialog) != QDialog::Accepted)
         return;
     const TScriptParameters result = dialog.Parameters();
     document->SetSwitches(result.Switches);

@@ -1,9 +1,9 @@
 #include "tvScriptParametersForm.h"
+#include "Widgets/IPrompter.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -155,9 +155,7 @@ void TScriptParametersForm::AddSwitch(const QString &switchText)
 
 QString TScriptParametersForm::chooseFolder(const QString &title)
 {
-    if (m_chooseFolder)
-        return m_chooseFolder(title);
-    return QFileDialog::getExistingDirectory(this, title, QString(), QFileDialog::ShowDirsOnly);
+    return Prompter().ChooseFolder(this, title, QString());
 }
 
 void TScriptParametersForm::AddIncludeDirectory()

@@ -36,8 +36,7 @@ public:
     void SetParameters(const TScriptParameters &parameters);
     TScriptParameters Parameters() const;
 
-    // Seams: the folder chooser (returns empty on cancel) and the "List other arguments" runner.
-    void SetFolderChooser(std::function<QString(const QString &title)> chooser) { m_chooseFolder = std::move(chooser); }
+    // What "List other arguments" runs (the host's command).
     void SetListArgumentsHandler(std::function<void()> handler) { m_listArguments = std::move(handler); }
 
     // The drop-down menu's commands.
@@ -64,7 +63,6 @@ private:
     QComboBox *m_requestType;
     QTableWidget *m_grid;
     QMenu *m_switchMenu;
-    std::function<QString(const QString &)> m_chooseFolder;
     std::function<void()> m_listArguments;
     bool m_filling = false;
 };

@@ -4,6 +4,7 @@
 #include "Search/tvConfirmationForm.h"
 #include "Search/tvGotoForm.h"
 #include "Search/tvReplaceForm.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "editor/tvSearchRules.h"
 #include "editor/tvTextFinder.h"
@@ -16,12 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-TDocumentSearch::TDialogRunner &dialogRunner()
-{
-    static TDocumentSearch::TDialogRunner runner;
-    return runner;
-}
 
 // Set on an editor once a find or replace dialog has given it a search engine; the value is
 // whether that engine takes regular expressions.
@@ -45,15 +40,6 @@ void selectOccurrence(QsciScintilla *editor, long start, long end, bool caretAtS
 
 TDocumentSearch::TDocumentSearch(TConfiguration &config) : m_config(config) {}
 
-void TDocumentSearch::SetDialogRunner(TDialogRunner runner) { dialogRunner() = std::move(runner); }
-
-int TDocumentSearch::RunDialog(QDialog &dialog)
-{
-    if (dialogRunner())
-        return dialogRunner()(dialog);
-    return dialog.exec();
-}
-
 // Runs the find or replace dialog for the document; true when it closed with "Find" and there is
 // a text to search for. Either way the editor now has a search engine for Find Next.
 bool TDocumentSearch::askCriteria(TSearchForm &form, TEditorForm *document, const std::function<void()> &helpRequested)
@@ -61,7 +47,7 @@ bool TDocumentSearch::askCriteria(TSearchForm &form, TEditorForm *document, cons
     if (helpRequested)
         QObject::connect(&form, &TSearchForm::helpRequested, &form, helpRequested);
     form.Load(document->SelectedTextOrWord());
-    if (RunDialog(form) != QDialog::Accepted)
+    if (Prompter().RunDialog(form) != QDialog::Accepted)
         return false;
     document->Editor->setProperty(cEngineProperty, m_config.UseRegularExpressions);
     return !m_config.LastSearchText.isEmpty();
@@ -240,7 +226,7 @@ int TDocumentSearch::confirm(QsciScintilla *editor, long start, long end)
     QWidget *window = editor->parentWidget() ? editor->parentWidget() : editor;
     const QRect client(window->mapToGlobal(QPoint(0, 0)), window->size());
     form.move(ConfirmationTopLeft(client, occurrence.x(), occurrence.y(), occurrence.y() + lineHeight, form.size()));
-    return RunDialog(form);
+    return Prompter().RunDialog(form);
 }
 
 void TDocumentSearch::notFound(QsciScintilla *editor, bool backwards)
@@ -256,7 +242,7 @@ void TDocumentSearch::ShowGoto(TEditorForm *document)
     if (!document)
         return;
     TGotoForm form([document](const QString &text) { GotoText(document, text); }, document);
-    RunDialog(form);
+    Prompter().RunDialog(form);
 }
 
 void TDocumentSearch::GotoText(TEditorForm *document, const QString &text)

@@ -4,23 +4,16 @@
 
 #include <functional>
 
-class QDialog;
 class QWidget;
 class QsciScintilla;
 class TEditorForm;
 
 // Find, replace and go-to in one document, with the search state kept by the settings object.
-// Every dialog (find, replace, confirmation, go-to) is run through one function, so that tests can
-// answer them; by default it is QDialog::exec.
+// Every dialog (find, replace, confirmation, go-to) is shown through the prompter.
 class TDocumentSearch
 {
 public:
-    using TDialogRunner = std::function<int(QDialog &)>;
-
     explicit TDocumentSearch(TConfiguration &config);
-
-    static void SetDialogRunner(TDialogRunner runner); // empty: exec() again
-    static int RunDialog(QDialog &dialog);
 
     // The find or replace dialog, then the search with the stored options (and, for replace,
     // every occurrence in scope offered for replacement). helpRequested runs the help command.

@@ -22,6 +22,7 @@
 #include "Host/tvActionTable.h"
 #include "tvCommandHandlers.h"
 #include "tvMdiTabControl.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "tvStatusPanels.h"
 #include "Widgets/tvToolWindows.h"
@@ -40,7 +41,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMdiArea>
@@ -453,10 +453,13 @@ QStringList TCustomMainForm::AskOpenFileNames()
     static QString lastFolder;
     if (lastFolder.isEmpty() || !QFileInfo(lastFolder).isDir())
         lastFolder = ProjectFolder();
-    QStringList names = m_openFileNamesProvider
-                            ? m_openFileNamesProvider(lastFolder)
-                            : QFileDialog::getOpenFileNames(this, QString(), lastFolder, DialogFileFilter(),
-                                                            nullptr, QFileDialog::DontResolveSymlinks);
+    TFileQuestion question;
+    question.Parent = this;
+    question.Path = lastFolder;
+    question.Filter = DialogFileFilter();
+    question.ResolveSymlinks = false;
+    question.Multiple = true;
+    const QStringList names = Prompter().OpenFileNames(question);
     if (!names.isEmpty())
         lastFolder = QFileInfo(names.first()).absolutePath();
     return names;
@@ -502,15 +505,12 @@ void TCustomMainForm::AddTemporaryFile(const QString &path) { m_services.Configu
 
 QString TCustomMainForm::AskSaveFileName(const QString &folder, const QString &fileName)
 {
-    const QString start = QDir(folder.isEmpty() ? ProjectFolder() : folder).filePath(fileName);
-    if (m_saveFileNameProvider)
-        return m_saveFileNameProvider(folder, fileName);
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("php"));
-    dialog.setNameFilters(FileFilterToNameFilters(m_services.EditorModule().FileFilter()));
-    dialog.selectFile(start);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    TFileQuestion question;
+    question.Parent = this;
+    question.Path = QDir(folder.isEmpty() ? ProjectFolder() : folder).filePath(fileName);
+    question.Filter = DialogFileFilter();
+    question.DefaultSuffix = QStringLiteral("php");
+    return Prompter().SaveFileName(question);
 }
 
 QsciLexer *TCustomMainForm::CreateHighlighter(const QString &fileName, QObject *parent)

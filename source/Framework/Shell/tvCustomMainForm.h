@@ -108,12 +108,8 @@ public:
     // Choosing a recent file takes it off the list and opens it.
     void OpenRecentFile(const QString &fileName);
 
-    // Seams for the file dialogs and the desktop (tests answer them instead of a person).
-    using TSaveFileNameProvider = std::function<QString(const QString &folder, const QString &fileName)>;
-    using TOpenFileNamesProvider = std::function<QStringList(const QString &folder)>;
+    // How URLs reach the desktop (tests record them instead of starting a browser).
     using TUrlOpener = std::function<bool(const QUrl &url)>;
-    void SetSaveFileNameProvider(TSaveFileNameProvider provider) { m_saveFileNameProvider = std::move(provider); }
-    void SetOpenFileNamesProvider(TOpenFileNamesProvider provider) { m_openFileNamesProvider = std::move(provider); }
     void SetUrlOpener(TUrlOpener opener) { m_urlOpener = std::move(opener); }
     QStringList AskOpenFileNames() override;
 
@@ -194,8 +190,6 @@ private:
     QTimer m_autoSaveTimer;
     QList<QPointer<QWidget>> m_hiddenForPreview;
 
-    TSaveFileNameProvider m_saveFileNameProvider;
-    TOpenFileNamesProvider m_openFileNamesProvider;
     TUrlOpener m_urlOpener;
     std::function<QString()> m_documentRootProvider;
 };

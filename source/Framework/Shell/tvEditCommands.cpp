@@ -5,6 +5,7 @@
 #include "editor/tvEditorConfiguration.h"
 #include "ini/TColor.h"
 #include "util/TStringUtils.h"
+#include "Widgets/IPrompter.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -27,11 +28,11 @@ void ExecInsertColor(TCustomMainForm &form)
         const unsigned bgr = cCustomColors[i];
         QColorDialog::setCustomColor(i, QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
     }
-    const QColor color = QColorDialog::getColor(QColor(0, 255, 0), &form);
-    if (!color.isValid())
+    const std::optional<QColor> color = Prompter().ChooseColor(&form, QColor(0, 255, 0));
+    if (!color)
         return;
-    document->InsertText(TStringUtils::ColorToHtml(RGBColor(uint8_t(color.red()), uint8_t(color.green()),
-                                                            uint8_t(color.blue()))));
+    document->InsertText(TStringUtils::ColorToHtml(RGBColor(uint8_t(color->red()), uint8_t(color->green()),
+                                                            uint8_t(color->blue()))));
 }
 
 void ExecWordWrap(TCustomMainForm &form, bool on)

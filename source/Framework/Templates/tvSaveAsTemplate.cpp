@@ -2,34 +2,22 @@
 
 #include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
+#include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QInputDialog>
 
 namespace {
 
 const QString cTitle = QStringLiteral("Save As Template");
 
-TSaveAsTemplate::TInputQuery &inputQuery()
-{
-    static TSaveAsTemplate::TInputQuery query;
-    return query;
-}
-
 } // namespace
-
-void TSaveAsTemplate::SetInputQuery(TInputQuery query) { inputQuery() = std::move(query); }
 
 bool TSaveAsTemplate::AskName(QString &name)
 {
     const QString prompt = QStringLiteral("Enter a name for this new template:");
-    if (inputQuery())
-        return inputQuery()(cTitle, prompt, name);
-    bool ok = false;
-    name = QInputDialog::getText(QApplication::activeWindow(), cTitle, prompt, QLineEdit::Normal, name, &ok);
-    return ok;
+    return Prompter().AskText(QApplication::activeWindow(), cTitle, prompt, name);
 }
 
 bool TSaveAsTemplate::IsValidName(const QString &name)

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class TEditorForm;
 
 enum class TSaveAsTemplateResult {
@@ -19,11 +17,6 @@ enum class TSaveAsTemplateResult {
 class TSaveAsTemplate
 {
 public:
-    // Asks for a text: returns false on Cancel, else true with the answer in value. Tests answer
-    // the input box through SetInputQuery instead of a person.
-    using TInputQuery = std::function<bool(const QString &title, const QString &prompt, QString &value)>;
-    static void SetInputQuery(TInputQuery query); // empty: the real input box again
-
     static TSaveAsTemplateResult Execute(const TEditorForm &document, const QString &templateFolder);
 
     // Whether name can be a template's file name (none of \ / : * ? " < > |, and not "." or "..").

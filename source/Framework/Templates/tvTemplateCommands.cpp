@@ -14,31 +14,12 @@
 
 #include <memory>
 
-namespace {
-
-TTemplateDialogRunner &dialogRunner()
-{
-    static TTemplateDialogRunner runner;
-    return runner;
-}
-
-int runDialog(std::unique_ptr<QDialog> dialog)
-{
-    if (!dialogRunner())
-        return ShowModalDialog(std::move(dialog));
-    return dialogRunner()(*dialog); // the dialog still goes with the unique_ptr
-}
-
-} // namespace
-
-void SetTemplateDialogRunner(TTemplateDialogRunner runner) { dialogRunner() = std::move(runner); }
-
 void RegisterTemplateCommands(ICommandHost &form)
 {
     ICommandHost *f = &form;
     form.Wire("acNewFile", [f] {
         const QPointer<QMainWindow> window(f->Window());
-        runDialog(std::make_unique<TTemplateForm>(TemplateFolder(), [f, window](const QString &path) {
+        ShowModalDialog(std::make_unique<TTemplateForm>(TemplateFolder(), [f, window](const QString &path) {
             if (window) // the host is the window
                 f->OpenDocument(path, true, 0);
         }));
@@ -55,6 +36,6 @@ void RegisterTemplateCommands(ICommandHost &form)
     });
     form.Wire("acConvertTagCase", [f] {
         if (QsciScintilla *editor = f->ActiveEditor())
-            runDialog(std::make_unique<TTagCaseForm>(editor));
+            ShowModalDialog(std::make_unique<TTagCaseForm>(editor));
     });
 }

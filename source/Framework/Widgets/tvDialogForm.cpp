@@ -1,5 +1,7 @@
 #include "tvDialogForm.h"
 
+#include "IPrompter.h"
+
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QPalette>
@@ -47,7 +49,7 @@ int ShowModalDialog(std::unique_ptr<QDialog> dialog, const std::function<bool(QD
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     if (setUp && !setUp(*dialog))
         return QDialog::Rejected;
-    return dialog->exec();
+    return Prompter().RunDialog(*dialog);
 }
 
 QDialogButtonBox *ApplyCancelButtons(QDialog *dialog, std::function<void()> apply, QPushButton *&applyButton,

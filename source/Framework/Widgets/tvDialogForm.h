@@ -32,7 +32,8 @@ void ApplyFormLook(QWidget *form);
 // Moves the window so that it is centred on the screen it is on (the primary screen without one).
 void CenterOnScreen(QWidget *form);
 
-// Shows a freshly created dialog modally without owner and releases it afterwards on every path.
+// Shows a freshly created dialog modally (through the prompter) without owner and releases it
+// afterwards on every path.
 // `setUp` (optional) prepares the dialog; when it reports failure the dialog is not shown and
 // QDialog::Rejected is returned. Returns the dialog's modal result.
 int ShowModalDialog(std::unique_ptr<QDialog> dialog, const std::function<bool(QDialog &)> &setUp = {});

@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "Accounts/tvAccountCommands.h"
 #include "Accounts/tvFtpAccountForm.h"
 #include "Accounts/tvFtpManagerForm.h"
@@ -25,6 +26,7 @@ class tst_accountDialogs : public QObject
     Q_OBJECT
 
 private:
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     std::function<int(TFtpManagerForm &)> m_onManager;
     std::function<int(TFtpAccountForm &)> m_onEditor;
     QStringList m_boxes;
@@ -86,17 +88,17 @@ private slots:
     {
         TestEnv::isolateUserConfig();
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
-        SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
+        m_prompter.OnMessage = [this](TMessageKind, const QString &text, const QString &, bool) {
             m_boxes << text;
             return TMessageAnswer::Yes;
-        });
-        SetAccountDialogRunner([this](QDialog &dialog) {
+        };
+        m_prompter.OnDialog = [this](QDialog &dialog) {
             if (auto *manager = qobject_cast<TFtpManagerForm *>(&dialog))
                 return m_onManager ? m_onManager(*manager) : int(QDialog::Rejected);
             if (auto *editor = qobject_cast<TFtpAccountForm *>(&dialog))
                 return m_onEditor ? m_onEditor(*editor) : int(QDialog::Rejected);
             return int(QDialog::Rejected);
-        });
+        };
     }
 
     void init()

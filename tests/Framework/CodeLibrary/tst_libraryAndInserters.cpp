@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "CodeLibrary/tvLibraryCommands.h"
 #include "CodeLibrary/tvLibraryForm.h"
 #include "Documents/tvEditorForm.h"
@@ -41,6 +42,7 @@ class TestLibraryAndInserters : public QObject
     Q_OBJECT
 
     QTemporaryDir m_install;
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     std::unique_ptr<TCustomMainForm> m_form;
     std::function<int(QDialog &)> m_onDialog;
     int m_dialogs = 0;
@@ -103,19 +105,18 @@ private slots:
         }
         QVERIFY(QDir().mkpath(m_install.filePath(QStringLiteral("template"))));
         QCOMPARE(SetUpFolders(m_install.filePath(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
-        SetInserterDialogRunner([this](QDialog &d) {
+        m_prompter.OnDialog = [this](QDialog &d) {
             ++m_dialogs;
             return m_onDialog ? m_onDialog(d) : int(QDialog::Rejected);
-        });
+        };
     }
-    void cleanupTestCase() { SetInserterDialogRunner({}); }
     void init()
     {
         TestServices::Get();
         m_onDialog = nullptr;
         m_dialogs = 0;
         GetConfiguration().TagCase = 0;
-        SetMessageBoxHandler([](TMessageKind, const QString &, const QString &, bool) { return TMessageAnswer::No; });
+        m_prompter.OnMessage = [](TMessageKind, const QString &, const QString &, bool) { return TMessageAnswer::No; };
         m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
         m_form->show();
         if (TDockableForm *dock = m_form->ToolWindows()->Find(QStringLiteral("CodeLibrary")))

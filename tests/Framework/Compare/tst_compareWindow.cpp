@@ -1,8 +1,10 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "Compare/tvCompareMainForm.h"
 
 #include "Compare/TCodeEdit.h"
 #include "Compare/tvCompareOverview.h"
+#include "Compare/tvCompareSelectForm.h"
 #include "Widgets/tvMessages.h"
 #include "settings/tvConfiguration.h"
 #include "TestEnv.h"
@@ -34,6 +36,7 @@ class TstCompareWindow : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     QPointer<TCompareMainForm> m_form;
     QStringList m_questions;
     TMessageAnswer m_answer = TMessageAnswer::No;
@@ -105,19 +108,16 @@ private slots:
         TestEnv::isolateUserConfig();
         QVERIFY(m_dir.isValid());
         // The window asks for files on its first show; the tests load them themselves.
-        TCompareMainForm::SetSelectFilesHandler([](QString &, QString &) { return false; });
-        SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
+        m_prompter.OnDialogOf<TCompareSelectForm>([](TCompareSelectForm &) { return int(QDialog::Rejected); });
+        m_prompter.OnMessage = [this](TMessageKind, const QString &text, const QString &, bool) {
             m_questions << text;
             return m_answer;
-        });
+        };
     }
     void init() { TestServices::Get(); }
 
     void cleanupTestCase()
     {
-        TCompareMainForm::SetSelectFilesHandler({});
-        TCompareMainForm::SetFileDialogHandler({});
-        SetMessageBoxHandler({});
         // Written back now, not from a static destructor after the settings table is gone.
         TestServices::End();
     }
@@ -246,12 +246,12 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), clipboard);
 
         QStringList proposals;
-        TCompareMainForm::SetFileDialogHandler([&](TCompareMainForm::TFileDialogKind, const QString &proposal) {
-            proposals << proposal;
-            return proposal;
-        });
+        m_prompter.OnSaveFileName = [&](const TFileQuestion &question) {
+            proposals << question.Path;
+            return question.Path;
+        };
         m_form->ExecSaveFile(target);
-        TCompareMainForm::SetFileDialogHandler({});
+        m_prompter.OnSaveFileName = {};
         const QString path = m_dir.filePath(target ? "two.txt" : "one.txt");
         QCOMPARE(proposals, QStringList{QFileInfo(path).absoluteFilePath()});
         QCOMPARE(read(path), saved);
@@ -282,12 +282,14 @@ private slots:
     {
         QVERIFY(openCompared());
         const QString path = m_dir.filePath("report.txt");
-        TCompareMainForm::SetFileDialogHandler([&](TCompareMainForm::TFileDialogKind kind, const QString &proposal) {
-            return kind == TCompareMainForm::fdReport && proposal == QFileInfo(m_dir.path()).absoluteFilePath() ? path
-                                                                                                              : QString();
-        });
+        m_prompter.OnSaveFileName = [&](const TFileQuestion &question) {
+            return question.Kind == TCompareMainForm::fdReport
+                           && question.Path == QFileInfo(m_dir.path()).absoluteFilePath()
+                       ? path
+                       : QString();
+        };
         m_form->ActionNamed("acSaveReport")->trigger();
-        TCompareMainForm::SetFileDialogHandler({});
+        m_prompter.OnSaveFileName = {};
         const QByteArray bytes = read(path);
         QVERIFY(bytes.endsWith("\r\n"));
         const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));

@@ -8,6 +8,7 @@
 #include "Documents/tvEditorForm.h"
 #include "Errors/tvExceptionForm.h"
 #include "Widgets/tvMessages.h"
+#include "gui/TestPrompter.h"
 
 #include <Qsci/qscilexerperl.h>
 
@@ -82,28 +83,23 @@ public:
     IRemoteDocumentStore *RemoteStore() override { return store; }
 };
 
-// Answers message boxes from a queue and records their texts.
-struct TMessageRecorder
+// Answers message boxes from a queue and records their texts, while it lives.
+struct TMessageRecorder : TTestPrompter
 {
     QStringList texts;
     QList<TMessageAnswer> answers;
 
     TMessageRecorder()
     {
-        SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
+        OnMessage = [this](TMessageKind, const QString &text, const QString &, bool) {
             texts.append(text);
             return answers.isEmpty() ? TMessageAnswer::Ok : answers.takeFirst();
-        });
+        };
         // Errors that end in the error report are recorded the same way.
-        SetReportRunner([this](TExceptionForm &form) {
+        OnDialogOf<TExceptionForm>([this](TExceptionForm &form) {
             texts.append(form.Error().Message);
             return int(QDialog::Accepted);
         });
-    }
-    ~TMessageRecorder()
-    {
-        SetMessageBoxHandler({});
-        SetReportRunner({});
     }
 };
 

@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "TestEnv.h"
 #include "Editing/tvCompletionPopup.h"
 #include "Editing/tvEditorModule.h"
@@ -68,6 +69,8 @@ Q_DECLARE_METATYPE(THighlighterKind)
 class tst_editorModule : public QObject
 {
     Q_OBJECT
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
+
 private slots:
     void initTestCase()
     {
@@ -79,7 +82,7 @@ private slots:
     {
         TestServices::Get();
         GetEditorModule().SetCompletionDelay(60000); // lists open only where a test asks for them
-        GetEditorModule().SetColorChooser({});
+        m_prompter.OnColor = {};
     }
 
     void findHighlighter_data()
@@ -316,10 +319,10 @@ private slots:
         TEditorFixture f(THighlighterKind::CSS, QStringLiteral("a {"));
         GetEditorModule().SetCompletionDelay(20);
         bool asked = false;
-        GetEditorModule().SetColorChooser([&](const QColor &, QWidget *) -> std::optional<QColor> {
+        m_prompter.OnColor = [&](const QColor &) -> std::optional<QColor> {
             asked = true;
             return choose ? std::optional<QColor>(QColor(0xFF, 0x80, 0x00)) : std::nullopt;
-        });
+        };
         QTest::keyClick(f.editor.get(), Qt::Key_Space);
         QTRY_VERIFY(GetEditorModule().IsCompletionVisible());
         QTest::keyClicks(f.editor.get(), QStringLiteral("colo"));

@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "TestEnv.h"
 #include "Errors/tvApplication.h"
 #include "Errors/tvExceptionForm.h"
@@ -46,19 +47,20 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
-// Unhandled errors end in the report (through its seam), which can be saved and mailed; the
-// program goes on afterwards.
+// Unhandled errors end in the report (answered by the test's prompter), which can be saved and
+// mailed; the program goes on afterwards.
 class tst_exceptionForm : public QObject
 {
     Q_OBJECT
 
+    TTestPrompter m_prompter;
     QList<TShownReport> m_reports;
     QStringList m_errorBoxes;
 
     // Records each report with its details completed; `during` runs while the report is open.
     void recordReports(std::function<void(TExceptionForm &)> during = {})
     {
-        SetReportRunner([this, during](TExceptionForm &form) {
+        m_prompter.OnDialogOf<TExceptionForm>([this, during](TExceptionForm &form) {
             form.CompleteDetails();
             m_reports << TShownReport{form.windowTitle(), form.TextMemo()->toPlainText(),
                                       form.DetailsMemo()->toPlainText(), form.ReportText()};
@@ -91,17 +93,17 @@ private slots:
         TestServices::Get();
         m_reports.clear();
         m_errorBoxes.clear();
-        SetMessageBoxHandler([this](TMessageKind kind, const QString &text, const QString &, bool) {
+        m_prompter.OnMessage = [this](TMessageKind kind, const QString &text, const QString &, bool) {
             if (kind == TMessageKind::Error)
                 m_errorBoxes << text;
             return TMessageAnswer::Ok;
-        });
+        };
     }
     void cleanup()
     {
-        SetReportRunner({});
-        SetMessageBoxHandler({});
-        TExceptionForm::SetLogFileNameProvider({});
+        m_prompter.OnDialogOf<TExceptionForm>({});
+        m_prompter.OnMessage = {};
+        m_prompter.OnSaveFileName = {};
         TExceptionForm::SetUrlOpener({});
         TestServices::End();
         QFile::remove(UserFolder() + QStringLiteral("settings.dat"));
@@ -203,7 +205,7 @@ private slots:
         file.close();
         TCustomMainForm window(TestServices::Get());
         const QString target = dir.filePath(QStringLiteral("missing/b.pl"));
-        window.SetSaveFileNameProvider([&](const QString &, const QString &) { return target; });
+        m_prompter.OnSaveFileName = [&](const TFileQuestion &) { return target; };
         TEditorForm *document = window.OpenDocument(path, false, 0);
         QVERIFY(document);
         window.Action(QStringLiteral("acSaveAs"))->trigger();
@@ -233,13 +235,13 @@ private slots:
         QTemporaryDir dir;
         const QString log = dir.filePath(QStringLiteral("report.log"));
         QString proposed;
-        TExceptionForm::SetLogFileNameProvider([&](QWidget *, const QString &path) {
-            proposed = path;
+        m_prompter.OnSaveFileName = [&](const TFileQuestion &question) {
+            proposed = question.Path;
             return log;
-        });
+        };
         bool disabledBeforeShowing = false;
         bool enabledAfterShowing = false;
-        SetReportRunner([&](TExceptionForm &form) {
+        m_prompter.OnDialogOf<TExceptionForm>([&](TExceptionForm &form) {
             disabledBeforeShowing = !form.SaveBtn()->isEnabled() && !form.SendBtn()->isEnabled();
             form.show();
             enabledAfterShowing = QTest::qWaitFor([&] { return form.SaveBtn()->isEnabled() && form.SendBtn()->isEnabled(); });
@@ -266,8 +268,7 @@ private slots:
     void saveFailureShowsAPlainBox()
     {
         QTemporaryDir dir;
-        TExceptionForm::SetLogFileNameProvider(
-            [&](QWidget *, const QString &) { return dir.filePath(QStringLiteral("missing/report.log")); });
+        m_prompter.OnSaveFileName = [&](const TFileQuestion &) { return dir.filePath(QStringLiteral("missing/report.log")); };
         recordReports([](TExceptionForm &form) { form.SaveBtnClick(); });
         ReportError(QStringLiteral("Disk error"));
         QCOMPARE(m_errorBoxes.size(), 1);

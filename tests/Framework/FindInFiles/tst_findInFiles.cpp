@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
 #include "FindInFiles/tvExFindForm.h"
@@ -59,6 +60,7 @@ class TestFindInFiles : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     std::unique_ptr<TCustomMainForm> m_form;
     TAnswer m_answer;
     int m_dialogs = 0;
@@ -109,11 +111,11 @@ private slots:
         writeFile(m_dir.filePath(QStringLiteral("sub/d.pl")), "no match\n  NEEDLE here\n");
         // Longer than a chunk and without a line feed: not text.
         writeFile(m_dir.filePath(QStringLiteral("z.pl")), QByteArray(40000, '\x02'));
-        SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
+        m_prompter.OnMessage = [this](TMessageKind, const QString &text, const QString &, bool) {
             m_messages << text;
             return TMessageAnswer::Ok;
-        });
-        TSearchResultForm::SetDialogRunner([this](TExFindForm &dialog) {
+        };
+        m_prompter.OnDialogOf<TExFindForm>([this](TExFindForm &dialog) {
             ++m_dialogs;
             const TAnswer &a = m_answer;
             dialog.Pattern()->setEditText(a.pattern);
@@ -126,12 +128,6 @@ private slots:
             (a.cancel ? dialog.CloseButton() : dialog.FindButton())->click();
             return dialog.result();
         });
-    }
-
-    void cleanupTestCase()
-    {
-        TSearchResultForm::SetDialogRunner({});
-        SetMessageBoxHandler({});
     }
 
     void init()

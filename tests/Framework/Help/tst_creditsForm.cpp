@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "TestEnv.h"
 #include "Help/tvCreditsForm.h"
 #include "Widgets/tvInformationForm.h"
@@ -32,6 +33,7 @@ QString projectVersion()
 class tst_creditsForm : public QObject
 {
     Q_OBJECT
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
 
 private slots:
     void initTestCase()
@@ -42,7 +44,7 @@ private slots:
     void init() { TestServices::Get(); }
     void cleanup()
     {
-        TCreditsForm::SetRunner({});
+        m_prompter.OnDialogOf<TCreditsForm>({});
         TCreditsForm::SetInformationOpener({});
         TestServices::End();
         QFile::remove(UserFolder() + QStringLiteral("settings.dat"));
@@ -69,7 +71,7 @@ private slots:
         QString versionText;
         bool linkVisible = false;
         int runs = 0;
-        TCreditsForm::SetRunner([&](TCreditsForm &form) {
+        m_prompter.OnDialogOf<TCreditsForm>([&](TCreditsForm &form) {
             ++runs;
             product = form.ProductLabel()->text();
             versionText = form.VersionLabel()->text();

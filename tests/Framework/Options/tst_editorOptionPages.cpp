@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "Documents/tvEditorForm.h"
 #include "Editing/tvEditorModule.h"
 #include "Editing/tvEditorSettingsApply.h"
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<QWidget> m_host;
     TOptionsPages m_pages{};
     QStringList m_warnings;
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     std::optional<QColor> m_nextColor;
     std::optional<QFont> m_nextFont;
 
@@ -103,12 +105,12 @@ private slots:
         TestEnv::isolateUserConfig();
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
         QVERIFY(m_dir.isValid());
-        SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &title, bool) {
+        m_prompter.OnMessage = [this](TMessageKind, const QString &text, const QString &title, bool) {
             m_warnings << title + QStringLiteral(": ") + text;
             return TMessageAnswer::Ok;
-        });
-        TOptionColorButton::SetColorChooser([this](const QColor &, QWidget *) { return m_nextColor; });
-        TEditorOptionsPage::SetFontChooser([this](const QFont &, QWidget *) { return m_nextFont; });
+        };
+        m_prompter.OnColor = [this](const QColor &) { return m_nextColor; };
+        m_prompter.OnFont = [this](const QFont &, const QString &) { return m_nextFont; };
     }
 
     void init()
@@ -129,13 +131,6 @@ private slots:
         TestServices::End();
         for (const char *name : {"settings.dat", "keymapping.dat", "keystrokes.dat", "autocorrect.dat", "docking.dat"})
             QFile::remove(UserFolder() + QLatin1String(name));
-    }
-
-    void cleanupTestCase()
-    {
-        SetMessageBoxHandler({});
-        TOptionColorButton::SetColorChooser({});
-        TEditorOptionsPage::SetFontChooser({});
     }
 
     void pagesForTheContext_data()

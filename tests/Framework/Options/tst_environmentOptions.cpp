@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "Documents/tvEditorForm.h"
 #include "Options/tvEnvironmentOptionsForm.h"
 #include "Running/tvRunCommands.h"
@@ -34,6 +35,7 @@ class tst_environmentOptions : public QObject
 
 private:
     QTemporaryDir m_dir;
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     QStringList m_messages;
     std::function<int(TEnvironmentOptionsForm &)> m_answer;
     int m_shown = 0;
@@ -93,17 +95,17 @@ private slots:
         TestEnv::isolateUserConfig();
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
         QVERIFY(m_dir.isValid());
-        SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
+        m_prompter.OnMessage = [this](TMessageKind, const QString &text, const QString &, bool) {
             m_messages << text;
             return TMessageAnswer::Ok;
-        });
-        TEnvironmentOptionsForm::SetDialogRunner([this](QDialog &dialog) {
+        };
+        m_prompter.OnDialog = [this](QDialog &dialog) {
             ++m_shown;
             auto *form = qobject_cast<TEnvironmentOptionsForm *>(&dialog);
             if (!form || !m_answer)
                 return int(QDialog::Rejected);
             return m_answer(*form);
-        });
+        };
     }
 
     void init()
@@ -119,8 +121,6 @@ private slots:
     {
         TestServices::Get().HttpModule().RestartServer(false);
         TestServices::End();
-        TEnvironmentOptionsForm::SetDialogRunner({});
-        SetMessageBoxHandler({});
     }
 
     void showsStoredValues()

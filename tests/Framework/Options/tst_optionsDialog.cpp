@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "Documents/tvEditorForm.h"
 #include "Editing/tvEditorModule.h"
 #include "Options/tvApplicationSettingsPage.h"
@@ -96,6 +97,7 @@ class tst_optionsDialog : public QObject
 private:
     QTemporaryDir m_dir;
     QTemporaryDir m_dataHome;
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     std::unique_ptr<TCustomMainForm> m_main;
     QList<TAskedQuestion> m_asked;
     TMessageAnswer m_reply = TMessageAnswer::Yes;
@@ -125,17 +127,17 @@ private slots:
         QVERIFY(m_dir.isValid() && m_dataHome.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
-        SetMessageBoxHandler([this](TMessageKind kind, const QString &text, const QString &title, bool) {
+        m_prompter.OnMessage = [this](TMessageKind kind, const QString &text, const QString &title, bool) {
             m_asked.append({kind, text, title});
             return kind == TMessageKind::Question ? m_reply : TMessageAnswer::Ok;
-        });
-        TOptionsForm::SetDialogRunner([this](QDialog &dialog) {
+        };
+        m_prompter.OnDialog = [this](QDialog &dialog) {
             auto *form = qobject_cast<TOptionsForm *>(&dialog);
             if (!form)
                 return int(QDialog::Rejected);
             m_shownMode = form->Mode();
             return m_drive ? m_drive(*form) : int(QDialog::Rejected);
-        });
+        };
         m_main = std::make_unique<TCustomMainForm>(TestServices::Get());
     }
 
@@ -154,8 +156,6 @@ private slots:
     void cleanupTestCase()
     {
         m_main.reset();
-        TOptionsForm::SetDialogRunner({});
-        SetMessageBoxHandler({});
         TestServices::End();
     }
 

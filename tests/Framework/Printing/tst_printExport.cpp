@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "../Documents/DocumentTestHost.h"
 
 #include "Editing/tvEditorModule.h"
@@ -33,6 +34,7 @@ private:
     QTemporaryDir m_dir;
     QList<TMessageAnswer> m_answers; // answers to the questions still to come
     QStringList m_questions;
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     std::function<int(QDialog &)> m_onDialog;
 
     std::unique_ptr<TEditorForm> newForm(const QString &fileName, const QString &text)
@@ -79,19 +81,13 @@ private slots:
     {
         TestEnv::isolateUserConfig();
         QVERIFY(m_dir.isValid());
-        SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
+        m_prompter.OnMessage = [this](TMessageKind, const QString &text, const QString &, bool) {
             m_questions << text;
             return m_answers.isEmpty() ? TMessageAnswer::No : m_answers.takeFirst();
-        });
-        TPrintController::SetDialogRunner([this](QDialog &dialog) {
+        };
+        m_prompter.OnDialog = [this](QDialog &dialog) {
             return m_onDialog ? m_onDialog(dialog) : int(QDialog::Rejected);
-        });
-    }
-
-    void cleanupTestCase()
-    {
-        SetMessageBoxHandler({});
-        TPrintController::SetDialogRunner({});
+        };
     }
 
     void init()

@@ -1,5 +1,5 @@
 #include "gui/TestServices.h"
-#include "Accounts/tvAccountCommands.h"
+#include "gui/TestPrompter.h"
 #include "Accounts/tvFtpAccountForm.h"
 #include "Projects/tvProjectCommands.h"
 #include "Projects/tvProjectManagerForm.h"
@@ -33,6 +33,7 @@ class tst_projectDialogs : public QObject
 private:
     QTemporaryDir m_dir;
     QString m_root;
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     std::function<int(TProjectManagerForm &)> m_onManager;
     std::function<int(TProjectOptionsForm &)> m_onOptions;
     std::function<int(TFtpAccountForm &)> m_onAccount;
@@ -93,11 +94,11 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_root = QDir(m_dir.path()).absoluteFilePath(QStringLiteral("root"));
         QVERIFY(QDir().mkpath(m_root));
-        SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
+        m_prompter.OnMessage = [this](TMessageKind, const QString &text, const QString &, bool) {
             m_boxes << text;
             return TMessageAnswer::Ok;
-        });
-        SetAccountDialogRunner([this](QDialog &dialog) {
+        };
+        m_prompter.OnDialog = [this](QDialog &dialog) {
             if (auto *manager = qobject_cast<TProjectManagerForm *>(&dialog))
                 return m_onManager ? m_onManager(*manager) : int(QDialog::Rejected);
             if (auto *options = qobject_cast<TProjectOptionsForm *>(&dialog))
@@ -105,7 +106,7 @@ private slots:
             if (auto *account = qobject_cast<TFtpAccountForm *>(&dialog))
                 return m_onAccount ? m_onAccount(*account) : int(QDialog::Rejected);
             return int(QDialog::Rejected);
-        });
+        };
         // Opening an internal-server project starts the server: keep it off the usual port.
         GetConfiguration().SetPort(int(20000 + QRandomGenerator::global()->bounded(20000)));
     }

@@ -1,5 +1,5 @@
 #include "gui/TestServices.h"
-#include "Accounts/tvAccountCommands.h"
+#include "gui/TestPrompter.h"
 #include "Documents/tvEditorForm.h"
 #include "Projects/tvExplorerCommands.h"
 #include "Projects/tvProjectExplorerForm.h"
@@ -47,6 +47,7 @@ class tst_projectExplorer : public QObject
 private:
     QTemporaryDir m_dir;
     FtpTestServer m_server;
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     QStringList m_boxes;
     QStringList m_opened;
     QString m_chosenFolder;
@@ -99,16 +100,16 @@ private slots:
         QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
         TestServices::Get();
         QVERIFY(m_dir.isValid());
-        SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
+        m_prompter.OnMessage = [this](TMessageKind, const QString &text, const QString &, bool) {
             m_boxes << text;
             return TMessageAnswer::Ok;
-        });
-        SetAccountDialogRunner([this](QDialog &dialog) { return m_onDialog ? m_onDialog(dialog) : int(QDialog::Rejected); });
-        TProjectExplorerForm::SetFolderChooser([this](QWidget *, const QString &caption, const QString &) {
+        };
+        m_prompter.OnDialog = [this](QDialog &dialog) { return m_onDialog ? m_onDialog(dialog) : int(QDialog::Rejected); };
+        m_prompter.OnFolder = [this](const QString &caption, const QString &) {
             if (caption != QLatin1String("Select the document root for internal HTTP server"))
                 return QString();
             return m_chosenFolder;
-        });
+        };
         QVERIFY2(m_server.Start(), qPrintable(m_server.Error()));
         for (const char *name : {"public_html", "docs"})
             QVERIFY(QDir(m_server.Root()).mkpath(QLatin1String(name)));
@@ -121,9 +122,6 @@ private slots:
 
     void cleanupTestCase()
     {
-        SetAccountDialogRunner({});
-        TProjectExplorerForm::SetFolderChooser({});
-        SetMessageBoxHandler({});
         if (true)
             TestServices::Get().HttpModule().RestartServer(false);
     }

@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "FtpTestServer.h"
 #include "TestEnv.h"
 
@@ -53,24 +54,25 @@ int ModeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
-// Records the boxes' texts and answers questions by a rule.
+// Records the boxes' texts and answers questions by a rule, while it lives.
 struct TAnswers
 {
+    TTestPrompter &prompter;
     QStringList questions;
     QStringList errors;
     std::function<bool(const QString &)> yes = [](const QString &) { return true; };
-    TAnswers()
+    explicit TAnswers(TTestPrompter &prompter_) : prompter(prompter_)
     {
-        SetMessageBoxHandler([this](TMessageKind kind, const QString &text, const QString &, bool) {
+        prompter.OnMessage = [this](TMessageKind kind, const QString &text, const QString &, bool) {
             if (kind != TMessageKind::Question) {
                 errors << text;
                 return TMessageAnswer::Ok;
             }
             questions << text;
             return yes(text) ? TMessageAnswer::Yes : TMessageAnswer::No;
-        });
+        };
     }
-    ~TAnswers() { SetMessageBoxHandler({}); }
+    ~TAnswers() { prompter.OnMessage = {}; }
 };
 
 // The commands an explorer finished, in order.
@@ -129,6 +131,7 @@ class TestFtpExplorer : public QObject
 {
     Q_OBJECT
 
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     FtpTestServer m_server;
     QUuid m_named;
     QUuid m_anonymous;
@@ -138,7 +141,7 @@ class TestFtpExplorer : public QObject
     // "Open From FTP..." of one file of the named account, as the user does it in the dialog.
     TEditorForm *OpenFromFtp(TCustomMainForm &form, const QString &name)
     {
-        TFtpExplorerForm::SetDialogRunner([&](QDialog &dialog) {
+        m_prompter.OnDialog = [&](QDialog &dialog) {
             auto *explorer = dialog.findChild<TFtpExplorerForm *>();
             if (!explorer)
                 return int(QDialog::Rejected);
@@ -154,9 +157,9 @@ class TestFtpExplorer : public QObject
             if (!QTest::qWaitFor([&] { return finished; }, 20000))
                 return int(QDialog::Rejected);
             return dialog.result();
-        });
+        };
         form.Action(QStringLiteral("acOpenRemote"))->trigger();
-        TFtpExplorerForm::SetDialogRunner({});
+        m_prompter.OnDialog = {};
         TEditorForm *document = form.ActiveDocument();
         return document && document->RemoteName() == QLatin1Char('/') + name ? document : nullptr;
     }
@@ -219,9 +222,8 @@ private slots:
 
     void cleanup()
     {
-        SetMessageBoxHandler({});
-        TFtpExplorerForm::SetDialogRunner({});
-        TFtpExplorerForm::SetInputQuery({});
+        m_prompter.OnDialog = {};
+        m_prompter.OnText = {};
     }
 
     void accountBoxListsAccountsAndNone()
@@ -348,7 +350,7 @@ private slots:
         TEnded ended(*explorer);
         explorer->ExecConnectFTP();
         QTRY_VERIFY_WITH_TIMEOUT(!explorer->IsConnected(), 10000);
-        TAnswers answers;
+        TAnswers answers(m_prompter);
         answers.yes = [answer](const QString &) { return answer; };
         explorer->ExecRefresh();
         QCOMPARE(answers.questions, QStringList{"Connection closed.\r\nDo you want to reconnect ?"});
@@ -397,7 +399,7 @@ private slots:
 
         QString shownAtStart;
         bool allUnchecked = true;
-        TFtpExplorerForm::SetDialogRunner([&](QDialog &dialog) {
+        m_prompter.OnDialog = [&](QDialog &dialog) {
             auto *form = qobject_cast<TFtpPermissionForm *>(&dialog);
             if (!form)
                 return int(QDialog::Rejected);
@@ -407,7 +409,7 @@ private slots:
             for (const QString &name : toggle)
                 form->findChild<QCheckBox *>(name)->click();
             return int(QDialog::Accepted);
-        });
+        };
         const int logSize = LogLines(*explorer).size();
         explorer->ExecCHMOD();
         ended.Wait(QStringLiteral("chmod"));
@@ -429,12 +431,12 @@ private slots:
         auto explorer = Connected(m_named);
         TEnded ended(*explorer);
         Select(*explorer, {QStringLiteral("a.txt"), QStringLiteral("b.pl")});
-        TFtpExplorerForm::SetDialogRunner([](QDialog &dialog) {
+        m_prompter.OnDialog = [](QDialog &dialog) {
             auto *form = qobject_cast<TFtpPermissionForm *>(&dialog);
             form->findChild<QCheckBox *>(QStringLiteral("GroupRead"))->click();
             return int(QDialog::Accepted);
-        });
-        TAnswers answers;
+        };
+        TAnswers answers(m_prompter);
         const int before = ModeOf(Remote(QStringLiteral("b.pl")));
         explorer->ExecCHMOD();
         QVERIFY(!ended.Wait(QStringLiteral("chmod")));
@@ -486,7 +488,7 @@ private slots:
         const QStringList six{"a.txt", "b.pl", "f1.txt", "f2.txt", "f3.txt", "link"};
         Select(*explorer, six);
         QCOMPARE(TFtpBrowserFrame::ItemKind(*explorer->FtpBrowser->FindItem(QStringLiteral("link"))), TFtpItemKind::ikLink);
-        TAnswers answers;
+        TAnswers answers(m_prompter);
         answers.yes = [answer](const QString &) { return answer; };
         explorer->ExecDelete();
         QCOMPARE(answers.questions.size(), 1);
@@ -522,13 +524,13 @@ private slots:
         QFETCH(QString, message);
         auto explorer = Connected(m_named);
         explorer->SetMode(TFtpExplorerForm::fmSave);
-        TAnswers answers;
+        TAnswers answers(m_prompter);
         const QStringList before = LogLines(*explorer);
         if (directory) {
-            TFtpExplorerForm::SetInputQuery([name](const QString &, const QString &, QString &value) {
+            m_prompter.OnText = [name](const QString &, const QString &, QString &value) {
                 value = name;
                 return true;
-            });
+            };
             explorer->ExecMKD();
         } else {
             explorer->FileNameEdit->setText(name);
@@ -545,11 +547,11 @@ private slots:
         TEnded ended(*explorer);
         QStringList asked;
         QStringList answers{"", "  ", "made"};
-        TFtpExplorerForm::SetInputQuery([&](const QString &title, const QString &prompt, QString &value) {
+        m_prompter.OnText = [&](const QString &title, const QString &prompt, QString &value) {
             asked << title + '|' + prompt;
             value = answers.takeFirst();
             return true;
-        });
+        };
         explorer->ExecMKD();
         QVERIFY(ended.Wait(QStringLiteral("mkd")));
         QCOMPARE(asked.size(), 3);
@@ -564,7 +566,7 @@ private slots:
         TCustomMainForm form(TestServices::Get());
         form.show();
         bool sawOpenMode = false;
-        TFtpExplorerForm::SetDialogRunner([&](QDialog &dialog) {
+        m_prompter.OnDialog = [&](QDialog &dialog) {
             auto *explorer = dialog.findChild<TFtpExplorerForm *>();
             if (!explorer)
                 return int(QDialog::Rejected);
@@ -582,7 +584,7 @@ private slots:
             if (!QTest::qWaitFor([&] { return finished; }, 20000))
                 return int(QDialog::Rejected);
             return dialog.result();
-        });
+        };
         form.Action(QStringLiteral("acOpenRemote"))->trigger();
         QVERIFY(sawOpenMode);
         TEditorForm *document = form.ActiveDocument();
@@ -643,7 +645,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, saved);
         QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("page.pl")), server));
-        TAnswers answers;
+        TAnswers answers(m_prompter);
         TCustomMainForm form(TestServices::Get());
         form.show();
         TEditorForm *document = OpenFromFtp(form, QStringLiteral("page.pl"));
@@ -678,8 +680,8 @@ private slots:
         form.show();
         TEditorForm *document = form.OpenDocument(localFile, false, 0);
         QVERIFY(document);
-        TAnswers answers;
-        TFtpExplorerForm::SetDialogRunner([&](QDialog &dialog) {
+        TAnswers answers(m_prompter);
+        m_prompter.OnDialog = [&](QDialog &dialog) {
             auto *explorer = dialog.findChild<TFtpExplorerForm *>();
             if (!explorer || explorer->Mode() != TFtpExplorerForm::fmSave)
                 return int(QDialog::Rejected);
@@ -694,7 +696,7 @@ private slots:
             if (!QTest::qWaitFor([&] { return finished; }, 20000))
                 return int(QDialog::Rejected);
             return dialog.result();
-        });
+        };
         form.Action(QStringLiteral("acSaveAsRemote"))->trigger();
         QVERIFY2(answers.errors.isEmpty(), qPrintable(answers.errors.join(QLatin1Char('\n'))));
         QCOMPARE(ReadFile(Remote(QStringLiteral("cjk.pl"))), script);
@@ -725,7 +727,7 @@ private slots:
         QVERIFY(GetFtpAccountManager().WriteAccount(account));
         const QStringList copiesBefore = QDir::temp().entryList({QStringLiteral("ambrix-ftp-*")}, QDir::Dirs);
 
-        TAnswers answers;
+        TAnswers answers(m_prompter);
         auto explorer = Connected(account.Guid);
         QVERIFY(explorer->IsConnected());
         QStringList opened;
@@ -766,12 +768,12 @@ private slots:
         document->Editor->append(QStringLiteral("more\r\n"));
         QVERIFY(document->IsModified());
 
-        TAnswers answers;
+        TAnswers answers(m_prompter);
         bool overwrite = false;
         answers.yes = [&overwrite](const QString &) { return overwrite; };
         QString prefilled;
         bool stayedOpen = false;
-        TFtpExplorerForm::SetDialogRunner([&](QDialog &dialog) {
+        m_prompter.OnDialog = [&](QDialog &dialog) {
             auto *explorer = dialog.findChild<TFtpExplorerForm *>();
             if (!explorer || explorer->Mode() != TFtpExplorerForm::fmSave || explorer->FileNameEdit->isReadOnly())
                 return int(QDialog::Rejected);
@@ -791,7 +793,7 @@ private slots:
             if (!QTest::qWaitFor([&] { return finished; }, 20000))
                 return int(QDialog::Rejected);
             return dialog.result();
-        });
+        };
         form.Action(QStringLiteral("acSaveAsRemote"))->trigger();
         QCOMPARE(prefilled, QStringLiteral("b.pl"));
         QVERIFY(stayedOpen);

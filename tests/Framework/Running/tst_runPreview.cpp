@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
 #include "Running/tvBrowserFrame.h"
@@ -29,7 +30,6 @@
 #include <QSpinBox>
 #include <QComboBox>
 #include <QTableWidget>
-#include <QTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -72,6 +72,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_root;
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     QStringList m_messages;
     std::unique_ptr<TCustomMainForm> m_form;
     TRunCommands *m_commands = nullptr;
@@ -111,11 +112,11 @@ void tst_runPreview::initTestCase()
     TestEnv::isolateUserConfig();
     QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
     TestServices::Get();
-    SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
+    m_prompter.OnMessage = [this](TMessageKind, const QString &text, const QString &, bool) {
         m_messages << text;
         return TMessageAnswer::Ok;
-    });
-    SetReportRunner([this](TExceptionForm &form) {
+    };
+    m_prompter.OnDialogOf<TExceptionForm>([this](TExceptionForm &form) {
         m_messages << form.Error().Message;
         return int(QDialog::Accepted);
     });
@@ -156,8 +157,6 @@ void tst_runPreview::cleanupTestCase()
         m_form.reset();
     }
     TestServices::End();
-    SetMessageBoxHandler({});
-    SetReportRunner({});
     // Run copies go when the program ends.
     QVERIFY(!QFile::exists(m_root + QStringLiteral("cgi/echo~tmp~.pl")));
 }
@@ -466,25 +465,22 @@ void tst_runPreview::scriptParametersCommand()
     document->SetScriptArguments(QString());
     document->SetRequestMethod(0);
     document->Parameters() = QStringList{QStringLiteral("a=1")};
+    // Another dialog would go unanswered (rejected), and `seen` stays false.
     bool seen = false;
-    QTimer::singleShot(0, this, [&] {
-        auto *dialog = qobject_cast<TScriptParametersForm *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                other->reject(); // not the one expected: closed, so `seen` stays false
-            return;
-        }
-        seen = dialog->windowTitle() == QLatin1String("Script Parameters")
-               && dialog->Parameters().Parameters == QStringList{QStringLiteral("a=1")};
-        dialog->AddSwitch(QStringLiteral("-T"));
-        dialog->ScriptArgumentsEdit()->setText(QStringLiteral("x y"));
-        dialog->RequestTypeBox()->setCurrentIndex(1);
-        dialog->AddParameter();
-        dialog->ParameterGrid()->item(1, 0)->setText(QStringLiteral("b"));
-        dialog->ParameterGrid()->item(1, 1)->setText(QStringLiteral("2"));
-        apply ? dialog->accept() : dialog->reject();
+    m_prompter.OnDialogOf<TScriptParametersForm>([&](TScriptParametersForm &dialog) {
+        seen = dialog.windowTitle() == QLatin1String("Script Parameters")
+               && dialog.Parameters().Parameters == QStringList{QStringLiteral("a=1")};
+        dialog.AddSwitch(QStringLiteral("-T"));
+        dialog.ScriptArgumentsEdit()->setText(QStringLiteral("x y"));
+        dialog.RequestTypeBox()->setCurrentIndex(1);
+        dialog.AddParameter();
+        dialog.ParameterGrid()->item(1, 0)->setText(QStringLiteral("b"));
+        dialog.ParameterGrid()->item(1, 1)->setText(QStringLiteral("2"));
+        apply ? dialog.accept() : dialog.reject();
+        return dialog.result();
     });
     m_form->Action(QStringLiteral("acScriptParameters"))->trigger();
+    m_prompter.OnDialogOf<TScriptParametersForm>({});
     QVERIFY(seen);
     if (apply) {
         QCOMPARE(document->Switches(), QStringLiteral("-w -T "));
@@ -518,21 +514,17 @@ void tst_runPreview::parametersReachTheScriptAsUtf8()
     QVERIFY(document);
     document->Parameters().clear();
     bool applied = false;
-    QTimer::singleShot(0, this, [&] {
-        auto *dialog = qobject_cast<TScriptParametersForm *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                other->reject();
-            return;
-        }
-        dialog->RequestTypeBox()->setCurrentIndex(method);
-        dialog->AddParameter();
-        dialog->ParameterGrid()->item(0, 0)->setText(QStringLiteral("name"));
-        dialog->ParameterGrid()->item(0, 1)->setText(QStringLiteral("Gr\u00FC\u00DFe \u4E2D"));
+    m_prompter.OnDialogOf<TScriptParametersForm>([&](TScriptParametersForm &dialog) {
+        dialog.RequestTypeBox()->setCurrentIndex(method);
+        dialog.AddParameter();
+        dialog.ParameterGrid()->item(0, 0)->setText(QStringLiteral("name"));
+        dialog.ParameterGrid()->item(0, 1)->setText(QStringLiteral("Gr\u00FC\u00DFe \u4E2D"));
         applied = true;
-        dialog->accept();
+        dialog.accept();
+        return dialog.result();
     });
     m_form->Action(QStringLiteral("acScriptParameters"))->trigger();
+    m_prompter.OnDialogOf<TScriptParametersForm>({});
     QVERIFY(applied);
     QCOMPARE(document->Parameters(), QStringList{QStringLiteral("name=Gr\u00FC\u00DFe \u4E2D")});
 

@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "Running/tvLogForm.h"
 #include "Running/tvOutputForm.h"
 #include "Running/tvScriptParametersForm.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -40,6 +42,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     QStringList m_messages;
 };
 
@@ -49,15 +52,14 @@ void tst_runWindows::initTestCase()
     QCOMPARE(SetUpFolders(TestEnv::binary(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
     TestServices::Get();
     QVERIFY(m_dir.isValid());
-    SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
+    m_prompter.OnMessage = [this](TMessageKind, const QString &text, const QString &, bool) {
         m_messages << text;
         return TMessageAnswer::Ok;
-    });
+    };
 }
 
 void tst_runWindows::cleanupTestCase()
 {
-    SetMessageBoxHandler({});
     TestServices::End();
 }
 
@@ -174,7 +176,8 @@ void tst_runWindows::includeDirectory()
 {
     TScriptParametersForm form;
     QString answer = QStringLiteral("/my lib");
-    form.SetFolderChooser([&](const QString &) { return answer; });
+    m_prompter.OnFolder = [&](const QString &, const QString &) { return answer; };
+    const auto forget = qScopeGuard([this] { m_prompter.OnFolder = {}; });
     form.AddIncludeDirectory();
     form.AddIncludeDirectory();
     QCOMPARE(form.InterpreterArgumentsEdit()->text(), QStringLiteral("-I \"/my lib\" -I \"/my lib\" "));

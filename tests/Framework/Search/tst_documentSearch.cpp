@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "../Documents/DocumentTestHost.h"
 
 #include "Search/tvConfirmationForm.h"
@@ -37,6 +38,7 @@ private:
         QString replace; // replace dialog only
     };
 
+    TTestPrompter m_prompter; // the test's answers, while the test object lives
     TDocumentTestHost m_host;
     QStringList m_boxes;              // texts of the message boxes shown
     QList<int> m_confirmations;       // answers still to give, in order
@@ -82,11 +84,11 @@ private slots:
     void initTestCase()
     {
         TestEnv::isolateUserConfig();
-        SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
+        m_prompter.OnMessage = [this](TMessageKind, const QString &text, const QString &, bool) {
             m_boxes << text;
             return TMessageAnswer::Ok;
-        });
-        TDocumentSearch::SetDialogRunner([this](QDialog &dialog) {
+        };
+        m_prompter.OnDialog = [this](QDialog &dialog) {
             if (auto *confirm = qobject_cast<TConfirmationForm *>(&dialog)) {
                 ++m_confirmationsAsked;
                 m_confirmationTexts << confirm->Text();
@@ -95,13 +97,7 @@ private slots:
                 return confirm->result();
             }
             return m_onFindDialog ? m_onFindDialog(dialog) : int(QDialog::Rejected);
-        });
-    }
-
-    void cleanupTestCase()
-    {
-        TDocumentSearch::SetDialogRunner({});
-        SetMessageBoxHandler({});
+        };
     }
 
     void init()

@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
 #include "Host/tvActionTable.h"
@@ -44,19 +45,18 @@ void touchLater(const QString &path, int seconds)
     QVERIFY(file.setFileTime(QFileInfo(path).lastModified().addSecs(seconds), QFileDevice::FileModificationTime));
 }
 
-// Records the questions asked and answers them by a rule.
-struct TAnswers
+// Records the questions asked and answers them by a rule, while it lives.
+struct TAnswers : TTestPrompter
 {
     QStringList asked;
     std::function<TMessageAnswer(const QString &)> rule = [](const QString &) { return TMessageAnswer::No; };
     TAnswers()
     {
-        SetMessageBoxHandler([this](TMessageKind kind, const QString &text, const QString &, bool) {
+        OnMessage = [this](TMessageKind kind, const QString &text, const QString &, bool) {
             asked << text;
             return kind == TMessageKind::Question ? rule(text) : TMessageAnswer::Ok;
-        });
+        };
     }
-    ~TAnswers() { SetMessageBoxHandler({}); }
 };
 
 } // namespace
@@ -102,7 +102,6 @@ private slots:
     }
     void cleanup()
     {
-        SetMessageBoxHandler({});
         m_form.reset();
         // Every test starts from the default settings.
         TestServices::End();
@@ -245,10 +244,11 @@ private slots:
 
         QStringList askedFor;
         const QString target = m_dir.filePath(QStringLiteral("saved-untitled.pl"));
-        m_form->SetSaveFileNameProvider([&](const QString &, const QString &name) {
-            askedFor << name;
+        TTestPrompter prompter;
+        prompter.OnSaveFileName = [&](const TFileQuestion &question) {
+            askedFor << QFileInfo(question.Path).fileName();
             return target;
-        });
+        };
         m_form->Action(QStringLiteral("acSaveAll"))->trigger();
         QCOMPARE(readFile(changed), QByteArray("new\n"));
         QCOMPARE(QFileInfo(untouched).lastModified(), untouchedTime);
@@ -389,10 +389,11 @@ private slots:
         modify(m_form->OpenDocument(file(QStringLiteral("t.pl"), ""), true, 0), QStringLiteral("new text\n"));
         int asked = 0;
         const QString target = m_dir.filePath(QStringLiteral("auto-untitled.pl"));
-        m_form->SetSaveFileNameProvider([&](const QString &, const QString &) {
+        TTestPrompter prompter;
+        prompter.OnSaveFileName = [&](const TFileQuestion &) {
             ++asked;
             return target;
-        });
+        };
         m_form->DoScheduledBackup();
         QCOMPARE(readFile(local), QByteArray("after\n"));
         // The automatic save always backs up the disk version first.

@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
 #include "Shell/tvCustomMainForm.h"
@@ -27,6 +28,7 @@ class TestMainFormCommands : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     std::unique_ptr<TCustomMainForm> m_form;
     QStringList m_messages;
 
@@ -50,17 +52,17 @@ private slots:
     {
         TestServices::Get();
         m_messages.clear();
-        SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &, bool) {
+        m_prompter.OnMessage = [this](TMessageKind, const QString &text, const QString &, bool) {
             m_messages << text;
             return TMessageAnswer::No;
-        });
+        };
         m_form = std::make_unique<TCustomMainForm>(TestServices::Get());
         m_form->show();
     }
     void cleanup()
     {
         m_form.reset();
-        SetMessageBoxHandler({});
+        m_prompter.OnOpenFileNames = {}; // set by a test, with its locals
         TestServices::End();
     }
 
@@ -159,10 +161,10 @@ private slots:
     {
         const QString chosen = file(QStringLiteral("chosen.pl"), "x\n");
         int asked = 0;
-        m_form->SetOpenFileNamesProvider([&](const QString &) {
+        m_prompter.OnOpenFileNames = [&](const TFileQuestion &) {
             ++asked;
             return QStringList{chosen};
-        });
+        };
         QTest::mouseDClick(m_form->MdiArea()->viewport(), Qt::LeftButton);
         QCOMPARE(asked, 1);
         QCOMPARE(m_form->Documents().size(), 1);

@@ -1,6 +1,7 @@
 // Remote documents through the main window, against a real FTP server on 127.0.0.1: open from a
 // downloaded copy, save, automatic save, a server that vanishes, and reloading from the server.
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "FtpTestServer.h"
 #include "TestEnv.h"
 #include "TestResult.h"
@@ -47,24 +48,23 @@ void setModificationTime(const QString &path, const QDateTime &time)
     QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
-// Every message box, with its kind; questions are answered by a rule.
-struct TMessages
+// Every message box while it lives, with its kind; questions are answered by a rule.
+struct TMessages : TTestPrompter
 {
     QStringList questions;
     QStringList errors; // errors and warnings
     std::function<TMessageAnswer(const QString &)> rule = [](const QString &) { return TMessageAnswer::No; };
     TMessages()
     {
-        SetMessageBoxHandler([this](TMessageKind kind, const QString &text, const QString &, bool) {
+        OnMessage = [this](TMessageKind kind, const QString &text, const QString &, bool) {
             if (kind == TMessageKind::Question) {
                 questions << text;
                 return rule(text);
             }
             errors << text;
             return TMessageAnswer::Ok;
-        });
+        };
     }
-    ~TMessages() { SetMessageBoxHandler({}); }
 };
 
 } // namespace
@@ -157,7 +157,6 @@ private slots:
     }
     void cleanup()
     {
-        SetMessageBoxHandler({});
         if (m_form) {
             // Let transfers still running report before their documents go.
             QTRY_VERIFY_WITH_TIMEOUT(!m_form->RemoteFileService().IsBusy(), 15000);

@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/TestPrompter.h"
 #include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
 #include "Shell/tvCustomMainForm.h"
@@ -39,6 +40,7 @@ class TestTemplateCommands : public QObject
     Q_OBJECT
 
     QTemporaryDir m_install; // holds data/, template/ and the files the documents are opened from
+    TTestPrompter m_prompter; // answers the windows the test opens, while the test object lives
     std::unique_ptr<TCustomMainForm> m_form;
     QStringList m_messages; // "title|text" of each message box
     TMessageAnswer m_answer = TMessageAnswer::No;
@@ -95,20 +97,15 @@ private slots:
               "x\tonly a description\r\n");
         QDir().mkpath(templateFolder());
         QCOMPARE(SetUpFolders(m_install.filePath(QStringLiteral("ambrix"))), TSetUpFoldersResult::Ok);
-        SetTemplateDialogRunner([this](QDialog &d) { return m_onDialog ? m_onDialog(d) : int(QDialog::Rejected); });
-        TSaveAsTemplate::SetInputQuery([this](const QString &title, const QString &prompt, QString &value) {
+        m_prompter.OnDialog = [this](QDialog &d) { return m_onDialog ? m_onDialog(d) : int(QDialog::Rejected); };
+        m_prompter.OnText = [this](const QString &title, const QString &prompt, QString &value) {
             ++m_nameQuestions;
             m_messages << title + QLatin1Char('|') + prompt;
             if (m_nameAnswers.isEmpty())
                 return false;
             value = m_nameAnswers.takeFirst();
             return true;
-        });
-    }
-    void cleanupTestCase()
-    {
-        SetTemplateDialogRunner({});
-        TSaveAsTemplate::SetInputQuery({});
+        };
     }
     void init()
     {
@@ -118,12 +115,12 @@ private slots:
         m_onDialog = nullptr;
         m_nameAnswers.clear();
         m_nameQuestions = 0;
-        SetMessageBoxHandler([this](TMessageKind, const QString &text, const QString &title, bool) {
+        m_prompter.OnMessage = [this](TMessageKind, const QString &text, const QString &title, bool) {
             m_messages << title + QLatin1Char('|') + text;
             return m_answer;
-        });
+        };
         // Errors handed to the error report are recorded like boxes, under the report's name.
-        SetReportRunner([this](TExceptionForm &form) {
+        m_prompter.OnDialogOf<TExceptionForm>([this](TExceptionForm &form) {
             m_messages << QStringLiteral("Report|") + form.Error().Message;
             return int(QDialog::Accepted);
         });
@@ -135,8 +132,6 @@ private slots:
     void cleanup()
     {
         m_form.reset();
-        SetMessageBoxHandler({});
-        SetReportRunner({});
         TestServices::End();
     }
 

@@ -1,4 +1,5 @@
 #include "../tests/support/TestEnv.h"
+#include "gui/TestPrompter.h"
 #include "Widgets/tvDialogForm.h"
 #include "Widgets/tvDockableForm.h"
 #include "Widgets/tvMessages.h"
@@ -10,12 +11,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -168,7 +171,8 @@ private slots:
         QTRY_VERIFY(form.isNull());
     }
 
-    void messageSeam_data()
+    // The boxes ask the installed prompter; when it goes, the one before it answers again.
+    void messagesAskThePrompter_data()
     {
         QTest::addColumn<TMessageAnswer>("given");
         QTest::addColumn<bool>("withCancel");
@@ -179,7 +183,7 @@ private slots:
         QTest::newRow("no on yes/no/cancel") << TMessageAnswer::No << true << false;
         QTest::newRow("yes on yes/no/cancel") << TMessageAnswer::Yes << true << true;
     }
-    void messageSeam()
+    void messagesAskThePrompter()
     {
         QFETCH(TMessageAnswer, given);
         QFETCH(bool, withCancel);
@@ -187,25 +191,29 @@ private slots:
         QString seenTitle, seenText;
         bool seenCancel = !withCancel;
         TMessageKind seenKind = TMessageKind::Warning;
-        SetMessageBoxHandler([&](TMessageKind kind, const QString &text, const QString &title, bool cancel) {
-            seenKind = kind;
-            seenText = text;
-            seenTitle = title;
-            seenCancel = cancel;
-            return given;
-        });
-        if (withCancel)
-            QCOMPARE(AskYesNoCancel(QStringLiteral("Save changes to a.pl ?")), given);
-        else
-            QCOMPARE(AskYesNo(QStringLiteral("Save changes to a.pl ?")), yesNoResult);
-        SetMessageBoxHandler({});
+        IPrompter *const before = &Prompter();
+        {
+            TTestPrompter prompter;
+            prompter.OnMessage = [&](TMessageKind kind, const QString &text, const QString &title, bool cancel) {
+                seenKind = kind;
+                seenText = text;
+                seenTitle = title;
+                seenCancel = cancel;
+                return given;
+            };
+            if (withCancel)
+                QCOMPARE(AskYesNoCancel(QStringLiteral("Save changes to a.pl ?")), given);
+            else
+                QCOMPARE(AskYesNo(QStringLiteral("Save changes to a.pl ?")), yesNoResult);
+        }
+        QCOMPARE(&Prompter(), before);
         QCOMPARE(seenKind, TMessageKind::Question);
         QCOMPARE(seenTitle, QStringLiteral("Ambrix"));
         QCOMPARE(seenText, QStringLiteral("Save changes to a.pl ?"));
         QCOMPARE(seenCancel, withCancel);
     }
 
-    // Without the seam the real box appears; pressing its buttons gives the matching answers.
+    // With the desktop prompter the real box appears; pressing its buttons gives the matching answers.
     void realQuestionBox_data()
     {
         QTest::addColumn<int>("button");
@@ -238,6 +246,99 @@ private slots:
         QVERIFY(boxSeen);
         QCOMPARE(title, QStringLiteral("Ambrix"));
         QCOMPARE(icon, QMessageBox::Question);
+    }
+
+    // The desktop file dialogs take what the question gives: caption, start, filters, suffix and
+    // options; a cancelled dialog answers nothing.
+    void desktopFileDialogFollowsTheQuestion_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("save") << true;
+        QTest::newRow("open several") << false;
+    }
+    void desktopFileDialogFollowsTheQuestion()
+    {
+        QFETCH(bool, save);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        TFileQuestion question;
+        question.Caption = QStringLiteral("Save log as...");
+        question.Path = dir.filePath(QStringLiteral("report.log"));
+        question.Filter = QStringLiteral("All files (*.*);;Log Files (*.log)");
+        question.SelectedFilter = QStringLiteral("Log Files (*.log)");
+        question.DefaultSuffix = QStringLiteral("log");
+        question.ConfirmOverwrite = false;
+        question.ResolveSymlinks = false;
+        question.Multiple = true;
+        struct TSeen
+        {
+            bool dialog = false;
+            QString title, directory, selectedFilter, suffix;
+            QStringList filters, selected;
+            QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+            QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+            QFileDialog::Options options;
+        } seen;
+        QTimer::singleShot(0, [&seen] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    other->reject();
+                return;
+            }
+            seen = {true,
+                    dialog->windowTitle(),
+                    dialog->directory().absolutePath(),
+                    dialog->selectedNameFilter(),
+                    dialog->defaultSuffix(),
+                    dialog->nameFilters(),
+                    dialog->selectedFiles(),
+                    dialog->acceptMode(),
+                    dialog->fileMode(),
+                    dialog->options()};
+            dialog->reject();
+        });
+        if (save)
+            QCOMPARE(TDesktopPrompter().SaveFileName(question), QString());
+        else
+            QCOMPARE(TDesktopPrompter().OpenFileNames(question), QStringList());
+        QVERIFY(seen.dialog);
+        QCOMPARE(seen.title, question.Caption);
+        QCOMPARE(seen.directory, QDir(dir.path()).absolutePath());
+        QCOMPARE(seen.filters, (QStringList{"All files (*.*)", "Log Files (*.log)"}));
+        QCOMPARE(seen.selectedFilter, question.SelectedFilter);
+        QVERIFY(seen.options.testFlag(QFileDialog::DontResolveSymlinks));
+        if (save) {
+            QCOMPARE(seen.acceptMode, QFileDialog::AcceptSave);
+            QCOMPARE(seen.selected, QStringList{question.Path});
+            QCOMPARE(seen.suffix, QStringLiteral("log"));
+            QVERIFY(seen.options.testFlag(QFileDialog::DontConfirmOverwrite));
+        } else {
+            QCOMPARE(seen.acceptMode, QFileDialog::AcceptOpen);
+            QCOMPARE(seen.fileMode, QFileDialog::ExistingFiles);
+        }
+    }
+
+    // A question nobody set an answer for shows no window: it is recorded and cancelled.
+    void testPrompterCancelsWhatItWasNotTold()
+    {
+        TTestPrompter prompter;
+        QDialog dialog;
+        QString text = QStringLiteral("kept");
+        TFileQuestion question;
+        QCOMPARE(AskYesNoCancel(QStringLiteral("Close?")), TMessageAnswer::Cancel);
+        QVERIFY(!AskYesNo(QStringLiteral("Replace?")));
+        QCOMPARE(Prompter().RunDialog(dialog), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!Prompter().ChooseColor(nullptr, Qt::red));
+        QVERIFY(!Prompter().ChooseFont(nullptr, QFont(), QString(), true));
+        QVERIFY(Prompter().ChooseFolder(nullptr, QStringLiteral("Directory"), QString()).isEmpty());
+        QVERIFY(Prompter().SaveFileName(question).isEmpty());
+        QVERIFY(Prompter().OpenFileNames(question).isEmpty());
+        QVERIFY(!Prompter().AskText(nullptr, QStringLiteral("New directory"), QStringLiteral("Name"), text));
+        QCOMPARE(text, QStringLiteral("kept"));
+        QCOMPARE(prompter.Prompts().size(), 9);
+        QCOMPARE(prompter.Unanswered().mid(0, 4), (QStringList{"Close?", "Replace?", "QDialog", "colour"}));
     }
 
     void systemColoursFollowThePalette()
