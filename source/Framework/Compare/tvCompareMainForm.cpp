@@ -396,9 +396,8 @@ bool TCompareMainForm::LoadSide(int side, const QString &fileName)
     m_overview->hide();
     TSide &s = m_side[side];
     s.Raw = SplitLoadedLines(read->Utf8);
-    s.Encoding = read->Encoding;
-    s.WithBom = read->WithBom;
-    s.LineFormat = read->LineFormat;
+    s.Format = read.value();
+    s.Format.LineBreaks.clear(); // a side is saved only when edited: one break for all lines
     s.FileName = info.absoluteFilePath();
     s.FileTime = info.lastModified();
     m_pane[side]->SetAutoLineNum(true);
@@ -701,9 +700,13 @@ bool TCompareMainForm::SaveSideTo(int side, const QString &fileName)
         lines << pane->LineText(row).toUtf8();
     }
     const TSide &s = m_side[side];
-    const QByteArray bytes = TTextFileCodec::Encode(JoinSavedLines(lines, s.Raw.FinalBreak || s.FileName.isEmpty()),
-                                                    s.Encoding, s.WithBom, s.LineFormat);
-    if (const TResult<void> written = TSafeFileWriter::Write(fileName, bytes); !written) {
+    const TResult<QByteArray> bytes =
+        TTextFileCodec::Encode(JoinSavedLines(lines, s.Raw.FinalBreak || s.FileName.isEmpty()), s.Format);
+    if (!bytes) {
+        ShowError(QStringLiteral("%1 was not saved. %2").arg(fileName, bytes.error()));
+        return false;
+    }
+    if (const TResult<void> written = TSafeFileWriter::Write(fileName, bytes.value()); !written) {
         ReportError(written.error()); // a file error: see ReportError
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "diff/tvCompareRows.h"
 #include "ini/TColor.h"
+#include "text/TTextFileCodec.h"
 
 #include "diff/TDiff.h"
 
@@ -76,9 +77,7 @@ private:
         QString FileName;
         QDateTime FileTime;
         TLoadedLines Raw;
-        int Encoding = 0;
-        bool WithBom = false;
-        int LineFormat = 0;
+        TTextFormat Format; // written back as it was read
     };
 
     void createActions();

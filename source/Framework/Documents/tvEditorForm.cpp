@@ -244,6 +244,16 @@ QString TEditorForm::EncodingName(int encoding)
     }
 }
 
+QString TEditorForm::CodePageName() const
+{
+    switch (m_encoding) {
+    case teUtf16LE: return QStringLiteral("UTF-16LE");
+    case teUtf16BE: return QStringLiteral("UTF-16BE");
+    case teAnsi: return m_codePage.Name();
+    default: return QStringLiteral("UTF-8");
+    }
+}
+
 QString TEditorForm::SyntaxName() const
 {
     const QsciLexer *lexer = Editor->lexer();
@@ -264,6 +274,7 @@ TDocumentStatusTexts TEditorForm::StatusTexts() const
     texts.Position = QString::asprintf("%6d:%3d", line + 1, index + 1);
     texts.Format = FormatName(m_lineFormat);
     texts.Encoding = EncodingName(m_encoding);
+    texts.CodePage = CodePageName();
     texts.EditMode = Editor->overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert");
     texts.Modified = IsModified() ? QStringLiteral("Modified") : QString();
     texts.Syntax = SyntaxName();
@@ -358,19 +369,25 @@ TResult<void> TEditorForm::FillFromReader(TTextFileReader &reader)
     BeginFill(reader.SizeHint());
     TResult<void> read = reader.ReadTo([this](const char *data, qsizetype size) { AppendFill(data, size); });
     EndFill();
-    TDecodedText properties;
-    properties.Encoding = reader.Encoding();
-    properties.WithBom = reader.WithBom();
-    properties.LineFormat = reader.LineFormat();
+    TakeFormat(reader.Format());
+    return read;
+}
+
+void TEditorForm::TakeFormat(TTextFormat format)
+{
+    // The file as it was: what an unchanged text is written back with.
+    m_loadedFormat = format.LineFormat;
+    m_loadedBreaks = format.LineBreaks;
+    m_textAsLoaded = true;
     const TDocumentSettings settings = m_host->DocumentSettings();
-    TTextFileCodec::ApplyLoadDefaults(properties, settings.DefaultEncoding, settings.DefaultLineEndings);
-    m_encoding = properties.Encoding;
-    m_withBom = properties.WithBom;
-    m_lineFormat = properties.LineFormat;
+    TTextFileCodec::ApplyLoadDefaults(format, settings.DefaultEncoding, settings.DefaultLineEndings);
+    m_encoding = format.Encoding;
+    m_withBom = format.WithBom;
+    m_codePage = format.CodePage;
+    m_lineFormat = format.LineFormat;
     m_forcedModified = false;
     RefreshCaption();
     ReportChange(TDocumentChange::dcText | TDocumentChange::dcModified | TDocumentChange::dcFormat);
-    return read;
 }
 
 TResult<void> TEditorForm::LoadFromFile(const QString &fileName)
@@ -448,11 +465,11 @@ void TEditorForm::ReloadRemote()
                                       ShowError(bytes.error());
                                       return;
                                   }
-                                  QByteArray utf8 = TTextFileCodec::DecodeByBom(bytes.value()).toUtf8();
-                                  TTextFileCodec::NormalizeLineBreaks(utf8);
-                                  self->SetEditorUtf8(utf8);
-                                  self->m_forcedModified = false;
-                                  self->RefreshCaption();
+                                  // Decoded as a local file is, and saved back the same way.
+                                  TDecodedText text = TTextFileCodec::Decode(bytes.value());
+                                  self->SetEditorUtf8(text.Utf8);
+                                  text.Utf8.clear();
+                                  self->TakeFormat(std::move(text));
                                   self->UpdateStatusBar();
                               });
 }
@@ -517,6 +534,7 @@ void TEditorForm::SetLineFormat(int format)
     if (format == m_lineFormat || format < lfWindows || format > lfMac)
         return;
     m_lineFormat = format;
+    m_textAsLoaded = false; // every line gets the new break
     SetForcedModified(true);
     UpdateStatusBar();
 }

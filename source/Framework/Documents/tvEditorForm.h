@@ -22,6 +22,7 @@ struct TDocumentStatusTexts
     QString Position; // "%6d:%3d", 1-based line and column
     QString Format;   // "Win (CR+LF)", "Unix (LF)", "Mac (CR)", "Unicode (LS)"
     QString Encoding; // "UTF8", "UTF16 - LE", "UTF16 - BE", "ANSI"
+    QString CodePage; // the encoding panel's tool tip: "UTF-8", "UTF-16LE", "UTF-16BE", or ANSI's code page
     QString EditMode; // "Insert" or "Overwrite"
     QString Modified; // "Modified" or empty
     QString Syntax;   // highlighter name, "--" without one
@@ -59,6 +60,10 @@ public:
     const QUuid &AccountGuid() const { return m_accountGuid; }
     int Encoding() const { return m_encoding; }
     bool WithBom() const { return m_withBom; }
+    // What ANSI means for this document: the system code page, or the legacy one for a file that
+    // was not valid in the system code page.
+    const TCodePage &CodePage() const { return m_codePage; }
+    QString CodePageName() const; // of the current encoding
     const QString &StartDirectory() const { return m_startDirectory; }
     const QString &Switches() const { return m_switches; }
     const QString &ScriptArguments() const { return m_scriptArguments; }
@@ -89,6 +94,14 @@ public:
     bool SaveAs();
     bool SaveCopy();
     TResult<void> SaveToFile(const QString &name) const;
+    // The bytes SaveToFile writes, and the bytes a server gets (the document's encoding, mark and
+    // code page, LF line breaks). While the text is still the one loaded, both are the loaded
+    // bytes exactly. Fails, naming the character and its line, when the code page cannot hold the
+    // text.
+    TResult<QByteArray> FileBytes() const;
+    TResult<QByteArray> RemoteBytes() const;
+    // Added to the message of such a refusal.
+    static QString KeepItHint();
     // Hands the text to the remote store; the document stays modified until the upload succeeds.
     void SaveRemote();
     TResult<void> MakeBackup();
@@ -163,6 +176,9 @@ private:
     void SetUpEditor();
     void UpdateGutterWidth();
     TResult<void> FillFromReader(TTextFileReader &reader);
+    void TakeFormat(TTextFormat format);
+    TTextFormat SaveFormat(bool remote) const;
+    bool WriteTo(const QString &name) const;
     void BeginFill(qsizetype sizeHint);
     void AppendFill(const char *data, qsizetype size);
     void EndFill();
@@ -197,12 +213,19 @@ private:
     QUuid m_accountGuid;
     int m_encoding = 0;
     bool m_withBom = true;
+    TCodePage m_codePage = TCodePage::System();
     QString m_startDirectory;
     QString m_switches = QStringLiteral("-w ");
     QString m_scriptArguments;
     QDateTime m_fileTime;
 
     int m_lineFormat = 0;
+    // The line breaks of the loaded file, kept so that a text saved without an edit is written
+    // back byte for byte (a file's mixed breaks included). Valid while m_textAsLoaded holds and
+    // the editor is at its save point.
+    int m_loadedFormat = lfWindows;
+    QByteArray m_loadedBreaks;
+    bool m_textAsLoaded = false;
     QMap<int, int> m_bookmarkColumns; // marker handle -> column
     bool m_overwrite = false;
     bool m_hadSelection = false;

@@ -3,7 +3,6 @@
 
 #include "Errors/tvExceptionForm.h"
 #include "Widgets/tvMessages.h"
-#include "text/TAnsiCodec.h"
 #include "text/TQueryString.h"
 #include "text/TSafeFileWriter.h"
 #include "util/TStringUtils.h"
@@ -19,11 +18,55 @@
 
 #include <utility>
 
+QString TEditorForm::KeepItHint() { return QStringLiteral("Choose UTF8 under File Encoding to keep it."); }
+
+TTextFormat TEditorForm::SaveFormat(bool remote) const
+{
+    TTextFormat format;
+    format.Encoding = m_encoding;
+    format.WithBom = m_withBom && m_encoding != teAnsi;
+    format.CodePage = m_codePage;
+    // A text without an edit goes back with the breaks it came with, line by line; otherwise a
+    // local file gets the format's break on every line and a server LF.
+    const bool asLoaded = m_textAsLoaded && !Editor->isModified();
+    if (remote) {
+        format.LineFormat = asLoaded ? m_loadedFormat : int(lfUnix);
+        if (asLoaded)
+            format.LineBreaks = m_loadedBreaks;
+    } else {
+        format.LineFormat = m_lineFormat;
+        if (asLoaded && m_lineFormat == m_loadedFormat)
+            format.LineBreaks = m_loadedBreaks;
+    }
+    return format;
+}
+
+TResult<QByteArray> TEditorForm::FileBytes() const { return TTextFileCodec::Encode(EditorUtf8(), SaveFormat(false)); }
+
+TResult<QByteArray> TEditorForm::RemoteBytes() const { return TTextFileCodec::Encode(EditorUtf8(), SaveFormat(true)); }
+
 TResult<void> TEditorForm::SaveToFile(const QString &name) const
 {
-    const QByteArray bytes = TTextFileCodec::Encode(EditorUtf8(), m_encoding, m_withBom && m_encoding != teAnsi,
-                                                    m_lineFormat);
-    return TSafeFileWriter::Write(name, bytes);
+    TResult<QByteArray> bytes = FileBytes();
+    if (!bytes)
+        return TFailure(QStringLiteral("%1 was not saved. %2").arg(name, bytes.error()));
+    return TSafeFileWriter::Write(name, bytes.value());
+}
+
+bool TEditorForm::WriteTo(const QString &name) const
+{
+    // A character the code page cannot hold is the user's to resolve: said in a message box,
+    // never written as "?". A file that cannot be written goes to the error report.
+    TResult<QByteArray> bytes = FileBytes();
+    if (!bytes) {
+        ShowError(QStringLiteral("%1 was not saved. %2 %3").arg(name, bytes.error(), KeepItHint()));
+        return false;
+    }
+    if (const TResult<void> written = TSafeFileWriter::Write(name, bytes.value()); !written) {
+        ReportError(written.error());
+        return false;
+    }
+    return true;
 }
 
 QString TEditorForm::BackupFileName(const QString &folder, const QString &fileName)
@@ -62,6 +105,9 @@ TResult<void> TEditorForm::MakeBackup()
 
 void TEditorForm::MarkSaved()
 {
+    // An edited text was saved with uniform breaks: the file's own ones are gone.
+    if (Editor->isModified())
+        m_textAsLoaded = false;
     if (IsLocal())
         m_fileTime = DiskFileTime();
     m_forcedModified = false;
@@ -88,10 +134,8 @@ bool TEditorForm::Save(bool forceBackup)
             return false;
         }
     }
-    if (const TResult<void> saved = SaveToFile(m_fileName); !saved) {
-        ReportError(saved.error());
+    if (!WriteTo(m_fileName))
         return false;
-    }
     MarkSaved();
     return true;
 }
@@ -101,12 +145,8 @@ bool TEditorForm::SaveAs()
     const QFileInfo info(m_fileName);
     const QString folder = info.isFile() ? info.absolutePath() : QString();
     const QString chosen = m_host->AskSaveFileName(folder, TStringUtils::ExtractFileNameEx(m_fileName));
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || !WriteTo(chosen))
         return false;
-    if (const TResult<void> saved = SaveToFile(chosen); !saved) {
-        ReportError(saved.error());
-        return false;
-    }
     // A remote document saved locally becomes a plain local document.
     m_remoteName.clear();
     SetAccount(QUuid());
@@ -127,13 +167,7 @@ bool TEditorForm::SaveCopy()
     const QFileInfo info(m_fileName);
     const QString folder = info.isAbsolute() ? info.absolutePath() : QString();
     const QString chosen = m_host->AskSaveFileName(folder, QStringLiteral("%1-%2%3").arg(base, stamp, extension));
-    if (chosen.isEmpty())
-        return false;
-    if (const TResult<void> saved = SaveToFile(chosen); !saved) {
-        ReportError(saved.error());
-        return false;
-    }
-    return true;
+    return !chosen.isEmpty() && WriteTo(chosen);
 }
 
 void TEditorForm::SaveRemote()
@@ -148,18 +182,15 @@ void TEditorForm::SaveRemote()
         m_uploadAgain = true;
         return;
     }
-    const QString text = Editor->text();
-    const QByteArray bytes = TTextFileCodec::RemoteBytes(text);
     // Characters the code page has no room for would reach the server as "?" while the document
     // called itself saved: keep the text here and say so instead.
-    QByteArray utf8 = text.toUtf8();
-    TTextFileCodec::NormalizeLineBreaks(utf8);
-    if (bytes != utf8 && TAnsiCodec::ToUnicode(bytes).toUtf8() != utf8) {
+    const TResult<QByteArray> encoded = RemoteBytes();
+    if (!encoded) {
         m_closeAfterUpload = false;
-        ShowError(QStringLiteral("%1 was not uploaded: the code page %2 cannot hold some of its characters.")
-                      .arg(m_remoteName, TAnsiCodec::CodePage()));
+        ShowError(QStringLiteral("%1 was not uploaded. %2 %3").arg(m_remoteName, encoded.error(), KeepItHint()));
         return;
     }
+    const QByteArray &bytes = encoded.value();
     const quint64 generation = m_editGeneration;
     QPointer<TEditorForm> self(this);
     m_uploadRunning = true;
@@ -203,10 +234,8 @@ QString TEditorForm::PrepareRunFile(const QString &folder)
         path = QDir::cleanPath(QFileInfo(folder + QLatin1Char('/')
                                          + RunCopyName(TStringUtils::ExtractFileNameEx(m_fileName)))
                                    .absoluteFilePath());
-    if (const TResult<void> saved = SaveToFile(path); !saved) {
-        ReportError(saved.error());
+    if (!WriteTo(path))
         return QString();
-    }
     m_host->AddTemporaryFile(path);
     return path;
 }

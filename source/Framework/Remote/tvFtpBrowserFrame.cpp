@@ -88,7 +88,10 @@ TFtpBrowserFrame::TFtpBrowserFrame(QWidget *parent)
     connect(m_log, &TFtpTransferLog::LineAdded, TransferLog, &QPlainTextEdit::appendPlainText);
     FtpClient = new TFtpClient(this);
     FtpClient->setObjectName(QStringLiteral("FtpClient"));
-    FtpClient->SetTransferType(TFtpTransferType::ttAscii);
+    // Files travel as they are: ASCII mode would give an LF file CR LF breaks on the way down
+    // (so that saving it unchanged changed it) and break the byte pairs of UTF-16 text.
+    // Listings still go in ASCII mode (the client does that by itself).
+    FtpClient->SetTransferType(TFtpTransferType::ttBinary);
     connect(FtpClient, &TFtpClient::LogLine, m_log, &TFtpTransferLog::Append);
     connect(FtpClient, &TFtpClient::CommandFinished, this, &TFtpBrowserFrame::OnCommandFinished);
     // The keep-alive starts after the first transfer (listings included) and stops by itself

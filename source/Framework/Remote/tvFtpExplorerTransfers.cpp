@@ -7,8 +7,6 @@
 #include "ftp/TFtpClient.h"
 #include "ftp/TFtpPermissions.h"
 #include "ftp/tvFtpPaths.h"
-#include "text/TAnsiCodec.h"
-#include "text/TTextFileCodec.h"
 #include "tvFtpBrowserFrame.h"
 #include "TFtpPermissionForm.h"
 
@@ -18,8 +16,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-
-#include <Qsci/qsciscintilla.h>
 
 void TFtpExplorerForm::ExecOpenRemote()
 {
@@ -94,17 +90,14 @@ void TFtpExplorerForm::ExecSaveAsRemote()
     TEditorForm *document = m_saveDocument;
     if (!document)
         return;
-    // The server copy gets the system code page and LF line breaks.
-    const QString text = document->Editor->text();
-    const QByteArray bytes = TTextFileCodec::RemoteBytes(text);
-    QByteArray utf8 = text.toUtf8();
-    TTextFileCodec::NormalizeLineBreaks(utf8);
-    if (bytes != utf8 && TAnsiCodec::ToUnicode(bytes).toUtf8() != utf8) {
+    // The server copy gets the document's encoding, mark and code page, and LF line breaks.
+    const TResult<QByteArray> encoded = document->RemoteBytes();
+    if (!encoded) {
         // "?" in place of characters the code page lacks would be a silent loss on the server.
-        ShowError(QStringLiteral("%1 was not uploaded: the code page %2 cannot hold some of its characters.")
-                      .arg(name, TAnsiCodec::CodePage()));
+        ShowError(QStringLiteral("%1 was not uploaded. %2 %3").arg(name, encoded.error(), TEditorForm::KeepItHint()));
         return;
     }
+    const QByteArray bytes = encoded.value();
     BeginWork();
     m_transferCancelled = false;
     TFtpClient *client = FtpBrowser->FtpClient;

@@ -71,6 +71,7 @@ void TStatusPanels::SetTexts(const TDocumentStatusTexts &texts)
     m_position->setText(texts.Position);
     m_format->setText(texts.Format);
     m_encoding->setText(texts.Encoding);
+    m_encoding->setToolTip(texts.CodePage);
     m_editMode->setText(texts.EditMode);
     m_modified->setText(texts.Modified);
     m_syntax->setText(texts.Syntax);

@@ -1,6 +1,6 @@
 #include "tvSecurity.h"
 
-#include "text/TAnsiCodec.h"
+#include "text/TCodePage.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -90,7 +90,7 @@ QString EncryptText(const QString &plainText)
 {
     if (plainText.isEmpty())
         return QString();
-    QByteArray bytes = TAnsiCodec::FromUnicode(plainText);
+    QByteArray bytes = TCodePage::Secrets().EncodeLossy(plainText);
     Cfb8 cipher(ApplicationKey());
     cipher.run(bytes, true);
     return QString::fromLatin1(bytes.toBase64());
@@ -103,5 +103,5 @@ QString DecryptText(const QString &storedText)
     QByteArray bytes = QByteArray::fromBase64(storedText.toLatin1());
     Cfb8 cipher(ApplicationKey());
     cipher.run(bytes, false);
-    return TAnsiCodec::ToUnicode(bytes);
+    return TCodePage::Secrets().ToUnicode(bytes);
 }

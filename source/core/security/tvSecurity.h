@@ -6,7 +6,8 @@
 // The string cipher for stored user names and passwords: Serpent-128 keyed by the MD5 of a 32-byte
 // application key, IV = Serpent(zero block), 8-bit CFB, Base64 text. The same input always gives the
 // same text; n bytes give 4 * ((n + 2) / 3) characters; empty gives empty.
-// The plain text is taken as bytes of the legacy 8-bit code page (windows-1252 by default).
+// The plain text is taken as bytes of windows-1252 whatever the system code page, so that the values
+// stored so far still decipher (TCodePage::Secrets; characters it cannot hold become "?").
 
 QString EncryptText(const QString &plainText);
 QString DecryptText(const QString &storedText);

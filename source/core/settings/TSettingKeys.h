@@ -105,6 +105,7 @@ inline const auto &WebBrowsers = *new std::array<TSetting<QString>, cWebBrowserC
 // ---- read at start and never written (see TConfiguration)
 inline const auto &ApplicationKey = Declare<QString>(cSystemSection, "ApplicationKey", QString());
 inline const auto &AnsiCodePage = Declare<QString>(cSystemSection, "AnsiCodePage", QString());
+inline const auto &LegacyCodePage = Declare<QString>(cSystemSection, "LegacyCodePage", QStringLiteral("windows-1252"));
 
 // ---- find in files
 // The folder last searched; none at first (the dialog then starts in the project's or the home folder).

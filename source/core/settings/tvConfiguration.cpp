@@ -4,7 +4,7 @@
 #include "PlatformFileTypes.h"
 #include "security/tvSecurity.h"
 #include "settings/TBrowserDiscovery.h"
-#include "text/TAnsiCodec.h"
+#include "text/TCodePage.h"
 #include "util/TCurrentInstance.h"
 #include "util/tvPaths.h"
 
@@ -162,9 +162,11 @@ void TConfiguration::readSystemKeys()
     const QString key = Read(Settings::ApplicationKey);
     const QByteArray bytes = QByteArray::fromHex(key.toLatin1());
     SetApplicationKey(key.size() == 64 && bytes.size() == 32 ? bytes : QByteArray());
-    const QString codePage = Read(Settings::AnsiCodePage);
-    if (codePage.isEmpty() || !TAnsiCodec::SetCodePage(codePage))
-        TAnsiCodec::SetCodePage(QStringLiteral("windows-1252"));
+    // A name iconv does not know leaves the locale's code page, and windows-1252 for legacy files.
+    if (!TCodePage::SetSystemOverride(Read(Settings::AnsiCodePage)))
+        (void)TCodePage::SetSystemOverride(QString());
+    if (!TCodePage::SetLegacy(Read(Settings::LegacyCodePage)))
+        (void)TCodePage::SetLegacy(Settings::LegacyCodePage.Default());
 }
 
 void TConfiguration::LoadSettings()

@@ -45,10 +45,12 @@ inline constexpr int cMaxSavedHistory = 16;
 // The application-wide settings: read from "settings.dat" in UserFolder when the object is created,
 // written back when the main window closes and when it is destroyed. Shortcuts live in "keymapping.dat".
 //
-// Two keys of "settings.dat" are read at creation and never written, so that the built-in values
-// stay in force unless someone sets them by hand: section "System", key "ApplicationKey" (64 hex
-// digits, the key of the string cipher, see tvSecurity.h) and key "AnsiCodePage" (the iconv name of
-// the legacy 8-bit code page, default "windows-1252").
+// Three keys of "settings.dat" are read at creation and never written, so that the built-in values
+// stay in force unless someone sets them by hand, all in section "System": "ApplicationKey" (64 hex
+// digits, the key of the string cipher, see tvSecurity.h), "AnsiCodePage" (the iconv name of a code
+// page that replaces the locale's as the system code page, for the behaviour of old versions; empty
+// by default) and "LegacyCodePage" (the 8-bit code page of files that are not valid in the system
+// code page, default "windows-1252"). See TCodePage.
 class TConfiguration : public QObject
 {
     Q_OBJECT

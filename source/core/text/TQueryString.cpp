@@ -1,12 +1,13 @@
 #include "text/TQueryString.h"
 
-#include "text/TAnsiCodec.h"
+#include "text/TCodePage.h"
 
 QString TQueryString::UrlEncode(const QString &text)
 {
     static const char hex[] = "0123456789ABCDEF";
     QString out;
-    for (const char ch : TAnsiCodec::FromUnicode(text)) {
+    // The bytes of the system code page (UTF-8), as browsers send the fields of a UTF-8 page.
+    for (const char ch : TCodePage::System().EncodeLossy(text)) {
         const auto b = static_cast<unsigned char>(ch);
         if (b == ' ')
             out += QLatin1Char('+');

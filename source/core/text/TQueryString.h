@@ -11,7 +11,7 @@ class TQueryString
 public:
     TQueryString() = delete;
 
-    // Each byte of the text in the legacy code page: blank -> "+", letters and digits kept,
+    // Each byte of the text in the system code page: blank -> "+", letters and digits kept,
     // everything else "%XX" with upper-case digits.
     static QString UrlEncode(const QString &text);
     // parameters are "name=value" lines; requestMethod 0 = GET ("?a=1&b=2"), 1 = POST ("a=1&b=2").

@@ -1,12 +1,11 @@
 #include "text/TTextFileCodec.h"
 
-#include "text/TAnsiCodec.h"
-
 #include <QFile>
-#include <QMutex>
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include <QtEndian>
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <cstring>
 
 namespace {
@@ -78,48 +77,160 @@ bool IsValidUtf8(const char *data, qsizetype n, bool *hasLineSeparator = nullptr
     return true;
 }
 
-// ASCII bytes pass through the legacy code page unchanged when the code page is an ASCII
-// superset, which is then worth skipping: most "ANSI" files are plain ASCII.
-bool AnsiKeepsAsciiOnce()
+// UTF-16 code units of the bytes (an even number), or nothing when a surrogate is unpaired.
+std::optional<QString> Utf16Text(QByteArrayView bytes, bool littleEndian)
 {
-    static QMutex mutex;
-    static QString checkedFor;
-    static bool keeps = false;
-    QMutexLocker lock(&mutex);
-    const QString page = TAnsiCodec::CodePage();
-    if (page != checkedFor) {
-        QByteArray sample;
-        for (int c = 1; c < 0x80; ++c)
-            sample.append(char(c));
-        keeps = TAnsiCodec::ToUnicode(sample) == QLatin1StringView(sample)
-                && TAnsiCodec::FromUnicode(QString::fromLatin1(sample)) == sample;
-        checkedFor = page;
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = littleEndian ? qFromLittleEndian<quint16>(p + 2 * i) : qFromBigEndian<quint16>(p + 2 * i);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (QChar::isHighSurrogate(out[i])) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(out[i + 1]))
+                return std::nullopt;
+            ++i;
+        } else if (QChar::isLowSurrogate(out[i])) {
+            return std::nullopt;
+        }
     }
-    return keeps;
+    return text;
 }
 
-QByteArray AnsiToUtf8(QByteArray bytes)
-{
-    if (AsciiOnly(bytes.constData(), bytes.size()) && AnsiKeepsAsciiOnce())
-        return bytes;
-    return TAnsiCodec::ToUnicode(bytes).toUtf8();
-}
-
-QByteArray Utf8ToAnsi(const QByteArray &utf8)
-{
-    if (AsciiOnly(utf8.constData(), utf8.size()) && AnsiKeepsAsciiOnce())
-        return utf8;
-    return TAnsiCodec::FromUnicode(QString::fromUtf8(utf8));
-}
-
+// Every character as its code units, a U+FEFF at the start included (never taken for a mark).
 QByteArray Utf16Bytes(const QByteArray &utf8, bool littleEndian)
 {
-    QStringEncoder encoder(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                           QStringConverter::Flag::Stateless);
-    return encoder.encode(QString::fromUtf8(utf8));
+    const QString text = TCodePage::Utf8ToString(utf8);
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    auto *p = reinterpret_cast<uchar *>(out.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (littleEndian)
+            qToLittleEndian<quint16>(text.at(i).unicode(), p + 2 * i);
+        else
+            qToBigEndian<quint16>(text.at(i).unicode(), p + 2 * i);
+    }
+    return out;
 }
 
+// 1-based line of a byte offset in a text whose lines end with CR LF, CR, LF or U+2028.
+int LineAt(const QByteArray &text, qsizetype offset)
+{
+    TLineBreakScan scan;
+    scan.Feed(text.constData(), qMin(offset, text.size()));
+    scan.Finish();
+    return int(scan.Count()) + 1;
+}
+
+int Utf8Length(uchar lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
+
+// Bytes that may start or end a line break: CR, LF and the lead byte of U+2028.
+constexpr std::array<bool, 256> cBreakBytes = [] {
+    std::array<bool, 256> table {};
+    table['\r'] = table['\n'] = table[0xE2] = true;
+    return table;
+}();
+
 } // namespace
+
+// ---- line breaks -------------------------------------------------------------------------
+
+void TLineBreakScan::Note(int kind)
+{
+    ++m_count[kind];
+    if (m_record)
+        m_kinds.append(char(kind));
+}
+
+void TLineBreakScan::Feed(const char *data, qsizetype n)
+{
+    const auto *p = reinterpret_cast<const uchar *>(data);
+    qsizetype i = 0;
+    if (!m_pendingCr && m_lsState == 0 && !std::memchr(p, '\r', n) && !std::memchr(p, 0xE2, n)) {
+        // Only LF breaks here (nearly every file): counted without looking at each byte.
+        const qsizetype lf = std::count(p, p + n, uchar('\n'));
+        m_count[lfUnix] += lf;
+        if (m_record)
+            m_kinds.append(lf, char(lfUnix));
+        return;
+    }
+    while (i < n) {
+        if (m_pendingCr) {
+            m_pendingCr = false;
+            if (p[i] == '\n') {
+                Note(lfWindows);
+                ++i;
+                continue;
+            }
+            Note(lfMac);
+        }
+        if (m_lsState == 1) {
+            m_lsState = p[i] == 0x80 ? 2 : 0;
+            if (m_lsState) {
+                ++i;
+                continue;
+            }
+        } else if (m_lsState == 2) {
+            m_lsState = 0;
+            if (p[i] == 0xA8) {
+                Note(lfUnicode);
+                ++i;
+                continue;
+            }
+        }
+        while (i < n && !cBreakBytes[p[i]])
+            ++i;
+        if (i == n)
+            break;
+        const uchar c = p[i++];
+        if (c == '\n')
+            Note(lfUnix);
+        else if (c == '\r')
+            m_pendingCr = true;
+        else
+            m_lsState = 1;
+    }
+}
+
+void TLineBreakScan::Finish()
+{
+    if (m_pendingCr) {
+        m_pendingCr = false;
+        Note(lfMac);
+    }
+    m_lsState = 0;
+}
+
+int TLineBreakScan::Format() const
+{
+    const bool hasCr = m_count[lfWindows] + m_count[lfMac] > 0;
+    const bool hasLf = m_count[lfWindows] + m_count[lfUnix] > 0;
+    if (m_count[lfUnicode] > 0)
+        return lfUnicode;
+    if (hasCr && !hasLf)
+        return lfMac;
+    if (hasLf && !hasCr)
+        return lfUnix;
+    return lfWindows;
+}
+
+bool TLineBreakScan::Mixed() const
+{
+    return std::count_if(std::begin(m_count), std::end(m_count), [](qint64 c) { return c > 0; }) > 1;
+}
+
+bool TLineBreakScan::HasCrOrLs() const
+{
+    return m_count[lfWindows] + m_count[lfMac] + m_count[lfUnicode] > 0;
+}
+
+qint64 TLineBreakScan::Count() const
+{
+    return m_count[lfWindows] + m_count[lfUnix] + m_count[lfMac] + m_count[lfUnicode];
+}
+
+// ---- the codec ---------------------------------------------------------------------------
 
 TDetectedEncoding TTextFileCodec::DetectEncoding(const QByteArray &bytes)
 {
@@ -180,33 +291,23 @@ qsizetype TTextFileCodec::NormalizeLineBreaks(char *d, qsizetype n)
     return w;
 }
 
-int TTextFileCodec::NormalizeLineBreaks(QByteArray &text)
+int TTextFileCodec::NormalizeLineBreaks(QByteArray &text, QByteArray *lineBreaks)
 {
-    const char *begin = text.constData();
-    const qsizetype n = text.size();
-    const bool hasCr = std::memchr(begin, '\r', n) != nullptr;
-    const bool hasLf = std::memchr(begin, '\n', n) != nullptr;
-    // U+2028 is E2 80 A8 in UTF-8.
-    bool hasLs = false;
-    for (const char *q = begin; (q = static_cast<const char *>(std::memchr(q, '\xE2', begin + n - q)));) {
-        if (begin + n - q >= 3 && q[1] == '\x80' && q[2] == '\xA8') {
-            hasLs = true;
-            break;
+    TLineBreakScan scan;
+    scan.Feed(text.constData(), text.size());
+    scan.Finish();
+    if (lineBreaks) {
+        lineBreaks->clear();
+        if (scan.Mixed()) {
+            TLineBreakScan kinds(true);
+            kinds.Feed(text.constData(), text.size());
+            kinds.Finish();
+            *lineBreaks = kinds.Kinds();
         }
-        ++q;
     }
-    int format = lfWindows;
-    if (hasLs)
-        format = lfUnicode;
-    else if (hasCr && !hasLf)
-        format = lfMac;
-    else if (hasLf && !hasCr)
-        format = lfUnix;
-    if (!hasCr && !hasLs)
-        return format;
-
-    text.truncate(NormalizeLineBreaks(text.data(), n)); // detaches only when shared
-    return format;
+    if (scan.HasCrOrLs())
+        text.truncate(NormalizeLineBreaks(text.data(), text.size())); // detaches only when shared
+    return scan.Format();
 }
 
 TDecodedText TTextFileCodec::Decode(QByteArray bytes)
@@ -215,40 +316,57 @@ TDecodedText TTextFileCodec::Decode(QByteArray bytes)
     TDecodedText result;
     result.Encoding = detected.Encoding;
     result.WithBom = detected.WithBom;
-    if (detected.BomLength > 0)
-        bytes.remove(0, detected.BomLength);
+    result.CodePage = TCodePage::System();
+    const QByteArrayView body = QByteArrayView(bytes).sliced(detected.BomLength);
 
+    bool legacy = false;
     switch (detected.Encoding) {
     case teUtf8:
-        if (IsValidUtf8(bytes.constData(), bytes.size()))
+        if (IsValidUtf8(body.data(), body.size())) {
+            bytes.remove(0, detected.BomLength);
             result.Utf8 = std::move(bytes);
-        else
-            result.Utf8 = QString::fromUtf8(bytes).toUtf8(); // malformed bytes become U+FFFD
+        } else {
+            legacy = true;
+        }
         break;
     case teUtf16LE:
-    case teUtf16BE: {
-        QStringDecoder decoder(detected.Encoding == teUtf16LE ? QStringConverter::Utf16LE
-                                                              : QStringConverter::Utf16BE,
-                               QStringConverter::Flag::Stateless);
-        const QString text = decoder.decode(bytes);
-        bytes.clear();
-        result.Utf8 = text.toUtf8();
+    case teUtf16BE:
+        if (const std::optional<QString> text = Utf16Text(body, detected.Encoding == teUtf16LE)) {
+            result.Utf8 = text->toUtf8();
+            bytes.clear();
+        } else {
+            legacy = true;
+        }
         break;
-    }
     default:
-        result.Utf8 = AnsiToUtf8(std::move(bytes));
+        if (result.CodePage.IsUtf8() && IsValidUtf8(bytes.constData(), bytes.size()))
+            result.Utf8 = std::move(bytes);
+        else if (!result.CodePage.IsUtf8() && result.CodePage.IsExactText(bytes))
+            result.Utf8 = result.CodePage.Decode(bytes);
+        else
+            legacy = true;
         break;
     }
-    result.LineFormat = NormalizeLineBreaks(result.Utf8);
+    if (legacy) {
+        // The whole file, a mark-like start included, is text of the legacy code page.
+        result.Encoding = teAnsi;
+        result.WithBom = false;
+        result.CodePage = TCodePage::Legacy();
+        result.Utf8 = result.CodePage.Decode(bytes);
+    }
+    result.LineFormat = NormalizeLineBreaks(result.Utf8, &result.LineBreaks);
     return result;
 }
 
-void TTextFileCodec::ApplyLoadDefaults(TDecodedText &text, int defaultEncodingSetting, int defaultLineEndingsSetting)
+void TTextFileCodec::ApplyLoadDefaults(TTextFormat &format, int defaultEncodingSetting, int defaultLineEndingsSetting)
 {
-    if (defaultLineEndingsSetting > 0 && defaultLineEndingsSetting <= 3 && text.LineFormat != defaultLineEndingsSetting - 1)
-        text.LineFormat = defaultLineEndingsSetting - 1;
+    if (defaultLineEndingsSetting > 0 && defaultLineEndingsSetting <= 3
+        && format.LineFormat != defaultLineEndingsSetting - 1) {
+        format.LineFormat = defaultLineEndingsSetting - 1;
+        format.LineBreaks.clear();
+    }
     if (defaultEncodingSetting > 0 && defaultEncodingSetting <= 4)
-        text.Encoding = defaultEncodingSetting - 1;
+        format.Encoding = defaultEncodingSetting - 1;
 }
 
 TResult<TDecodedText> TTextFileCodec::ReadFile(const QString &fileName)
@@ -273,24 +391,35 @@ QByteArray TTextFileCodec::LineBreak(int lineFormat)
     }
 }
 
-QByteArray TTextFileCodec::Encode(const QByteArray &utf8Text, int encoding, bool withBom, int lineFormat)
+TResult<QByteArray> TTextFileCodec::Encode(const QByteArray &utf8Text, const TTextFormat &format)
 {
-    // Join the lines with the format's break; CR LF, CR and LF in the text all end a line.
+    const char *p = utf8Text.constData();
+    const qsizetype n = utf8Text.size();
+    const bool hasCr = std::memchr(p, '\r', n) != nullptr;
+    // The lines' own breaks, when there is one for every break of the text.
+    const QByteArray *own = nullptr;
+    if (!format.LineBreaks.isEmpty()) {
+        const qsizetype breaks = std::count(p, p + n, '\n') + (hasCr ? std::count(p, p + n, '\r') : 0)
+                                 - (hasCr ? qsizetype(utf8Text.count("\r\n")) : 0);
+        if (breaks == format.LineBreaks.size())
+            own = &format.LineBreaks;
+    }
+
+    // Join the lines with the break; CR LF, CR and LF in the text all end a line.
     QByteArray joined;
-    const bool hasCr = std::memchr(utf8Text.constData(), '\r', utf8Text.size()) != nullptr;
-    if (lineFormat == lfUnix && !hasCr) {
+    if (format.LineFormat == lfUnix && !hasCr && !own) {
         joined = utf8Text;
     } else {
-        const QByteArray brk = LineBreak(lineFormat);
-        joined.reserve(utf8Text.size() + utf8Text.size() / 16);
-        const char *p = utf8Text.constData();
-        const qsizetype n = utf8Text.size();
+        const QByteArray breaks[4] = {LineBreak(lfWindows), LineBreak(lfUnix), LineBreak(lfMac), LineBreak(lfUnicode)};
+        const QByteArray &brk = breaks[qBound(0, format.LineFormat, 3)];
+        joined.reserve(n + n / 16);
         qsizetype start = 0;
+        qsizetype index = 0;
         for (qsizetype i = 0; i < n; ++i) {
             if (p[i] != '\n' && p[i] != '\r')
                 continue;
             joined.append(p + start, i - start);
-            joined.append(brk);
+            joined.append(own ? breaks[qBound(0, int(own->at(index++)), 3)] : brk);
             if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
                 ++i;
             start = i + 1;
@@ -298,39 +427,26 @@ QByteArray TTextFileCodec::Encode(const QByteArray &utf8Text, int encoding, bool
         joined.append(p + start, n - start);
     }
 
-    switch (encoding) {
+    switch (format.Encoding) {
     case teUtf8:
-        return withBom ? QByteArrayLiteral("\xEF\xBB\xBF") + joined : joined;
+        return format.WithBom ? QByteArrayLiteral("\xEF\xBB\xBF") + joined : joined;
     case teUtf16LE:
-        return (withBom ? QByteArrayLiteral("\xFF\xFE") : QByteArray()) + Utf16Bytes(joined, true);
+        return (format.WithBom ? QByteArrayLiteral("\xFF\xFE") : QByteArray()) + Utf16Bytes(joined, true);
     case teUtf16BE:
-        return (withBom ? QByteArrayLiteral("\xFE\xFF") : QByteArray()) + Utf16Bytes(joined, false);
-    default:
-        return Utf8ToAnsi(joined); // the legacy code page has no byte-order mark
+        return (format.WithBom ? QByteArrayLiteral("\xFE\xFF") : QByteArray()) + Utf16Bytes(joined, false);
+    default: {
+        // The code page has no byte-order mark.
+        qsizetype failedAt = 0;
+        std::optional<QByteArray> bytes = format.CodePage.Encode(joined, &failedAt);
+        if (bytes)
+            return std::move(*bytes);
+        const QString character = TCodePage::Utf8ToString(joined.mid(failedAt, Utf8Length(uchar(joined.at(failedAt)))));
+        return TFailure(QStringLiteral("The code page %1 cannot hold the character \"%2\" (U+%3) on line %4.")
+                            .arg(format.CodePage.Name(), character,
+                                 QStringLiteral("%1").arg(character.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper())
+                            .arg(LineAt(joined, failedAt)));
     }
-}
-
-QByteArray TTextFileCodec::Encode(const QString &text, int encoding, bool withBom, int lineFormat)
-{
-    return Encode(text.toUtf8(), encoding, withBom, lineFormat);
-}
-
-QString TTextFileCodec::DecodeByBom(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    return TAnsiCodec::ToUnicode(bytes);
-}
-
-QByteArray TTextFileCodec::RemoteBytes(const QString &text)
-{
-    QByteArray utf8 = text.toUtf8();
-    NormalizeLineBreaks(utf8);
-    return Utf8ToAnsi(utf8);
+    }
 }
 
 bool TTextFileCodec::IsWellFormedUtf8(const char *data, qsizetype size, bool *hasLineSeparator)
@@ -338,4 +454,3 @@ bool TTextFileCodec::IsWellFormedUtf8(const char *data, qsizetype size, bool *ha
     return IsValidUtf8(data, size, hasLineSeparator);
 }
 bool TTextFileCodec::IsAscii(const char *data, qsizetype size) { return AsciiOnly(data, size); }
-bool TTextFileCodec::AnsiKeepsAscii() { return AnsiKeepsAsciiOnce(); }

@@ -46,12 +46,14 @@ TResult<void> TTextFileReader::Open(const QString &fileName)
     if (m_file.error() != QFileDevice::NoError)
         return Fail(QStringLiteral("Cannot read file"));
     const TDetectedEncoding detected = TTextFileCodec::DetectEncoding(head);
-    m_encoding = detected.Encoding;
-    m_withBom = detected.WithBom;
+    m_format = TTextFormat();
+    m_format.Encoding = detected.Encoding;
+    m_format.WithBom = detected.WithBom;
+    m_format.CodePage = TCodePage::System();
     m_bomLength = detected.BomLength;
 
     m_streamable = false;
-    if (m_encoding == teUtf8 || m_encoding == teAnsi) {
+    if (m_format.Encoding == teUtf8 || m_format.Encoding == teAnsi) {
         if (!m_file.seek(0))
             return Fail(QStringLiteral("Cannot read file"));
         m_streamable = ScanStreamable();
@@ -70,24 +72,24 @@ TResult<void> TTextFileReader::Open(const QString &fileName)
     if (m_file.error() != QFileDevice::NoError)
         return Fail(QStringLiteral("Cannot read file"));
     TDecodedText text = TTextFileCodec::Decode(std::move(bytes));
-    m_encoding = text.Encoding;
-    m_withBom = text.WithBom;
-    m_lineFormat = text.LineFormat;
     m_decoded = std::move(text.Utf8);
+    m_format = std::move(static_cast<TTextFormat &>(text));
     m_sizeHint = m_decoded.size();
     m_file.close();
     return {};
 }
 
-// Streamable when the bytes after the mark are well-formed UTF-8 (UTF-8 files) or plain ASCII
-// in an ASCII-compatible code page (legacy files); also finds the line-break format.
+// Streamable when the bytes after the mark are well-formed UTF-8 (UTF-8 files, and ANSI files
+// when the system code page is UTF-8) or plain ASCII in an ASCII-compatible system code page;
+// also finds the line-break format.
 bool TTextFileReader::ScanStreamable()
 {
-    if (m_encoding == teAnsi && !TTextFileCodec::AnsiKeepsAscii())
+    const bool utf8 = m_format.Encoding == teUtf8 || m_format.CodePage.IsUtf8();
+    if (!utf8 && !m_format.CodePage.KeepsAscii())
         return false;
-    bool hasCr = false, hasLf = false, hasLs = false;
     if (!m_file.seek(m_bomLength))
         return false;
+    TLineBreakScan breaks;
     // One buffer for the whole file; up to 3 bytes of a sequence cut by the chunk end move
     // to its front.
     QByteArray buffer(m_chunkSize + 4, Qt::Uninitialized);
@@ -99,19 +101,20 @@ bool TTextFileReader::ScanStreamable()
             return false;
         const bool last = got == 0 || m_file.atEnd();
         const qsizetype n = carry + qsizetype(got);
-        const qsizetype tail = (last || m_encoding != teUtf8) ? 0 : IncompleteTail(p, n);
+        const qsizetype tail = (last || !utf8) ? 0 : IncompleteTail(p, n);
         const qsizetype m = n - tail;
-        if (m_encoding == teUtf8 ? !TTextFileCodec::IsWellFormedUtf8(p, m, &hasLs) : !TTextFileCodec::IsAscii(p, m))
+        if (utf8 ? !TTextFileCodec::IsWellFormedUtf8(p, m) : !TTextFileCodec::IsAscii(p, m))
             return false;
-        hasCr = hasCr || std::memchr(p, '\r', m);
-        hasLf = hasLf || std::memchr(p, '\n', m);
+        breaks.Feed(p, m);
         std::memmove(p, p + m, tail);
         carry = tail;
         if (last)
             break;
     }
-    m_lineFormat = hasLs ? lfUnicode : (hasCr && !hasLf) ? lfMac : (hasLf && !hasCr) ? lfUnix : lfWindows;
-    m_normalize = hasCr || hasLs;
+    breaks.Finish();
+    m_format.LineFormat = breaks.Format();
+    m_normalize = breaks.HasCrOrLs();
+    m_recordBreaks = breaks.Mixed();
     return true;
 }
 
@@ -124,6 +127,7 @@ TResult<void> TTextFileReader::ReadTo(const TSink &sink)
     }
     if (!m_file.seek(m_bomLength))
         return Fail(QStringLiteral("Cannot read file"));
+    TLineBreakScan breaks(true);
     QByteArray buffer(m_chunkSize + 4, Qt::Uninitialized);
     char *p = buffer.data();
     qsizetype carry = 0;
@@ -144,6 +148,8 @@ TResult<void> TTextFileReader::ReadTo(const TSink &sink)
                 else if (n >= 1 && p[n - 1] == '\xE2')
                     carry = 1;
             }
+            if (m_recordBreaks)
+                breaks.Feed(p, n - carry);
             const qsizetype m = TTextFileCodec::NormalizeLineBreaks(p, n - carry);
             if (m > 0)
                 sink(p, m);
@@ -153,6 +159,10 @@ TResult<void> TTextFileReader::ReadTo(const TSink &sink)
         }
         if (last)
             break;
+    }
+    if (m_recordBreaks) {
+        breaks.Finish();
+        m_format.LineBreaks = breaks.Kinds();
     }
     m_file.close();
     return {};

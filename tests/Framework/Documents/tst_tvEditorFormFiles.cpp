@@ -2,7 +2,7 @@
 #include "DocumentTestHost.h"
 
 #include "TestEnv.h"
-#include "text/TAnsiCodec.h"
+#include "text/TCodePage.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -42,6 +42,20 @@ private:
         return path;
     }
 
+    // The editor's own buffer: QsciScintilla::text() would drop a leading U+FEFF.
+    static QString EditorText(TEditorForm &form)
+    {
+        const long length = form.Editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH);
+        const auto *data = reinterpret_cast<const char *>(form.Editor->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+        return TCodePage::Utf8ToString(QByteArrayView(data, length));
+    }
+    // Key presses carrying the characters, as a keyboard sends them.
+    static void Type(QWidget *widget, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
     TDocumentTestHost m_host;
     std::unique_ptr<QTemporaryDir> m_dir;
 
@@ -50,7 +64,9 @@ private slots:
     {
         TestEnv::isolateUserConfig();
         TestServices::Get();
-        QVERIFY(TAnsiCodec::SetCodePage(QStringLiteral("windows-1252")));
+        // What every current desktop has: ANSI is UTF-8, legacy files are windows-1252.
+        QVERIFY(TCodePage::System().IsUtf8());
+        QCOMPARE(TCodePage::Legacy().Name(), QStringLiteral("windows-1252"));
     }
     void init()
     {
@@ -62,6 +78,8 @@ private slots:
     void unreadableFileLeavesNoWindow();
     void failedLoadKeepsDocument();
     void loadAndSaveKeepsBytes();
+    void fileRoundTrip_data();
+    void fileRoundTrip();
     void encodingSwitches();
     void backupNames_data();
     void backupNames();
@@ -155,6 +173,97 @@ void tst_tvEditorFormFiles::loadAndSaveKeepsBytes()
     QCOMPARE(ReadFileBytes(mac), QByteArray("a\nb\n"));
 }
 
+// One row per kind of file: what loading finds, that saving without an edit gives the file's
+// bytes back, and what typing "é€中" at the start and saving writes.
+void tst_tvEditorFormFiles::fileRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("encoding"); // the encoding panel
+    QTest::addColumn<QString>("codePage"); // its tool tip
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("typed"); // the file after typing and saving; empty: refused
+
+    const QByteArray u8("\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD"); // é€中
+    const QByteArray le("\xE9\0\xAC\x20\x2D\x4E", 6);
+    const QByteArray be("\0\xE9\x20\xAC\x4E\x2D", 6);
+    const QByteArray bomU8("\xEF\xBB\xBF");
+    const QString win = QStringLiteral("Win (CR+LF)"), unix = QStringLiteral("Unix (LF)");
+
+    QTest::newRow("ascii") << QByteArray("print 1;\nexit;\n") << "ANSI" << "UTF-8" << unix
+                           << "print 1;\nexit;\n" << u8 + "print 1;\nexit;\n";
+    QTest::newRow("utf8-no-bom") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\n") << "UTF8" << "UTF-8" << unix
+                                 << "Gr\u00FC\u00DFe\n" << u8 + "Gr\xC3\xBC\xC3\x9F" "e\n";
+    QTest::newRow("utf8-bom") << bomU8 + "Gr\xC3\xBC\xC3\x9F" "e\r\n" << "UTF8" << "UTF-8" << win
+                              << "Gr\u00FC\u00DFe\n" << bomU8 + u8 + "Gr\xC3\xBC\xC3\x9F" "e\r\n";
+    const QByteArray a20000(20000, 'a');
+    QTest::newRow("utf8-first-past-16k") << a20000 + "\xE2\x80\x9D\n" << "ANSI" << "UTF-8" << unix
+                                         << QString::fromLatin1(a20000) + QStringLiteral("\u201D\n")
+                                         << u8 + a20000 + "\xE2\x80\x9D\n";
+    QTest::newRow("utf16le-leading-feff") << QByteArray("\xFF\xFE\xFF\xFEx\0\r\0\n\0", 10) << "UTF16 - LE" << "UTF-16LE"
+                                          << win << QStringLiteral("\uFEFFx\n") << QByteArray("\xFF\xFE", 2) + le
+                                                                      + QByteArray("\xFF\xFEx\0\r\0\n\0", 8);
+    QTest::newRow("utf16be") << QByteArray("\xFE\xFF\0a\0\n", 6) << "UTF16 - BE" << "UTF-16BE" << unix << "a\n"
+                             << QByteArray("\xFE\xFF", 2) + be + QByteArray("\0a\0\n", 4);
+    QByteArray high;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        high.append(char(b));
+    QTest::newRow("legacy-1252-every-high-byte")
+        << QByteArray("p ") + high + "\r\n" << "ANSI" << "windows-1252" << win
+        << QStringLiteral("p \u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u008D\u017D\u008F"
+                          "\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178"
+                          "\u00A0\u00A1\u00A2\u00A3\u00A4\u00A5\u00A6\u00A7\u00A8\u00A9\u00AA\u00AB\u00AC\u00AD\u00AE\u00AF"
+                          "\u00B0\u00B1\u00B2\u00B3\u00B4\u00B5\u00B6\u00B7\u00B8\u00B9\u00BA\u00BB\u00BC\u00BD\u00BE\u00BF"
+                          "\u00C0\u00C1\u00C2\u00C3\u00C4\u00C5\u00C6\u00C7\u00C8\u00C9\u00CA\u00CB\u00CC\u00CD\u00CE\u00CF"
+                          "\u00D0\u00D1\u00D2\u00D3\u00D4\u00D5\u00D6\u00D7\u00D8\u00D9\u00DA\u00DB\u00DC\u00DD\u00DE\u00DF"
+                          "\u00E0\u00E1\u00E2\u00E3\u00E4\u00E5\u00E6\u00E7\u00E8\u00E9\u00EA\u00EB\u00EC\u00ED\u00EE\u00EF"
+                          "\u00F0\u00F1\u00F2\u00F3\u00F4\u00F5\u00F6\u00F7\u00F8\u00F9\u00FA\u00FB\u00FC\u00FD\u00FE\u00FF\n")
+        << QByteArray();
+    QTest::newRow("mixed-breaks") << QByteArray("a\r\nb\nc\rd\r\n") << "ANSI" << "UTF-8" << win << "a\nb\nc\nd\n"
+                                  << u8 + "a\r\nb\r\nc\r\nd\r\n";
+    QTest::newRow("no-final-break") << QByteArray("x\ny") << "ANSI" << "UTF-8" << unix << "x\ny" << u8 + "x\ny";
+}
+
+void tst_tvEditorFormFiles::fileRoundTrip()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, encoding);
+    QFETCH(QString, codePage);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, typed);
+    TMessageRecorder boxes;
+    const QString path = MakeFile(QStringLiteral("f.pl"), file);
+    auto form = Open(path);
+    QVERIFY(form);
+    const TDocumentStatusTexts status = form->StatusTexts();
+    QCOMPARE(status.Encoding, encoding);
+    QCOMPARE(status.CodePage, codePage);
+    QCOMPARE(status.Format, format);
+    QCOMPARE(EditorText(*form), text);
+
+    // Saved without an edit (Save A Copy): byte for byte.
+    m_host.saveAnswer = m_dir->filePath(QStringLiteral("copy.pl"));
+    QVERIFY(form->SaveCopy());
+    QCOMPARE(ReadFileBytes(m_host.saveAnswer), file);
+
+    form->Editor->setCursorPosition(0, 0);
+    Type(form->Editor, QStringLiteral("\u00E9\u20AC\u4E2D"));
+    QVERIFY(form->IsModified());
+    QCOMPARE(form->Save(false), !typed.isEmpty());
+    if (typed.isEmpty()) {
+        // Refused, in words naming the character and its line; the file keeps its bytes.
+        QCOMPARE(boxes.texts, QStringList{path + QStringLiteral(" was not saved. The code page windows-1252 cannot "
+                                                                "hold the character \"\u4E2D\" (U+4E2D) on line 1. "
+                                                                "Choose UTF8 under File Encoding to keep it.")});
+        QCOMPARE(ReadFileBytes(path), file);
+        QVERIFY(form->IsModified());
+    } else {
+        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(ReadFileBytes(path), typed);
+    }
+}
+
 void tst_tvEditorFormFiles::encodingSwitches()
 {
     const QString path = MakeFile(QStringLiteral("u.txt"), QByteArray("\xFF\xFE" "a\0\xE9\0\r\0\n\0", 10));
@@ -163,10 +272,14 @@ void tst_tvEditorFormFiles::encodingSwitches()
     QVERIFY(form->WithBom());
     QCOMPARE(form->StatusTexts().Encoding, QStringLiteral("UTF16 - LE"));
     form->Editor->setModified(false);
+    QCOMPARE(form->StatusTexts().CodePage, QStringLiteral("UTF-16LE"));
     form->SetEncoding(teAnsi);
     QVERIFY(form->IsModified());
+    // ANSI of a document that came as UTF-16 is the system code page, UTF-8.
+    QCOMPARE(form->StatusTexts().Encoding, QStringLiteral("ANSI"));
+    QCOMPARE(form->StatusTexts().CodePage, QStringLiteral("UTF-8"));
     QVERIFY(form->Save(false));
-    QCOMPARE(ReadFileBytes(path), QByteArray("a\xE9\r\n"));
+    QCOMPARE(ReadFileBytes(path), QByteArray("a\xC3\xA9\r\n"));
     form->SetEncoding(teUtf8);
     QVERIFY(form->WithBom());
     QVERIFY(form->Save(false));
@@ -182,6 +295,27 @@ void tst_tvEditorFormFiles::encodingSwitches()
     QCOMPARE(forced->Encoding(), int(teAnsi));
     QCOMPARE(forced->LineFormat(), int(lfUnix));
     QVERIFY(!forced->IsModified());
+    m_host.settings = TDocumentSettings();
+
+    // A legacy file's ANSI stays its code page: switched to UTF-8 and back, a character the
+    // code page cannot hold is refused with its line, and the file keeps its bytes.
+    TMessageRecorder boxes;
+    const QString legacyPath = MakeFile(QStringLiteral("legacy.txt"), "caf\xE9\nline two\n");
+    auto legacy = Open(legacyPath);
+    QCOMPARE(legacy->StatusTexts().CodePage, QStringLiteral("windows-1252"));
+    legacy->SetEncoding(teUtf8);
+    legacy->Editor->setCursorPosition(1, 4);
+    Type(legacy->Editor, QStringLiteral("\u4E2D"));
+    QVERIFY(legacy->Save(false));
+    QCOMPARE(ReadFileBytes(legacyPath), QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\nline\xE4\xB8\xAD two\n"));
+    legacy->SetEncoding(teAnsi);
+    QCOMPARE(legacy->StatusTexts().CodePage, QStringLiteral("windows-1252"));
+    QVERIFY(!legacy->Save(false));
+    QCOMPARE(boxes.texts, QStringList{legacyPath + QStringLiteral(" was not saved. The code page windows-1252 cannot hold "
+                                                                  "the character \"\u4E2D\" (U+4E2D) on line 2. "
+                                                                  "Choose UTF8 under File Encoding to keep it.")});
+    QVERIFY(legacy->IsModified());
+    QCOMPARE(ReadFileBytes(legacyPath), QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\nline\xE4\xB8\xAD two\n"));
 }
 
 void tst_tvEditorFormFiles::backupNames_data()
@@ -464,7 +598,7 @@ void tst_tvEditorFormFiles::remoteSave()
     QVERIFY(form->Save(false));
     if (succeed) {
         QTRY_VERIFY(!form->IsModified());
-        QCOMPARE(store.uploaded, QByteArray("a\nb\ncaf\xE9\n"));
+        QCOMPARE(store.uploaded, QByteArray("a\nb\ncaf\xC3\xA9\n"));
         QCOMPARE(store.uploadedName, QStringLiteral("/www/cgi-bin/index.pl"));
         QVERIFY(boxes.texts.isEmpty());
     } else {
@@ -540,7 +674,7 @@ void tst_tvEditorFormFiles::reloadWithPrompt_data()
     QTest::addColumn<QString>("textAfter");
     QTest::newRow("local-yes") << false << int(TMessageAnswer::Yes) << "disk\n";
     QTest::newRow("local-no") << false << int(TMessageAnswer::No) << "edited\n";
-    // Downloaded bytes are decoded by their mark only: UTF-16 LE here.
+    // Downloaded bytes are decoded as a file is: UTF-16 LE here.
     QTest::newRow("remote-yes") << true << int(TMessageAnswer::Yes) << "server \u00E9\n";
     QTest::newRow("remote-no") << true << int(TMessageAnswer::No) << "edited\n";
 }
@@ -562,12 +696,15 @@ void tst_tvEditorFormFiles::reloadWithPrompt()
         form->SetRemoteName(QStringLiteral("/www/r.pl"));
     }
     form->Editor->setText(QStringLiteral("edited\n"));
-    const int encoding = form->Encoding();
     form->ReloadWithPrompt();
     QCOMPARE(boxes.texts, QStringList{QStringLiteral("Reload the file and lose changes ?")});
     QTRY_COMPARE(form->Editor->text(), textAfter);
     QCOMPARE(form->IsModified(), answer == int(TMessageAnswer::No));
-    QCOMPARE(form->Encoding(), encoding); // a remote reload keeps the document's encoding
+    // A reloaded remote document takes the encoding of the server's bytes and is saved back in it.
+    const bool reloadedRemote = remote && answer == int(TMessageAnswer::Yes);
+    QCOMPARE(form->Encoding(), reloadedRemote ? int(teUtf16LE) : int(teAnsi));
+    if (reloadedRemote)
+        QCOMPARE(form->RemoteBytes().value(), store.download);
 }
 
 QTEST_MAIN(tst_tvEditorFormFiles)

@@ -138,6 +138,32 @@ class TestFtpExplorer : public QObject
 
     QString Remote(const QString &name) const { return m_server.FilePath(name); }
 
+    // "Open From FTP..." of one file of the named account, as the user does it in the dialog.
+    TEditorForm *OpenFromFtp(TCustomMainForm &form, const QString &name)
+    {
+        m_prompter.OnDialog = [&](QDialog &dialog) {
+            auto *explorer = dialog.findChild<TFtpExplorerForm *>();
+            if (!explorer)
+                return int(QDialog::Rejected);
+            TEnded ended(*explorer);
+            explorer->SelectAccount(m_named);
+            explorer->ExecConnectFTP();
+            if (!ended.Wait(QStringLiteral("connect")) || !explorer->FtpBrowser->FindItem(name))
+                return int(QDialog::Rejected);
+            explorer->FtpBrowser->FindItem(name)->setSelected(true);
+            bool finished = false;
+            QObject::connect(&dialog, &QDialog::finished, &dialog, [&finished] { finished = true; });
+            explorer->ActionButton->click();
+            if (!QTest::qWaitFor([&] { return finished; }, 20000))
+                return int(QDialog::Rejected);
+            return dialog.result();
+        };
+        form.Action(QStringLiteral("acOpenRemote"))->trigger();
+        m_prompter.OnDialog = {};
+        TEditorForm *document = form.ActiveDocument();
+        return document && document->RemoteName() == QLatin1Char('/') + name ? document : nullptr;
+    }
+
     // Connects a fresh explorer to an account and waits for the first listing.
     std::unique_ptr<TFtpExplorerForm> Connected(const QUuid &account)
     {
@@ -581,6 +607,107 @@ private slots:
         form.Action(QStringLiteral("acSave"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!document->IsModified(), 20000);
         QCOMPARE(ReadFile(Remote(QStringLiteral("page.pl"))), QByteArray("print 2;\nprint 3;\n"));
+    }
+
+    // A remote file is decoded as a local one and saved back in its encoding, mark and code page;
+    // an edited text gets LF breaks, an unchanged one goes back byte for byte.
+    void remoteEncodingsRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("server");
+        QTest::addColumn<bool>("typeEdit"); // false: switched to UTF16 and back, the text unchanged
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("codePage");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("utf8-no-bom") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\n") << true << "UTF8" << "UTF-8"
+                                     << "Gr\u00FC\u00DFe\n" << QByteArray("okGr\xC3\xBC\xC3\x9F" "e\n");
+        QTest::newRow("utf8-bom-cjk") << QByteArray("\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD\n") << true
+                                      << "UTF8" << "UTF-8" << "Gr\u00FC\u00DFe \u4E2D\n"
+                                      << QByteArray("\xEF\xBB\xBF" "okGr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD\n");
+        QTest::newRow("windows-1252") << QByteArray("Gr\xFC\xDF" "e \x80\n") << true << "ANSI" << "windows-1252"
+                                      << "Gr\u00FC\u00DFe \u20AC\n" << QByteArray("okGr\xFC\xDF" "e \x80\n");
+        QTest::newRow("crlf-edited") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\nb\r\n") << true << "UTF8" << "UTF-8"
+                                     << "Gr\u00FC\u00DFe\nb\n" << QByteArray("okGr\xC3\xBC\xC3\x9F" "e\nb\n");
+        QTest::newRow("lf-unchanged") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\nb\n") << false << "UTF8" << "UTF-8"
+                                      << "Gr\u00FC\u00DFe\nb\n" << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\nb\n");
+        QTest::newRow("utf16le-edited") << QByteArray("\xFF\xFE\xFC\0\n\0", 6) << true << "UTF16 - LE" << "UTF-16LE"
+                                        << "\u00FC\n" << QByteArray("\xFF\xFEo\0k\0\xFC\0\n\0", 10);
+        QTest::newRow("crlf-unchanged") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\nb\r\n") << false << "UTF8" << "UTF-8"
+                                        << "Gr\u00FC\u00DFe\nb\n" << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\nb\r\n");
+    }
+
+    void remoteEncodingsRoundTrip()
+    {
+        QFETCH(QByteArray, server);
+        QFETCH(bool, typeEdit);
+        QFETCH(QString, encoding);
+        QFETCH(QString, codePage);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, saved);
+        QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("page.pl")), server));
+        TAnswers answers(m_prompter);
+        TCustomMainForm form(TestServices::Get());
+        form.show();
+        TEditorForm *document = OpenFromFtp(form, QStringLiteral("page.pl"));
+        QVERIFY(document);
+        QCOMPARE(document->StatusTexts().Encoding, encoding);
+        QCOMPARE(document->StatusTexts().CodePage, codePage);
+        QCOMPARE(document->Editor->text(), text);
+
+        if (typeEdit) {
+            document->Editor->setCursorPosition(0, 0);
+            for (const QChar c : QStringLiteral("ok"))
+                QTest::sendKeyEvent(QTest::Click, document->Editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        } else {
+            document->SetEncoding(teUtf16LE);
+            document->SetEncoding(teUtf8);
+        }
+        QVERIFY(document->IsModified());
+        form.Action(QStringLiteral("acSave"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!document->IsModified(), 20000);
+        QCOMPARE(ReadFile(Remote(QStringLiteral("page.pl"))), saved);
+        QVERIFY(answers.errors.isEmpty());
+    }
+
+    // A script that says "use utf8;" and holds CJK text goes to the server as it is on the disk.
+    void saveAsToFtpOfAUtf8Script()
+    {
+        QTemporaryDir local;
+        const QByteArray script("use utf8;\nprint \"\xE4\xB8\xAD\xE6\x96\x87 Gr\xC3\xBC\xC3\x9F" "e\\n\";\n");
+        const QString localFile = local.filePath(QStringLiteral("cjk.pl"));
+        QVERIFY(TestEnv::writeFile(localFile, script));
+        TCustomMainForm form(TestServices::Get());
+        form.show();
+        TEditorForm *document = form.OpenDocument(localFile, false, 0);
+        QVERIFY(document);
+        TAnswers answers(m_prompter);
+        m_prompter.OnDialog = [&](QDialog &dialog) {
+            auto *explorer = dialog.findChild<TFtpExplorerForm *>();
+            if (!explorer || explorer->Mode() != TFtpExplorerForm::fmSave)
+                return int(QDialog::Rejected);
+            TEnded ended(*explorer);
+            explorer->SelectAccount(m_named);
+            explorer->ExecConnectFTP();
+            if (!ended.Wait(QStringLiteral("connect")))
+                return int(QDialog::Rejected);
+            bool finished = false;
+            QObject::connect(&dialog, &QDialog::finished, &dialog, [&finished] { finished = true; });
+            explorer->ActionButton->click();
+            if (!QTest::qWaitFor([&] { return finished; }, 20000))
+                return int(QDialog::Rejected);
+            return dialog.result();
+        };
+        form.Action(QStringLiteral("acSaveAsRemote"))->trigger();
+        QVERIFY2(answers.errors.isEmpty(), qPrintable(answers.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(ReadFile(Remote(QStringLiteral("cjk.pl"))), script);
+        QCOMPARE(document->RemoteName(), QStringLiteral("/cjk.pl"));
+        QVERIFY(!document->IsModified());
+
+        // Edited and saved again: still UTF-8 on the server.
+        document->Editor->append(QStringLiteral("# \u65E5\u672C\n"));
+        form.Action(QStringLiteral("acSave"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!document->IsModified(), 20000);
+        QCOMPARE(ReadFile(Remote(QStringLiteral("cjk.pl"))), script + "# \xE6\x97\xA5\xE6\x9C\xAC\n");
     }
 
     // A download far too slow to finish within the test stops at the progress window's Cancel:

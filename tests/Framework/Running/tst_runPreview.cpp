@@ -58,6 +58,8 @@ private slots:
     void missingInterpreterAsksForOne();
     void scriptParametersCommand_data();
     void scriptParametersCommand();
+    void parametersReachTheScriptAsUtf8_data();
+    void parametersReachTheScriptAsUtf8();
     void externalBrowsers_data();
     void externalBrowsers();
     void screenshots();
@@ -85,6 +87,20 @@ static const QByteArray cEchoScript =
     "print \"BODY=$body\\n\";\n"
     "print \"SCRIPT=$ENV{SCRIPT_NAME}\\n\";\n";
 
+// Decodes the form data itself and prints the bytes of the field "name" in hex.
+static const QByteArray cFormScript =
+    "my $data = $ENV{REQUEST_METHOD} eq 'POST' ? '' : $ENV{QUERY_STRING};\n"
+    "read(STDIN, $data, $ENV{CONTENT_LENGTH}) if $ENV{REQUEST_METHOD} eq 'POST';\n"
+    "my %field;\n"
+    "for my $pair (split /&/, $data) {\n"
+    "    my ($k, $v) = map { (my $x = $_) =~ tr/+/ /; $x =~ s/%([0-9A-Fa-f]{2})/chr hex $1/ge; $x } split /=/, $pair, 2;\n"
+    "    $field{$k} = $v;\n"
+    "}\n"
+    "print \"Content-Type: text/plain\\r\\n\\r\\n\";\n"
+    "print \"METHOD=$ENV{REQUEST_METHOD}\\n\";\n"
+    "print \"DATA=$data\\n\";\n"
+    "print 'NAME=', unpack('H*', $field{name}), \"\\n\";\n";
+
 QString tst_runPreview::write(const QString &name, const QByteArray &text)
 {
     const QString path = m_root + name;
@@ -107,6 +123,7 @@ void tst_runPreview::initTestCase()
     QVERIFY(m_dir.isValid());
     m_root = m_dir.path() + QStringLiteral("/site/");
     QVERIFY(!write(QStringLiteral("cgi/echo.pl"), cEchoScript).isEmpty());
+    QVERIFY(!write(QStringLiteral("cgi/form.pl"), cFormScript).isEmpty());
 
     // An internal-server project on the temporary folder, shown as the last project.
     const QUuid project = QUuid::createUuid();
@@ -477,6 +494,48 @@ void tst_runPreview::scriptParametersCommand()
         QCOMPARE(document->RequestMethod(), 0);
         QCOMPARE(document->Parameters(), QStringList{"a=1"});
     }
+}
+
+// A value typed into the Script Parameters dialog reaches the CGI script behind the internal
+// server as UTF-8, percent-encoded in the query (GET) and in the request body (POST).
+void tst_runPreview::parametersReachTheScriptAsUtf8_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("data");
+    QTest::newRow("get") << 0 << "DATA=name=Gr%C3%BC%C3%9Fe+%E4%B8%AD";
+    QTest::newRow("post") << 1 << "DATA=name=Gr%C3%BC%C3%9Fe+%E4%B8%AD";
+}
+
+void tst_runPreview::parametersReachTheScriptAsUtf8()
+{
+    QFETCH(int, method);
+    QFETCH(QString, data);
+    TEditorForm *document = open(m_root + QStringLiteral("cgi/form.pl"));
+    QVERIFY(document);
+    document->Parameters().clear();
+    bool applied = false;
+    m_prompter.OnDialogOf<TScriptParametersForm>([&](TScriptParametersForm &dialog) {
+        dialog.RequestTypeBox()->setCurrentIndex(method);
+        dialog.AddParameter();
+        dialog.ParameterGrid()->item(0, 0)->setText(QStringLiteral("name"));
+        dialog.ParameterGrid()->item(0, 1)->setText(QStringLiteral("Gr\u00FC\u00DFe \u4E2D"));
+        applied = true;
+        dialog.accept();
+        return dialog.result();
+    });
+    m_form->Action(QStringLiteral("acScriptParameters"))->trigger();
+    m_prompter.OnDialogOf<TScriptParametersForm>({});
+    QVERIFY(applied);
+    QCOMPARE(document->Parameters(), QStringList{QStringLiteral("name=Gr\u00FC\u00DFe \u4E2D")});
+
+    QString text;
+    QVERIFY(previewAndWait(&text));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(method ? QStringLiteral("METHOD=POST") : QStringLiteral("METHOD=GET")), qPrintable(text));
+    QVERIFY2(lines.contains(data), qPrintable(text));
+    // The script's own decoding gives the UTF-8 bytes of the value.
+    QVERIFY2(lines.contains(QStringLiteral("NAME=4772c3bcc39f6520e4b8ad")), qPrintable(text));
+    m_commands->ClosePreview();
 }
 
 void tst_runPreview::externalBrowsers_data()

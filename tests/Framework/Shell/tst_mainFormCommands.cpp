@@ -26,6 +26,7 @@
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 #include <Qsci/qsciscintilla.h>
@@ -103,6 +104,30 @@ private slots:
         trigger("acEncodeAnsi");
         QCOMPARE(document->Encoding(), 3);
         QVERIFY(!m_form->Action(QStringLiteral("acEncodeWithBOM"))->isEnabled()); // no mark for ANSI
+    }
+
+    // The panel shows the encoding's caption; its tool tip names the code page, and a legacy
+    // file's ANSI stays its own code page across switches.
+    void encodingPanelNamesTheCodePage()
+    {
+        auto *panel = m_form->findChild<QToolButton *>(QStringLiteral("sbEncoding"));
+        QVERIFY(panel);
+        TEditorForm *legacy = m_form->OpenDocument(file(QStringLiteral("legacy.pl"), "print \"caf\xE9\";\n"), false, 0);
+        QVERIFY(legacy);
+        QCOMPARE(panel->text(), QStringLiteral("ANSI"));
+        QCOMPARE(panel->toolTip(), QStringLiteral("windows-1252"));
+        trigger("acEncodeUtf8");
+        QCOMPARE(panel->text(), QStringLiteral("UTF8"));
+        QCOMPARE(panel->toolTip(), QStringLiteral("UTF-8"));
+        trigger("acEncodeAnsi");
+        QCOMPARE(panel->toolTip(), QStringLiteral("windows-1252"));
+
+        TEditorForm *ascii = m_form->OpenDocument(file(QStringLiteral("ascii.pl"), "print 1;\n"), false, 0);
+        QVERIFY(ascii);
+        QCOMPARE(panel->text(), QStringLiteral("ANSI"));
+        QCOMPARE(panel->toolTip(), QStringLiteral("UTF-8"));
+        m_form->ActivateDocument(legacy);
+        QCOMPARE(panel->toolTip(), QStringLiteral("windows-1252"));
     }
 
     void openFileAtCursor_data()

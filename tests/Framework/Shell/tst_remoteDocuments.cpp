@@ -307,36 +307,47 @@ private slots:
         }
     }
 
+    // Whatever the document's encoding can hold is uploaded; a legacy file keeps its code page,
+    // and what that cannot hold is refused by name and line instead of reaching the server as "?".
     void charactersOfTheCodePage_data()
     {
+        QTest::addColumn<QByteArray>("server");
         QTest::addColumn<QString>("edited");
-        QTest::addColumn<bool>("uploaded");
-        QTest::addColumn<QByteArray>("onServer");
-        QTest::newRow("all in windows-1252") << QStringLiteral("caf\u00E9 \u20AC\n") << true << QByteArray("caf\xE9 \x80\n");
-        // Uploading these would put "?" on the server in place of the user's text.
-        QTest::newRow("Cyrillic refused") << QStringLiteral("\u043F\u0440\u0438\u0432\u0435\u0442\n") << false << cServerText;
-        QTest::newRow("one sign too many refused") << QStringLiteral("caf\u00E9 \u2603\n") << false << cServerText;
+        QTest::addColumn<QByteArray>("onServer"); // empty: refused, the server keeps its bytes
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("ascii file, Latin text: UTF-8") << cServerText << QStringLiteral("caf\u00E9 \u20AC\n")
+                                                       << QByteArray("caf\xC3\xA9 \xE2\x82\xAC\n") << QString();
+        QTest::newRow("ascii file, Cyrillic: UTF-8") << cServerText << QStringLiteral("\u043F\u0440\u0438\n")
+                                                     << QByteArray("\xD0\xBF\xD1\x80\xD0\xB8\n") << QString();
+        QTest::newRow("windows-1252 file stays windows-1252") << QByteArray("caf\xE9\n") << QStringLiteral("caf\u00E9 \u20AC\n")
+                                                              << QByteArray("caf\xE9 \x80\n") << QString();
+        QTest::newRow("windows-1252 file, snowman refused")
+            << QByteArray("caf\xE9\n") << QStringLiteral("caf\u00E9\n\u2603\n") << QByteArray()
+            << QStringLiteral("/cgi/page.pl was not uploaded. The code page windows-1252 cannot hold the character "
+                              "\"\u2603\" (U+2603) on line 2. Choose UTF8 under File Encoding to keep it.");
     }
     void charactersOfTheCodePage()
     {
+        QFETCH(QByteArray, server);
         QFETCH(QString, edited);
-        QFETCH(bool, uploaded);
         QFETCH(QByteArray, onServer);
+        QFETCH(QString, refusal);
+        QVERIFY(TestEnv::writeFile(serverFile(cRemotePath), server));
         TEditorForm *document = openRemote(cRemotePath);
         QVERIFY(document);
         modify(document, edited);
         TMessages messages;
         m_form->Action(QStringLiteral("acSave"))->trigger();
-        if (uploaded) {
+        if (!onServer.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(!document->IsModified(), 10000);
             QCOMPARE(messages.errors, QStringList());
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(messages.errors.size(), 1, 10000);
-            QVERIFY2(messages.errors.first().contains(QLatin1String("/cgi/page.pl")), qPrintable(messages.errors.first()));
+            QCOMPARE(messages.errors.first(), refusal);
             QVERIFY(document->IsModified());
         }
         QTRY_VERIFY_WITH_TIMEOUT(!m_form->RemoteFileService().IsBusy(), 10000);
-        QCOMPARE(readFile(serverFile(cRemotePath)), onServer);
+        QCOMPARE(readFile(serverFile(cRemotePath)), onServer.isEmpty() ? server : onServer);
         QCOMPARE(document->Editor->text(), edited);
     }
 

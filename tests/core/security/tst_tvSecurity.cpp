@@ -1,5 +1,5 @@
 #include "security/tvSecurity.h"
-#include "text/TAnsiCodec.h"
+#include "text/TCodePage.h"
 
 #include <QCryptographicHash>
 #include <QTest>
@@ -54,24 +54,32 @@ private slots:
         QVERIFY(stored != plain);
         QCOMPARE(DecryptText(stored), plain);
         QCOMPARE(EncryptText(plain), stored); // no salt: the same text always gives the same value
-        const int n = int(TAnsiCodec::FromUnicode(plain).size());
+        const int n = int(plain.size()); // one byte per character in windows-1252
         QCOMPARE(int(stored.size()), 4 * ((n + 2) / 3));
     }
 
+    // The plain text is enciphered as windows-1252 bytes, whatever the system code page (UTF-8
+    // here), so that the values stored by earlier versions decipher to the same text.
     void knownAnswer_data()
     {
+        QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("plain");
-        QTest::newRow("one byte") << QByteArray("A");
-        QTest::newRow("block minus one") << QByteArray("0123456789abcde");
-        QTest::newRow("two blocks and a bit") << QByteArray("The quick brown fox jumps over the lazy dog");
-        QTest::newRow("high bytes") << QByteArray("\x80\xE4\xFC\xFF\x01", 5);
+        QTest::newRow("one byte") << "A" << QByteArray("A");
+        QTest::newRow("block minus one") << "0123456789abcde" << QByteArray("0123456789abcde");
+        QTest::newRow("two blocks and a bit") << "The quick brown fox jumps over the lazy dog"
+                                              << QByteArray("The quick brown fox jumps over the lazy dog");
+        QTest::newRow("high bytes") << QString::fromUtf8("€äüÿ") << QByteArray("\x80\xE4\xFC\xFF\x01", 5);
+        QTest::newRow("bytes 1252 leaves undefined") << QString::fromUtf8("p") << QByteArray("p\x81\x9D");
     }
 
     void knownAnswer()
     {
+        QFETCH(QString, text);
         QFETCH(QByteArray, plain);
-        const QByteArray expected = referenceCipherText(plain, DefaultApplicationKey());
-        QCOMPARE(EncryptText(TAnsiCodec::ToUnicode(plain)), QString::fromLatin1(expected.toBase64()));
+        QVERIFY(TCodePage::System().IsUtf8());
+        const QString stored = QString::fromLatin1(referenceCipherText(plain, DefaultApplicationKey()).toBase64());
+        QCOMPARE(EncryptText(text), stored);
+        QCOMPARE(DecryptText(stored), text);
     }
 
     void storedLength_data()
@@ -130,7 +138,7 @@ private slots:
         QVERIFY(underOther != underDefault);
         QCOMPARE(DecryptText(underOther), plain);
         QVERIFY(DecryptText(underDefault) != plain);
-        QCOMPARE(EncryptText(TAnsiCodec::ToUnicode("xyz")),
+        QCOMPARE(EncryptText(QStringLiteral("xyz")),
                  QString::fromLatin1(referenceCipherText("xyz", other).toBase64()));
         SetApplicationKey(QByteArray(31, '\x01')); // not 32 bytes: back to the built-in key
         QCOMPARE(ApplicationKey(), DefaultApplicationKey());

@@ -3,6 +3,7 @@
 #include "editor/tvEditorConfiguration.h"
 #include "security/tvSecurity.h"
 #include "settings/tvConfiguration.h"
+#include "text/TCodePage.h"
 #include "util/TCurrentInstance.h"
 #include "util/tvPaths.h"
 
@@ -677,6 +678,43 @@ private slots:
         config();
         QCOMPARE(ApplicationKey(), DefaultApplicationKey());
         QVERIFY(!file().ReadSection(QStringLiteral("System")).isEmpty());
+    }
+
+    // "AnsiCodePage" replaces the locale's code page (the old behaviour on request),
+    // "LegacyCodePage" names the code page of legacy files; names iconv does not know, and a
+    // legacy code page that is not 8-bit, leave the built-in choice.
+    void codePagesFromSettings_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("legacy");
+        QTest::addColumn<QString>("secrets");
+        QTest::newRow("none") << QByteArray("[System]\n") << "UTF-8" << "windows-1252" << "windows-1252";
+        QTest::newRow("both") << QByteArray("[System]\nAnsiCodePage=windows-1251\nLegacyCodePage=ISO-8859-15\n")
+                              << "windows-1251" << "ISO-8859-15" << "windows-1251";
+        QTest::newRow("unknown") << QByteArray("[System]\nAnsiCodePage=no-such\nLegacyCodePage=no-such\n")
+                                 << "UTF-8" << "windows-1252" << "windows-1252";
+        QTest::newRow("multi-byte-legacy") << QByteArray("[System]\nLegacyCodePage=SHIFT_JIS\n") << "UTF-8"
+                                           << "windows-1252" << "windows-1252";
+    }
+
+    void codePagesFromSettings()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(QString, system);
+        QFETCH(QString, legacy);
+        QFETCH(QString, secrets);
+        QVERIFY(TestEnv::writeFile(settingsPath(), section));
+        config();
+        QCOMPARE(TCodePage::System().Name(), system);
+        QCOMPARE(TCodePage::Legacy().Name(), legacy);
+        QCOMPARE(TCodePage::Secrets().Name(), secrets);
+        // Read only: the keys are not written back.
+        destroyConfiguration();
+        QCOMPARE(readFile(settingsPath()).contains("LegacyCodePage"), section.contains("LegacyCodePage"));
+        QVERIFY(TestEnv::writeFile(settingsPath(), QByteArray()));
+        config();
+        QVERIFY(TCodePage::System().IsUtf8());
     }
 
     void browserDiscovery()
