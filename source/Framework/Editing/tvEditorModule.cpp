@@ -68,11 +68,17 @@ QsciLexer *TEditorModule::CreateHighlighter(THighlighterKind kind, QObject *pare
     ApplySettingsTo(lexer, kind);
     m_lexers.removeIf([](const QPointer<QsciLexer> &p) { return p.isNull(); });
     m_lexers.append(lexer);
-    if (kind == THighlighterKind::MultiLanguage) {
+    // CSS in <style> blocks and style="..." attributes is coloured on PHP pages and on plain HTML
+    // pages alike; only the PHP page marks where its sections start and end.
+    if (kind == THighlighterKind::MultiLanguage || kind == THighlighterKind::HTML) {
         TPageOverlay::TColours colours;
         colours.CssToken = [this](int token) { return CssTokenColor(token); };
-        colours.MarkerBack = [this](int scheme) { return ToQColor(m_markers[scheme].Background); };
-        colours.MarkerFore = [this](int scheme) { return ToQColor(m_markers[scheme].Foreground); };
+        if (kind == THighlighterKind::MultiLanguage) {
+            colours.MarkerBack = [this](int scheme) { return ToQColor(m_markers[scheme].Background); };
+            colours.MarkerFore = [this](int scheme) { return ToQColor(m_markers[scheme].Foreground); };
+        } else {
+            colours.MarkerBack = colours.MarkerFore = [](int) { return QColor(); };
+        }
         auto *overlay = new TPageOverlay(lexer, std::move(colours));
         // The caller sets the lexer on its editor right after this call.
         QTimer::singleShot(0, overlay, &TPageOverlay::EnsureAttached);
@@ -80,9 +86,9 @@ QsciLexer *TEditorModule::CreateHighlighter(THighlighterKind kind, QObject *pare
     return lexer;
 }
 
-QsciLexer *TEditorModule::CreateHighlighterFor(const QString &fileName, QObject *parent)
+QsciLexer *TEditorModule::CreateHighlighterFor(const QString &fileName, QObject *parent, const QString &firstLine)
 {
-    return CreateHighlighter(FindHighlighter(fileName), parent);
+    return CreateHighlighter(m_table.FindHighlighter(fileName, firstLine), parent);
 }
 
 void TEditorModule::SetHighlighter(QsciScintilla *editor, THighlighterKind kind)

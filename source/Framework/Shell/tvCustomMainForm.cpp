@@ -551,9 +551,9 @@ QString TCustomMainForm::AskSaveFileName(const QString &folder, const QString &f
     return chosen;
 }
 
-QsciLexer *TCustomMainForm::CreateHighlighter(const QString &fileName, QObject *parent)
+QsciLexer *TCustomMainForm::CreateHighlighter(const QString &fileName, QObject *parent, const QString &firstLine)
 {
-    return m_services.EditorModule().CreateHighlighterFor(fileName, parent);
+    return m_services.EditorModule().CreateHighlighterFor(fileName, parent, firstLine);
 }
 
 QString TCustomMainForm::DialogFileFilter() const

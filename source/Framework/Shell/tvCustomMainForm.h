@@ -136,7 +136,7 @@ public:
     TDocumentSettings DocumentSettings() const override;
     void AddTemporaryFile(const QString &path) override;
     QString AskSaveFileName(const QString &folder, const QString &fileName) override;
-    QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent) override;
+    QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent, const QString &firstLine) override;
     // The open dialogs' filter list, from the highlighters' file masks.
     QString DialogFileFilter() const;
     QMenu *EditorContextMenu() override { return m_editorMenu; }

@@ -416,10 +416,17 @@ private slots:
         QCOMPARE(f.editor->text(), QStringLiteral("The cat"));
     }
 
+    // PHP pages and plain HTML pages alike; only the PHP page marks its sections.
+    void cssInsidePageGetsCssColours_data()
+    {
+        QTest::addColumn<THighlighterKind>("kind");
+        QTest::newRow("PHP page") << THighlighterKind::MultiLanguage;
+        QTest::newRow("HTML page") << THighlighterKind::HTML;
+    }
     void cssInsidePageGetsCssColours()
     {
-        TEditorFixture f(THighlighterKind::MultiLanguage,
-                         QStringLiteral("<html>\n<style>\np { color: red; }\n</style>\n<b style=\"margin: 0\">x</b>\n"));
+        QFETCH(THighlighterKind, kind);
+        TEditorFixture f(kind, QStringLiteral("<html>\n<style>\np { color: red; }\n</style>\n<b style=\"margin: 0\">x</b>\n"));
         TPageOverlay *overlay = TPageOverlay::Of(f.editor->lexer());
         QVERIFY(overlay);
         overlay->Refresh();
@@ -429,7 +436,8 @@ private slots:
         QCOMPARE(f.indicatorColour(TPageOverlay::cTextColorIndicator, f.positionOf("margin")), property);
         // markers take the marker colours; plain markup is left to the lexer
         QCOMPARE(f.indicatorColour(TPageOverlay::cMarkerBackIndicator, f.positionOf("<style>") + 1),
-                 bgr(ToQColor(*ColorFromName(QStringLiteral("clFuchsia")))));
+                 kind == THighlighterKind::MultiLanguage ? bgr(ToQColor(*ColorFromName(QStringLiteral("clFuchsia"))))
+                                                         : 0xFFFFFFFFu);
         QCOMPARE(f.indicatorColour(TPageOverlay::cTextColorIndicator, f.positionOf("html")), 0xFFFFFFFFu);
 
         // an edit above the block rescans from its line: the block is gone once its start is

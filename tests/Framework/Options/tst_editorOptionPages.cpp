@@ -455,7 +455,7 @@ private slots:
 
         schemes->setCurrentText(QStringLiteral("Perl"));
         QVERIFY(!masks->isReadOnly());
-        QCOMPARE(masks->text(), QStringLiteral("*.pl;*.pm"));
+        QCOMPARE(masks->text(), QString::fromLatin1(cDefaultPerlMasks));
         QVERIFY(preview->lexer());
         QVERIFY(preview->text().contains(QStringLiteral("# Prints a greeting")));
         // Blanks are refused.
