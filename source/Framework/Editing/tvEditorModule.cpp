@@ -65,6 +65,15 @@ QsciLexer *TEditorModule::CreateHighlighter(THighlighterKind kind, QObject *pare
     QsciLexer *lexer = NewLexer(kind, m_sqlDialect, parent);
     if (!lexer)
         return nullptr;
+    // The built-in colours are made for white paper: a highlighted text keeps it under a dark
+    // desktop palette too, instead of coloured tokens on white patches over dark paper.
+    lexer->setDefaultPaper(QColor(Qt::white));
+    lexer->setDefaultColor(QColor(Qt::black));
+    for (int style = 0; style <= 127; ++style)
+        if (!lexer->description(style).isEmpty()) {
+            lexer->setPaper(lexer->defaultPaper(style), style);
+            lexer->setColor(lexer->defaultColor(style), style);
+        }
     ApplySettingsTo(lexer, kind);
     m_lexers.removeIf([](const QPointer<QsciLexer> &p) { return p.isNull(); });
     m_lexers.append(lexer);
