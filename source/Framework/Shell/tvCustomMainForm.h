@@ -161,6 +161,7 @@ private:
     // Closing the window: given up (the answers are forgotten, the reason shown), or going on
     // once the uploads it waits for have ended.
     void GiveUpClosing(const QString &reason);
+    static QString ClosingName(const TEditorForm *document);
     void ContinueClosingAfterUpload(TEditorForm *document, bool closed);
     // Takes the keys of the commands off the window's own (system menu) actions.
     void ReleaseCommandKeys(QMdiSubWindow *window);
