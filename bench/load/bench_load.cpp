@@ -41,7 +41,7 @@ public:
     TDocumentSettings DocumentSettings() const override { return {}; }
     void AddTemporaryFile(const QString &) override {}
     QString AskSaveFileName(const QString &, const QString &) override { return {}; }
-    QsciLexer *CreateHighlighter(const QString &, QObject *) override { return nullptr; }
+    QsciLexer *CreateHighlighter(const QString &, QObject *, const QString &) override { return nullptr; }
     QMenu *EditorContextMenu() override { return nullptr; }
     IRemoteDocumentStore *RemoteStore() override { return nullptr; }
 };

@@ -60,17 +60,26 @@ private slots:
     void highlighterByFileType_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("syntax");
-        QTest::newRow("perl script") << "run.pl" << "Perl";
-        QTest::newRow("perl module, upper case") << "Lib.PM" << "Perl";
-        QTest::newRow("style sheet") << "site.css" << "CSS";
-        QTest::newRow("plain text") << "notes.txt" << "--";
+        QTest::newRow("perl script") << "run.pl" << QByteArray("text\n") << "Perl";
+        QTest::newRow("perl module, upper case") << "Lib.PM" << QByteArray("text\n") << "Perl";
+        QTest::newRow("CGI script") << "form.cgi" << QByteArray("text\n") << "Perl";
+        QTest::newRow("test script") << "basic.t" << QByteArray("text\n") << "Perl";
+        QTest::newRow("PSGI application") << "app.psgi" << QByteArray("text\n") << "Perl";
+        QTest::newRow("no extension, perl line") << "tool" << QByteArray("#!/usr/bin/perl -w\nprint 1;\n") << "Perl";
+        QTest::newRow("no extension, env perl") << "tool2" << QByteArray("#!/usr/bin/env perl\n") << "Perl";
+        QTest::newRow("no extension, shell line") << "run" << QByteArray("#!/bin/sh\n") << "--";
+        QTest::newRow("no extension, no line") << "README" << QByteArray("text\n") << "--";
+        QTest::newRow("style sheet") << "site.css" << QByteArray("text\n") << "CSS";
+        QTest::newRow("plain text, even with a perl line") << "notes.txt" << QByteArray("#!/usr/bin/perl\n") << "--";
     }
     void highlighterByFileType()
     {
         QFETCH(QString, name);
+        QFETCH(QByteArray, text);
         QFETCH(QString, syntax);
-        TEditorForm *document = openFile(name, "text\n");
+        TEditorForm *document = openFile(name, text);
         QVERIFY(document);
         QCOMPARE(document->SyntaxName(), syntax);
         QCOMPARE(document->Editor->lexer() != nullptr, syntax != QLatin1String("--"));
@@ -117,6 +126,9 @@ private slots:
         const QString filter = m_form->DialogFileFilter();
         QVERIFY2(filter.contains(QStringLiteral("*.pl")), qPrintable(filter));
         QVERIFY2(filter.contains(QStringLiteral(";;")), qPrintable(filter));
+        // Perl scripts as the server runs them; "All Formats" takes files without extension too.
+        QVERIFY2(filter.contains(QStringLiteral("Perl Formats (*.pl *.pm *.cgi *.t *.psgi)")), qPrintable(filter));
+        QVERIFY2(filter.endsWith(QStringLiteral(";;All Formats (*)")), qPrintable(filter));
     }
 };
 

@@ -105,7 +105,9 @@ public:
     virtual QString AskSaveFileName(const QString &folder, const QString &fileName) = 0;
 
     // A new highlighter for the file name, parented to parent, or null for plain text.
-    virtual QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent) = 0;
+    // The highlighter for a file: by its name, for a name without extension also by its first
+    // line ("#!/usr/bin/perl").
+    virtual QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent, const QString &firstLine) = 0;
     // The editor context menu shared by all documents, or null.
     virtual QMenu *EditorContextMenu() = 0;
 

@@ -310,7 +310,7 @@ void TEditorForm::SetAccount(const QUuid &guid)
 void TEditorForm::SetHighlighterFor(const QString &fileName)
 {
     QsciLexer *old = Editor->lexer();
-    Editor->setLexer(fileName.isEmpty() ? nullptr : m_host->CreateHighlighter(fileName, this));
+    Editor->setLexer(fileName.isEmpty() ? nullptr : m_host->CreateHighlighter(fileName, this, Editor->text(0).trimmed()));
     if (old && old->parent() == this)
         old->deleteLater();
     ApplyEditorSettings(); // bracket matching depends on having a highlighter

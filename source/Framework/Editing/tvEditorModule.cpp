@@ -67,14 +67,29 @@ QsciLexer *TEditorModule::CreateHighlighter(THighlighterKind kind, QObject *pare
     QsciLexer *lexer = NewLexer(kind, m_sqlDialect, parent);
     if (!lexer)
         return nullptr;
+    // The built-in colours are made for white paper: a highlighted text keeps it under a dark
+    // desktop palette too, instead of coloured tokens on white patches over dark paper.
+    lexer->setDefaultPaper(QColor(Qt::white));
+    lexer->setDefaultColor(QColor(Qt::black));
+    for (int style = 0; style <= 127; ++style)
+        if (!lexer->description(style).isEmpty()) {
+            lexer->setPaper(lexer->defaultPaper(style), style);
+            lexer->setColor(lexer->defaultColor(style), style);
+        }
     ApplySettingsTo(lexer, kind);
     m_lexers.removeIf([](const QPointer<QsciLexer> &p) { return p.isNull(); });
     m_lexers.append(lexer);
-    if (kind == THighlighterKind::MultiLanguage) {
+    // CSS in <style> blocks and style="..." attributes is coloured on PHP pages and on plain HTML
+    // pages alike; only the PHP page marks where its sections start and end.
+    if (kind == THighlighterKind::MultiLanguage || kind == THighlighterKind::HTML) {
         TPageOverlay::TColours colours;
         colours.CssToken = [this](int token) { return CssTokenColor(token); };
-        colours.MarkerBack = [this](int scheme) { return ToQColor(m_markers[scheme].Background); };
-        colours.MarkerFore = [this](int scheme) { return ToQColor(m_markers[scheme].Foreground); };
+        if (kind == THighlighterKind::MultiLanguage) {
+            colours.MarkerBack = [this](int scheme) { return ToQColor(m_markers[scheme].Background); };
+            colours.MarkerFore = [this](int scheme) { return ToQColor(m_markers[scheme].Foreground); };
+        } else {
+            colours.MarkerBack = colours.MarkerFore = [](int) { return QColor(); };
+        }
         auto *overlay = new TPageOverlay(lexer, std::move(colours));
         // The caller sets the lexer on its editor right after this call.
         QTimer::singleShot(0, overlay, &TPageOverlay::EnsureAttached);
@@ -82,9 +97,9 @@ QsciLexer *TEditorModule::CreateHighlighter(THighlighterKind kind, QObject *pare
     return lexer;
 }
 
-QsciLexer *TEditorModule::CreateHighlighterFor(const QString &fileName, QObject *parent)
+QsciLexer *TEditorModule::CreateHighlighterFor(const QString &fileName, QObject *parent, const QString &firstLine)
 {
-    return CreateHighlighter(FindHighlighter(fileName), parent);
+    return CreateHighlighter(m_table.FindHighlighter(fileName, firstLine), parent);
 }
 
 void TEditorModule::SetHighlighter(QsciScintilla *editor, THighlighterKind kind)

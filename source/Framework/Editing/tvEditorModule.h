@@ -42,7 +42,7 @@ public:
     const THighlighterTable &Highlighters() const { return m_table; }
     THighlighterKind FindHighlighter(const QString &fileName) const { return m_table.FindHighlighter(fileName); }
     QsciLexer *CreateHighlighter(THighlighterKind kind, QObject *parent);
-    QsciLexer *CreateHighlighterFor(const QString &fileName, QObject *parent);
+    QsciLexer *CreateHighlighterFor(const QString &fileName, QObject *parent, const QString &firstLine = QString());
     // Gives the editor a new highlighter of the kind (None: plain text), owned by the editor's
     // parent (by the module for an editor without one); the old one is released when it is ours.
     void SetHighlighter(QsciScintilla *editor, THighlighterKind kind);

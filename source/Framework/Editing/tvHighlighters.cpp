@@ -31,6 +31,12 @@ THighlighterAttributeValue attr(TColor fg, bool italic = false, TColor bg = name
     return v;
 }
 
+THighlighterAttributeValue bold(THighlighterAttributeValue v)
+{
+    v.Bold = true;
+    return v;
+}
+
 // A struck-out attribute: Scintilla cannot strike text out, so the value keeps the flag for the
 // settings while the lexer shows the colour only.
 THighlighterAttributeValue struck(TColor fg)
@@ -169,9 +175,10 @@ QVector<THighlighterAttribute> sqlAttributes()
 QVector<THighlighterAttribute> perlAttributes()
 {
     return {
-        {QStringLiteral("Comment"), {QsciLexerPerl::Comment, QsciLexerPerl::POD}, attr(named("clSilver"))},
+        // Comments readable (green, some 5 : 1 on the white paper), keywords standing out (bold).
+        {QStringLiteral("Comment"), {QsciLexerPerl::Comment, QsciLexerPerl::POD}, attr(named("clGreen"), true)},
         {QStringLiteral("Identifier"), {QsciLexerPerl::Identifier}, {}},
-        {QStringLiteral("Key"), {QsciLexerPerl::Keyword}, attr(named("clNavy"))},
+        {QStringLiteral("Key"), {QsciLexerPerl::Keyword}, bold(attr(named("clNavy")))},
         {QStringLiteral("Number"), {QsciLexerPerl::Number}, attr(named("clPurple"))},
         {QStringLiteral("Space"), {}, attr(named("clWhite"))},
         {QStringLiteral("String"),

@@ -551,9 +551,9 @@ QString TCustomMainForm::AskSaveFileName(const QString &folder, const QString &f
     return chosen;
 }
 
-QsciLexer *TCustomMainForm::CreateHighlighter(const QString &fileName, QObject *parent)
+QsciLexer *TCustomMainForm::CreateHighlighter(const QString &fileName, QObject *parent, const QString &firstLine)
 {
-    return m_services.EditorModule().CreateHighlighterFor(fileName, parent);
+    return m_services.EditorModule().CreateHighlighterFor(fileName, parent, firstLine);
 }
 
 QString TCustomMainForm::DialogFileFilter() const
@@ -591,7 +591,7 @@ void TCustomMainForm::closeEvent(QCloseEvent *event)
             continue;
         }
         // Cancel, or a save that did not happen (a Save As given up): the window stays and says why.
-        GiveUpClosing(QStringLiteral("Not closed: %1 was not saved.").arg(document->Caption()));
+        GiveUpClosing(QStringLiteral("Not closed: %1 was not saved.").arg(ClosingName(document)));
         event->ignore();
         return;
     }
@@ -611,6 +611,12 @@ void TCustomMainForm::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+// The name the close question used: the file, or the path on the server.
+QString TCustomMainForm::ClosingName(const TEditorForm *document)
+{
+    return document->IsLocal() ? document->FileName() : document->RemoteName();
+}
+
 void TCustomMainForm::GiveUpClosing(const QString &reason)
 {
     m_closeAfterUploads = false;
@@ -625,7 +631,7 @@ void TCustomMainForm::ContinueClosingAfterUpload(TEditorForm *document, bool clo
         return;
     if (!closed && !document->ClosingAfterUpload() && document->IsModified() && !document->CloseConfirmed()) {
         // Its upload failed (the error was shown): the window stays.
-        GiveUpClosing(QStringLiteral("Not closed: %1 was not uploaded.").arg(document->Caption()));
+        GiveUpClosing(QStringLiteral("Not closed: %1 was not uploaded.").arg(ClosingName(document)));
         return;
     }
     if (!closed)

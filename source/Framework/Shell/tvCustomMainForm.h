@@ -136,7 +136,7 @@ public:
     TDocumentSettings DocumentSettings() const override;
     void AddTemporaryFile(const QString &path) override;
     QString AskSaveFileName(const QString &folder, const QString &fileName) override;
-    QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent) override;
+    QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent, const QString &firstLine) override;
     // The open dialogs' filter list, from the highlighters' file masks.
     QString DialogFileFilter() const;
     QMenu *EditorContextMenu() override { return m_editorMenu; }
@@ -161,6 +161,7 @@ private:
     // Closing the window: given up (the answers are forgotten, the reason shown), or going on
     // once the uploads it waits for have ended.
     void GiveUpClosing(const QString &reason);
+    static QString ClosingName(const TEditorForm *document);
     void ContinueClosingAfterUpload(TEditorForm *document, bool closed);
     // Takes the keys of the commands off the window's own (system menu) actions.
     void ReleaseCommandKeys(QMdiSubWindow *window);

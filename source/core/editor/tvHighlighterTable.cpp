@@ -1,5 +1,9 @@
 #include "editor/tvHighlighterTable.h"
 
+#include "settings/TSettingKeys.h"
+
+#include <QRegularExpression>
+
 #include "ini/TIniFileEx.h"
 #include "settings/TSettingKeys.h"
 #include "util/TStringUtils.h"
@@ -33,7 +37,7 @@ THighlighterTable::THighlighterTable()
         {QStringLiteral("SQL"), THighlighterKind::SQL, QStringLiteral("*.sql")},
         {QStringLiteral("JavaScript"), THighlighterKind::JavaScript, QStringLiteral("*.js")},
         {QStringLiteral("CSS"), THighlighterKind::CSS, QStringLiteral("*.css")},
-        {QStringLiteral("Perl"), THighlighterKind::Perl, QStringLiteral("*.pl;*.pm")},
+        {QStringLiteral("Perl"), THighlighterKind::Perl, QString::fromLatin1(cDefaultPerlMasks)},
         {QStringLiteral("Python"), THighlighterKind::Python, QStringLiteral("*.py")},
         {QStringLiteral("Ruby"), THighlighterKind::Ruby, QStringLiteral("*.rb;*.rbw")},
         {QStringLiteral("Java"), THighlighterKind::Java, QStringLiteral("*.java")},
@@ -60,7 +64,7 @@ void THighlighterTable::SetMasks(THighlighterKind kind, const QString &masks)
     }
 }
 
-THighlighterKind THighlighterTable::FindHighlighter(const QString &fileName) const
+THighlighterKind THighlighterTable::FindHighlighter(const QString &fileName, const QString &firstLine) const
 {
     const QString name = TStringUtils::ExtractFileNameEx(fileName);
     if (name.isEmpty())
@@ -69,7 +73,17 @@ THighlighterKind THighlighterTable::FindHighlighter(const QString &fileName) con
         if (TStringUtils::MatchesMaskList(name, e.Masks))
             return e.Kind;
     }
+    // A script without extension says what it is on its "#!" line.
+    if (!name.contains(QLatin1Char('.')) && IsPerlShebang(firstLine))
+        return THighlighterKind::Perl;
     return THighlighterKind::None;
+}
+
+bool IsPerlShebang(const QString &firstLine)
+{
+    // "#!/usr/bin/perl -w", "#! /usr/local/bin/perl5", "#!/usr/bin/env perl"
+    static const QRegularExpression shebang(QStringLiteral("^#!\\s*\\S*(?:/env\\s+(?:-\\S+\\s+)*)?\\S*perl[0-9.]*(?:\\s|$)"));
+    return shebang.match(firstLine).hasMatch();
 }
 
 QString THighlighterTable::FileFilter() const
@@ -104,6 +118,9 @@ QStringList FileFilterToNameFilters(const QString &filter)
             if (!m.trimmed().isEmpty())
                 trimmed.append(m.trimmed());
         }
+        // "*.*" is everything, files without extension too; the file dialogs here read it as
+        // names with a dot.
+        trimmed.replaceInStrings(QRegularExpression(QStringLiteral("^\\*\\.\\*$")), QStringLiteral("*"));
         result.append(parts.at(i) + QStringLiteral(" (") + trimmed.join(QLatin1Char(' ')) + QLatin1Char(')'));
     }
     return result;

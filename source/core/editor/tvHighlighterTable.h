@@ -30,7 +30,8 @@ public:
 
     // The highlighter for a file name (a path is reduced to its name); None when no mask matches.
     // Masks are matched without regard to case, with "*", "?" and bracket sets.
-    THighlighterKind FindHighlighter(const QString &fileName) const;
+    // By the masks; a name without extension whose first line is a Perl "#!" line is Perl.
+    THighlighterKind FindHighlighter(const QString &fileName, const QString &firstLine = QString()) const;
 
     // The filter of the open and save dialogs and the file explorers:
     // "All Supported Formats|<every mask;>|<Name> Formats|<masks>|...All Formats|*.*".
@@ -44,4 +45,7 @@ private:
 };
 
 // The filter text above in the form of Qt's file dialogs: one "Name (mask mask ...)" per entry.
+// A first line that starts a Perl script ("#!/usr/bin/perl", "#!/usr/bin/env perl").
+bool IsPerlShebang(const QString &firstLine);
+
 QStringList FileFilterToNameFilters(const QString &filter);

@@ -1,13 +1,20 @@
 #include "editor/tvSearchRules.h"
 
+#include <QtGlobal>
+
+#include <limits>
+
 namespace {
 
 int applyPart(const QString &part, int current)
 {
     bool ok = false;
     const int value = part.trimmed().toInt(&ok);
-    if (part.contains(QLatin1Char('+')) || part.contains(QLatin1Char('-')))
-        return current + (ok ? value : 0);
+    if (part.contains(QLatin1Char('+')) || part.contains(QLatin1Char('-'))) {
+        // A move past the ends of the integer range stops there instead of wrapping around.
+        const qint64 moved = qint64(current) + (ok ? value : 0);
+        return int(qBound(qint64(std::numeric_limits<int>::min()), moved, qint64(std::numeric_limits<int>::max())));
+    }
     return ok ? value : current;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/TSettingKeys.h" // cDefaultPerlMasks
+
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -38,4 +40,4 @@ private:
 };
 
 inline constexpr const char *cDefaultIndexFiles = "index.html,index.htm";
-inline constexpr const char *cDefaultPerlMasks = "*.pl;*.pm";
+

@@ -42,6 +42,9 @@ std::optional<int> ParseInteger(const QString &input)
     }
     if (base == 16) {
         const int bits = int(quint32(value));
+        // The 32 bits are the value; its negation must be a value too (not that of the smallest).
+        if (negative && bits == std::numeric_limits<int>::min())
+            return std::nullopt;
         return negative ? -bits : bits;
     }
     const qint64 signedValue = negative ? -qint64(value) : qint64(value);

@@ -14,6 +14,9 @@
 // Values under a family of keys (histories "Find"/"Replace" and "RecentFiles" with numbered keys,
 // the highlighters' attribute keys, the editor switches of section "Editor") are declared by their
 // owners' tables from the section names below.
+// The Perl file masks (Perl highlighter, the server's Perl scripts) unless the user chose others.
+inline constexpr const char *cDefaultPerlMasks = "*.pl;*.pm;*.cgi;*.t;*.psgi";
+
 namespace Settings {
 
 // ---- sections

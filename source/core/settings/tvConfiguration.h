@@ -214,7 +214,7 @@ private:
     IHttpServerControl *m_server = nullptr; // not owned
     int m_port = 0;         // until a server is registered
     int m_cgiTimeOutMs = 0; // until a server is registered
-    QString m_perlFileMasks = QStringLiteral("*.pl;*.pm;*.cgi");
+    QString m_perlFileMasks = QString::fromLatin1(cDefaultPerlMasks);
 };
 
 // The program's settings object, made and registered by its owner (TServices, or a test through

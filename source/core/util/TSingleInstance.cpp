@@ -19,6 +19,13 @@ constexpr qint64 cMaxListBytes = 16 * 1024 * 1024;
 
 } // namespace
 
+QString TSingleInstance::SessionKey(const QString &base)
+{
+    const auto variable = [](const char *name) { return QString::fromLocal8Bit(qgetenv(name)); };
+    return QStringList{base, variable("DISPLAY"), variable("WAYLAND_DISPLAY"), variable("XDG_RUNTIME_DIR")}
+        .join(QLatin1Char('|'));
+}
+
 TSingleInstance::TSingleInstance(const QString &key, QObject *parent)
     : QObject(parent)
 {

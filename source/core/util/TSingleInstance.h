@@ -10,8 +10,8 @@
 class QLocalServer;
 class QLocalSocket;
 
-// One running instance per user. The first start owns a lock file and a local socket named after
-// the instance key and the user id; a later start connects, sends its file names, each followed by
+// One running instance per user and graphical session. The first start owns a lock file and a
+// local socket named after the instance key and the user id; a later start connects, sends its file names, each followed by
 // CR LF, and a terminating NUL byte, then waits until the first instance has handled them (one
 // acknowledgement byte) before it ends. A lock or socket left behind by a crashed instance does not
 // keep the next start from becoming the first one.
@@ -23,7 +23,12 @@ public:
 
     static inline const QString cInstanceKey = QStringLiteral("{812D6DA1-AD2B-4B66-A6A7-9C29785221AE}");
 
-    explicit TSingleInstance(const QString &key = cInstanceKey, QObject *parent = nullptr);
+    // The key of this graphical session: the base key with the display (X11 or Wayland) and the
+    // runtime folder of the session, so that a start on another display or in another login gets
+    // its own window instead of handing its files to one the user cannot see.
+    static QString SessionKey(const QString &base = cInstanceKey);
+
+    explicit TSingleInstance(const QString &key = SessionKey(), QObject *parent = nullptr);
     ~TSingleInstance() override;
 
     // Decides the role. rAlone: neither lock nor socket could be set up; the program then runs

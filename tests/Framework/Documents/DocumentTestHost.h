@@ -73,7 +73,7 @@ public:
         saveDialogs.append(folder + QLatin1Char('|') + fileName);
         return saveAnswer;
     }
-    QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent) override
+    QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent, const QString &) override
     {
         if (fileName.endsWith(QStringLiteral(".pl"), Qt::CaseInsensitive))
             return new QsciLexerPerl(parent);

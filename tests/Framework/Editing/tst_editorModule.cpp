@@ -13,11 +13,15 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <Qsci/qscilexerhtml.h>
+#include <Qsci/qscilexerperl.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QSignalSpy>
 #include <QScrollBar>
 #include <QTest>
+#include <QApplication>
+#include <cmath>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -143,6 +147,7 @@ private slots:
         QTest::newRow("html comment") << THighlighterKind::HTML << int(QsciLexerHTML::HTMLComment) << "clSilver" << true;
         QTest::newRow("html entity") << THighlighterKind::HTML << int(QsciLexerHTML::Entity) << "clGreen" << false;
         QTest::newRow("perl keyword") << THighlighterKind::Perl << 5 << "clNavy" << false;
+        QTest::newRow("perl comment") << THighlighterKind::Perl << int(QsciLexerPerl::Comment) << "clGreen" << true;
         QTest::newRow("python string") << THighlighterKind::Python << 3 << "clMaroon" << false;
         QTest::newRow("page script keyword")
             << THighlighterKind::MultiLanguage << int(QsciLexerHTML::JavaScriptKeyword) << "clNavy" << false;
@@ -159,6 +164,73 @@ private slots:
         QsciLexer *lexer = GetEditorModule().CreateHighlighter(kind, &owner);
         QCOMPARE(lexer->color(style), ToQColor(*ColorFromName(colour)));
         QCOMPARE(lexer->font(style).italic(), italic);
+    }
+
+    // Perl keywords stand out (bold) and comments keep a readable contrast, measured on what the
+    // control draws, under a light and under a dark system palette.
+    void perlDefaultsReadable_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light palette") << false;
+        QTest::newRow("dark palette") << true;
+    }
+    void perlDefaultsReadable()
+    {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        if (dark) {
+            QPalette palette;
+            palette.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
+            palette.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+            palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+            palette.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+            palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+            palette.setColor(QPalette::ButtonText, QColor(0xE0, 0xE0, 0xE0));
+            QApplication::setPalette(palette);
+        }
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        TEditorFixture f(THighlighterKind::Perl, QStringLiteral("#!/usr/bin/perl\n# say hello\nmy $name = 'x';\n"
+                                                                 "foreach my $i (1 .. 3) { print \"$name $i\\n\"; }\n"));
+        f.editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+        auto colour = [&](unsigned message, int style) {
+            const long bgr = f.editor->SendScintilla(message, style);
+            return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+        };
+        auto luminance = [](const QColor &c) {
+            auto channel = [](int v) {
+                const double s = v / 255.0;
+                return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+        };
+        auto contrast = [&](const QColor &a, const QColor &b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+        };
+        const int comment = int(f.editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, f.positionOf("say hello")));
+        const int keyword = int(f.editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, f.positionOf("foreach")));
+        QCOMPARE(comment, int(QsciLexerPerl::Comment));
+        QCOMPARE(keyword, int(QsciLexerPerl::Keyword));
+        const double commentContrast = contrast(colour(QsciScintillaBase::SCI_STYLEGETFORE, comment),
+                                                colour(QsciScintillaBase::SCI_STYLEGETBACK, comment));
+        QVERIFY2(commentContrast >= 4.5, qPrintable(QString::number(commentContrast)));
+        const int variable = int(f.editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, f.positionOf("$name")));
+        const double textContrast = contrast(colour(QsciScintillaBase::SCI_STYLEGETFORE, variable),
+                                             colour(QsciScintillaBase::SCI_STYLEGETBACK, variable));
+        QVERIFY2(textContrast >= 4.5, qPrintable(QString::number(textContrast)));
+        // One paper under every token: the blanks between them are not of the desktop's colour.
+        QCOMPARE(colour(QsciScintillaBase::SCI_STYLEGETBACK, QsciLexerPerl::Default),
+                 colour(QsciScintillaBase::SCI_STYLEGETBACK, comment));
+        QCOMPARE(colour(QsciScintillaBase::SCI_STYLEGETBACK, QsciLexerPerl::Default),
+                 colour(QsciScintillaBase::SCI_STYLEGETBACK, keyword));
+        // (The control keeps the lexer's font weight in a form of its own; the lexer tells.)
+        QVERIFY(f.editor->lexer()->font(keyword).bold());
+        QVERIFY(!f.editor->lexer()->font(comment).bold());
+        if (!qEnvironmentVariableIsEmpty("AMBRIX_KEEP_SHOTS")) {
+            QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
+            f.editor->grab().save(qEnvironmentVariable("AMBRIX_KEEP_SHOTS")
+                                  + (dark ? QStringLiteral("/perl-dark.png") : QStringLiteral("/perl-light.png")));
+        }
     }
 
     void highlighterFontKeepsEmphasis()
@@ -493,10 +565,17 @@ private slots:
         QCOMPARE(f.editor->text(), QStringLiteral("The cat"));
     }
 
+    // PHP pages and plain HTML pages alike; only the PHP page marks its sections.
+    void cssInsidePageGetsCssColours_data()
+    {
+        QTest::addColumn<THighlighterKind>("kind");
+        QTest::newRow("PHP page") << THighlighterKind::MultiLanguage;
+        QTest::newRow("HTML page") << THighlighterKind::HTML;
+    }
     void cssInsidePageGetsCssColours()
     {
-        TEditorFixture f(THighlighterKind::MultiLanguage,
-                         QStringLiteral("<html>\n<style>\np { color: red; }\n</style>\n<b style=\"margin: 0\">x</b>\n"));
+        QFETCH(THighlighterKind, kind);
+        TEditorFixture f(kind, QStringLiteral("<html>\n<style>\np { color: red; }\n</style>\n<b style=\"margin: 0\">x</b>\n"));
         TPageOverlay *overlay = TPageOverlay::Of(f.editor->lexer());
         QVERIFY(overlay);
         overlay->Refresh();
@@ -506,7 +585,8 @@ private slots:
         QCOMPARE(f.indicatorColour(TPageOverlay::cTextColorIndicator, f.positionOf("margin")), property);
         // markers take the marker colours; plain markup is left to the lexer
         QCOMPARE(f.indicatorColour(TPageOverlay::cMarkerBackIndicator, f.positionOf("<style>") + 1),
-                 bgr(ToQColor(*ColorFromName(QStringLiteral("clFuchsia")))));
+                 kind == THighlighterKind::MultiLanguage ? bgr(ToQColor(*ColorFromName(QStringLiteral("clFuchsia"))))
+                                                         : 0xFFFFFFFFu);
         QCOMPARE(f.indicatorColour(TPageOverlay::cTextColorIndicator, f.positionOf("html")), 0xFFFFFFFFu);
 
         // an edit above the block rescans from its line: the block is gone once its start is

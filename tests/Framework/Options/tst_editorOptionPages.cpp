@@ -452,7 +452,7 @@ private slots:
         QsciLexer *lexer = document->Editor->lexer();
         QVERIFY(lexer);
         const QColor before = lexer->color(QsciLexerPerl::Comment);
-        QCOMPARE(before, storedValue.isEmpty() ? QColor(0xC0, 0xC0, 0xC0) : QColor(0xFF, 0, 0));
+        QCOMPARE(before, storedValue.isEmpty() ? QColor(0, 0x80, 0) : QColor(0xFF, 0, 0));
 
         makePages();
         m_pages[12]->LoadPage();
@@ -464,15 +464,15 @@ private slots:
         schemes->setCurrentText(QStringLiteral("Perl"));
         QCOMPARE(elements->item(0)->text(), QStringLiteral("Comment"));
         QCOMPARE(elements->currentRow(), 0);
-        QCOMPARE(foreground->Color(), storedValue.isEmpty() ? ColorFromName(QStringLiteral("clSilver")).value()
+        QCOMPARE(foreground->Color(), storedValue.isEmpty() ? ColorFromName(QStringLiteral("clGreen")).value()
                                                             : RGBColor(255, 0, 0));
         QVERIFY(!m_pages[12]->IsModified());
 
-        m_nextColor = QColor(0, 0x80, 0);
+        m_nextColor = QColor(0x80, 0, 0x80);
         foreground->click();
         bold->setChecked(true);
         QVERIFY(m_pages[12]->IsModified());
-        QCOMPARE(lexer->color(QsciLexerPerl::Comment), QColor(0, 0x80, 0));
+        QCOMPARE(lexer->color(QsciLexerPerl::Comment), QColor(0x80, 0, 0x80));
         QVERIFY(lexer->font(QsciLexerPerl::Comment).bold());
 
         m_pages[12]->RevertPage();
@@ -509,7 +509,7 @@ private slots:
 
         schemes->setCurrentText(QStringLiteral("Perl"));
         QVERIFY(!masks->isReadOnly());
-        QCOMPARE(masks->text(), QStringLiteral("*.pl;*.pm"));
+        QCOMPARE(masks->text(), QString::fromLatin1(cDefaultPerlMasks));
         QVERIFY(preview->lexer());
         QVERIFY(preview->text().contains(QStringLiteral("# Prints a greeting")));
         // Blanks are refused.

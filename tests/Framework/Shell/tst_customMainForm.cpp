@@ -466,7 +466,7 @@ private slots:
         QCOMPARE(saveAsked, 1);
         QCOMPARE(answers.asked.size(), 2);
         QCOMPARE(m_form->statusBar()->currentMessage(),
-                 QStringLiteral("Not closed: %1 was not saved.").arg(untitled->Caption()));
+                 QStringLiteral("Not closed: %1 was not saved.").arg(untitled->FileName()));
         QCOMPARE(m_form->Documents().size(), 2);
         QVERIFY(saved->IsModified() && untitled->IsModified());
         // The next close asks every document again.

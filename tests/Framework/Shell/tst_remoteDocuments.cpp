@@ -303,7 +303,7 @@ private slots:
             QVERIFY(m_form->isVisible());
             QVERIFY(m_form->Documents().contains(document));
             QCOMPARE(m_form->statusBar()->currentMessage(),
-                     QStringLiteral("Not closed: %1 was not uploaded.").arg(document->Caption()));
+                     QStringLiteral("Not closed: %1 was not uploaded.").arg(document->RemoteName()));
         }
     }
 

@@ -23,6 +23,9 @@ private slots:
         QTest::newRow("empty column part") << "4:" << 4 << 7;
         QTest::newRow("only the first colon splits") << "2:3:4" << 2 << 7;
         QTest::newRow("no bound check") << "-20" << -10 << 7;
+        QTest::newRow("far down stops at the largest line") << "+2147483647" << 2147483647 << 7;
+        QTest::newRow("far up") << "-2147483648" << -2147483638 << 7;
+        QTest::newRow("far right stops too") << ":+2147483647" << 10 << 2147483647;
     }
 
     void gotoText()

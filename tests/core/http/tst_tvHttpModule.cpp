@@ -95,7 +95,7 @@ private slots:
         write(QStringLiteral("cgi-bin/env.pl"), cEnvScript);
         write(QStringLiteral("cgi-bin/exec.pl"), cEnvScript);
         write(QStringLiteral("upper.PL"), "print \"Content-type: text/plain\\n\\nran as script\";\n");
-        write(QStringLiteral("plain.cgi"), "print \"Content-type: text/plain\\n\\nnever run\";\n");
+        write(QStringLiteral("plain.cgi"), "print \"Content-type: text/plain\\n\\ncgi ran\";\n");
         write(QStringLiteral("head.pl"),
               "open my $f, '>', \"$ENV{DOCUMENT_ROOT}/head-ran.txt\"; print \"Content-type: text/plain\\n\\nx\";\n");
         write(QStringLiteral("page.txt"), "static text\n");
@@ -355,8 +355,8 @@ private slots:
         QTest::newRow("plain file") << QByteArray("/page.txt") << 200 << QByteArray("static text\n") << QByteArray("text/plain");
         QTest::newRow("encoded name") << QByteArray("/p%61ge.txt") << 200 << QByteArray("static text\n") << QByteArray("text/plain");
         QTest::newRow("mask ignores case") << QByteArray("/upper.PL") << 200 << QByteArray("ran as script") << QByteArray("text/plain");
-        QTest::newRow("cgi is not perl") << QByteArray("/plain.cgi") << 200
-                                         << QByteArray("print \"Content-type: text/plain\\n\\nnever run\";\n") << QByteArray("text/plain");
+        QTest::newRow("cgi runs as perl by default") << QByteArray("/plain.cgi") << 200 << QByteArray("cgi ran")
+                                                     << QByteArray("text/plain");
         QTest::newRow("index script runs") << QByteArray("/dir-script/") << 200 << QByteArray("index script ran") << QByteArray("text/plain");
         QTest::newRow("link inside root") << QByteArray("/inside-link.txt") << 200 << QByteArray("inside") << QByteArray("text/plain");
     }

@@ -109,6 +109,11 @@ private slots:
         QTest::newRow("trailing junk gives default") << "12ab" << 42 << true;
         QTest::newRow("too big gives default") << "99999999999" << 42 << true;
         QTest::newRow("bare 0x gives default") << "0x" << 42 << true;
+        QTest::newRow("negated hex") << "-0x10" << -16 << true;
+        QTest::newRow("negated hex all bits") << "-$FFFFFFFF" << 1 << true;
+        QTest::newRow("negated smallest gives default") << "-0x80000000" << 42 << true;
+        QTest::newRow("negated smallest, $ form") << "-$80000000" << 42 << true;
+        QTest::newRow("smallest itself") << "0x80000000" << int(-2147483647 - 1) << true;
     }
 
     void typedReads()
@@ -363,6 +368,7 @@ private slots:
         QTest::newRow("colour too large") << "Courier New,10,0,1000,1FFFFFFFF" << false << invalid << "" << 0 << 0 << "" << 0u;
         QTest::newRow("size not a number") << "Courier New,ten,0,1000,00000000" << false << "'ten' is not a valid integer value" << "" << 0 << 0 << "" << 0u;
         QTest::newRow("charset not a number") << "Courier New,10,x,1000,00000000" << false << "'x' is not a valid integer value" << "" << 0 << 0 << "" << 0u;
+        QTest::newRow("size negates the smallest") << "Courier New,-0x80000000,0,1000,00000000" << false << "'-0x80000000' is not a valid integer value" << "" << 0 << 0 << "" << 0u;
         QTest::newRow("empty") << "" << false << invalid << "" << 0 << 0 << "" << 0u;
     }
 
@@ -436,6 +442,7 @@ private slots:
         QTest::newRow("negative decimal system colour") << "-16777201" << 0xFF00000Fu;
         QTest::newRow("unknown name") << "clNoSuchColour" << 0x00123456u;
         QTest::newRow("garbage") << "$XYZ" << 0x00123456u;
+        QTest::newRow("negated smallest gives default") << "-$80000000" << 0x00123456u;
     }
 
     void colorValues()

@@ -848,7 +848,7 @@ private slots:
         QVERIFY(c.Read(flag));
         QCOMPARE(file().ReadInteger(QStringLiteral("Backup"), QStringLiteral("SaveInterval"), 0), 5); // on disk at once
 
-        QCOMPARE(c.PerlFileMasks(), QStringLiteral("*.pl;*.pm;*.cgi"));
+        QCOMPARE(c.PerlFileMasks(), QString::fromLatin1(cDefaultPerlMasks)); // the default
         QSignalSpy masksChanged(&c, &TConfiguration::perlFileMasksChanged);
         c.SetPerlFileMasks(QStringLiteral("*.pl;*.t"));
         c.SetPerlFileMasks(QStringLiteral("*.pl;*.t")); // the same value is no change

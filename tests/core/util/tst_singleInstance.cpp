@@ -23,6 +23,8 @@ int runChild(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.at(1) == QLatin1String("--role")) // the role a start in this session gets
+        return 10 + int(TSingleInstance(TSingleInstance::SessionKey(args.at(2))).Start());
     TSingleInstance instance(args.at(2));
     const TSingleInstance::TRole role = instance.Start();
     if (args.at(1) == QLatin1String("--hold")) {
@@ -74,6 +76,39 @@ private slots:
         QTest::newRow("no parameters") << QStringList();
         QTest::newRow("two existing") << QStringList{"*one.pl", "*two words.html"};
     }
+    // Another display or another session's runtime folder is another instance; the same
+    // session is a later start.
+    void oneInstancePerSession_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("role");
+        QTest::newRow("same session") << QString() << QString() << int(TSingleInstance::rSecond);
+        QTest::newRow("other X display") << "DISPLAY" << ":97" << int(TSingleInstance::rFirst);
+        QTest::newRow("other Wayland display") << "WAYLAND_DISPLAY" << "wayland-7" << int(TSingleInstance::rFirst);
+        QTest::newRow("other runtime folder") << "XDG_RUNTIME_DIR" << "/run/user/other" << int(TSingleInstance::rFirst);
+    }
+    void oneInstancePerSession()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QFETCH(int, role);
+        qputenv("DISPLAY", ":96");
+        qunsetenv("WAYLAND_DISPLAY");
+        qputenv("XDG_RUNTIME_DIR", "/run/user/this");
+        const QString key = uniqueKey();
+        TSingleInstance first(TSingleInstance::SessionKey(key));
+        QCOMPARE(first.Start(), TSingleInstance::rFirst);
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!variable.isEmpty())
+            env.insert(variable, value);
+        other.setProcessEnvironment(env);
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--role"), key});
+        QVERIFY(other.waitForFinished(20000));
+        QCOMPARE(other.exitCode(), 10 + role);
+    }
+
     void handOverBetweenProcesses()
     {
         QFETCH(QStringList, names);
@@ -149,7 +184,8 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    if (argc >= 3 && (std::strcmp(argv[1], "--send") == 0 || std::strcmp(argv[1], "--hold") == 0))
+    if (argc >= 3 && (std::strcmp(argv[1], "--send") == 0 || std::strcmp(argv[1], "--hold") == 0
+                      || std::strcmp(argv[1], "--role") == 0))
         return runChild(argc, argv);
     QCoreApplication app(argc, argv);
     TestSingleInstance test;
