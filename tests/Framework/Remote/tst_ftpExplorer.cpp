@@ -125,6 +125,18 @@ void Select(TFtpExplorerForm &explorer, const QStringList &names)
 
 QStringList LogLines(TFtpExplorerForm &explorer) { return explorer.FtpBrowser->Log().Lines(); }
 
+// Presses the explorer's action button (Open/Save) and waits for its dialog to end; Rejected when
+// it does not end in time.
+int clickActionAndWait(QDialog &dialog, TFtpExplorerForm &explorer)
+{
+    bool finished = false;
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [&finished] { finished = true; });
+    explorer.ActionButton->click();
+    if (!QTest::qWaitFor([&] { return finished; }, 20000))
+        return int(QDialog::Rejected);
+    return dialog.result();
+}
+
 } // namespace
 
 class TestFtpExplorer : public QObject
@@ -151,12 +163,7 @@ class TestFtpExplorer : public QObject
             if (!ended.Wait(QStringLiteral("connect")) || !explorer->FtpBrowser->FindItem(name))
                 return int(QDialog::Rejected);
             explorer->FtpBrowser->FindItem(name)->setSelected(true);
-            bool finished = false;
-            QObject::connect(&dialog, &QDialog::finished, &dialog, [&finished] { finished = true; });
-            explorer->ActionButton->click();
-            if (!QTest::qWaitFor([&] { return finished; }, 20000))
-                return int(QDialog::Rejected);
-            return dialog.result();
+            return clickActionAndWait(dialog, *explorer);
         };
         form.Action(QStringLiteral("acOpenRemote"))->trigger();
         m_prompter.OnDialog = {};
@@ -578,12 +585,7 @@ private slots:
             if (!ended.Wait(QStringLiteral("connect")))
                 return int(QDialog::Rejected);
             explorer->FtpBrowser->FindItem(QStringLiteral("page.pl"))->setSelected(true);
-            bool finished = false;
-            QObject::connect(&dialog, &QDialog::finished, &dialog, [&finished] { finished = true; });
-            explorer->ActionButton->click();
-            if (!QTest::qWaitFor([&] { return finished; }, 20000))
-                return int(QDialog::Rejected);
-            return dialog.result();
+            return clickActionAndWait(dialog, *explorer);
         };
         form.Action(QStringLiteral("acOpenRemote"))->trigger();
         QVERIFY(sawOpenMode);
@@ -690,12 +692,7 @@ private slots:
             explorer->ExecConnectFTP();
             if (!ended.Wait(QStringLiteral("connect")))
                 return int(QDialog::Rejected);
-            bool finished = false;
-            QObject::connect(&dialog, &QDialog::finished, &dialog, [&finished] { finished = true; });
-            explorer->ActionButton->click();
-            if (!QTest::qWaitFor([&] { return finished; }, 20000))
-                return int(QDialog::Rejected);
-            return dialog.result();
+            return clickActionAndWait(dialog, *explorer);
         };
         form.Action(QStringLiteral("acSaveAsRemote"))->trigger();
         QVERIFY2(answers.errors.isEmpty(), qPrintable(answers.errors.join(QLatin1Char('\n'))));
