@@ -4,12 +4,16 @@
 set -euo pipefail
 
 BUILD_PACKAGES=(qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libqscintilla2-qt6-dev
-  libgl-dev libmicrohttpd-dev nettle-dev ninja-build cmake g++ pkg-config ccache)
+  libgl-dev libmicrohttpd-dev nettle-dev ninja-build cmake g++ pkg-config ccache
+  libssh-dev qtkeychain-qt6-dev libeditorconfig-dev)
+# Tools the program runs for the user, and the icon theme it falls back on.
+RUN_PACKAGES=(perltidy libperl-critic-perl perl-doc adwaita-icon-theme)
 TEST_PACKAGES=(qt6-pdf-dev python3-pyftpdlib python3-openssl vsftpd lighttpd wrk ripgrep diffutils grep
-  curl perl libcgi-pm-perl procps)
+  curl perl libcgi-pm-perl procps openssh-server openssh-client gnome-keyring libsecret-tools dbus
+  geany desktop-file-utils appstream)
 
 missing=()
-for p in "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"; do
+for p in "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
