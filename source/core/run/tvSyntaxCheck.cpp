@@ -38,11 +38,20 @@ std::optional<TLineReference> TSyntaxCheck::ParseLineReference(const QString &li
     const QRegularExpressionMatch match = pattern.match(line);
     if (!match.hasMatch())
         return std::nullopt;
+    QString file = match.captured(1);
+    QString digits = match.captured(2);
+    // Perl names the input it was reading after the place: "at FILE line 8, <$fh> line 3." The
+    // greedy file would swallow the place, so the place before the handle counts.
+    static const QRegularExpression inputSuffix(QStringLiteral("^(.*) line ([0-9]+), <[^<>]*>$"));
+    if (const QRegularExpressionMatch inner = inputSuffix.match(file); inner.hasMatch()) {
+        file = inner.captured(1);
+        digits = inner.captured(2);
+    }
     bool ok = false;
-    const int number = match.captured(2).toInt(&ok);
+    const int number = digits.toInt(&ok);
     if (!ok || number <= 0)
         return std::nullopt;
-    return TLineReference{match.captured(1), number};
+    return TLineReference{file, number};
 }
 
 QStringList TSyntaxCheck::SplitOutput(const QByteArray &output)

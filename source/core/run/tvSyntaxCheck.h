@@ -30,7 +30,8 @@ public:
     // First of: "syntax ok", "error", "warning" anywhere in the line, letter case ignored.
     static TOutputLineClass ClassifyLine(const QString &line);
     // "at FILE line N": the file (greedy) and the line number. A reference whose digits are missing
-    // or out of range is no reference, so a click on it moves nothing.
+    // or out of range is no reference, so a click on it moves nothing. Perl's note of the input
+    // it was reading (", <$fh> line 3" or "chunk 3" after the place) is not taken for the place.
     static std::optional<TLineReference> ParseLineReference(const QString &line);
     // Splits output at CR LF, CR or LF and drops zero bytes; the last line counts even without a
     // terminator. Lines are decoded as UTF-8.

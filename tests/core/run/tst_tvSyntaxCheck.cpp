@@ -94,6 +94,9 @@ void tst_tvSyntaxCheck::lineReference_data()
     QTest::newRow("error") << "syntax error at /site/t.pl line 12, near \"}\"" << true << "/site/t.pl" << 12;
     QTest::newRow("greedy-file") << "x at a at b.pl line 7." << true << "a at b.pl" << 7;
     QTest::newRow("spaces-in-path") << "died at /my site/t~tmp~.pl line 3." << true << "/my site/t~tmp~.pl" << 3;
+    QTest::newRow("input-handle-line") << "Use of uninitialized value $n at /s/form.pl line 8, <$fh> line 1."
+                                       << true << "/s/form.pl" << 8;
+    QTest::newRow("input-handle-chunk") << "died at /s/a b.pl line 12, <STDIN> chunk 3." << true << "/s/a b.pl" << 12;
     QTest::newRow("no-reference") << "/tmp/t.pl syntax OK" << false << "" << 0;
     QTest::newRow("digits-missing") << "oops at t.pl line x" << false << "" << 0;
     QTest::newRow("digits-overflow") << "at t.pl line 99999999999999" << false << "" << 0;
