@@ -27,6 +27,7 @@ void TActiveProject::setProjectGuid(const QUuid &guid)
 TResult<void> TActiveProject::ShowProject(const QUuid &guid)
 {
     setProjectGuid(guid);
+    m_previewRoot.clear();
     m_store.SelectProject(guid);
     TResult<void> shown;
     switch (m_store.ReadHttpServer()) {
@@ -93,6 +94,19 @@ QString TActiveProject::GetDocumentRoot() const
     return root;
 }
 
+void TActiveProject::SetPreviewRoot(const QString &folder)
+{
+    if (folder.isEmpty()) {
+        m_previewRoot.clear();
+        return;
+    }
+    m_previewRoot = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!m_previewRoot.endsWith(QLatin1Char('/')))
+        m_previewRoot += QLatin1Char('/');
+}
+
+QString TActiveProject::ServedRoot() const { return m_previewRoot.isEmpty() ? GetDocumentRoot() : m_previewRoot; }
+
 QUuid TActiveProject::GetProjectAccount() const
 {
     m_store.SelectProject(m_projectGuid);
@@ -105,7 +119,7 @@ void TActiveProject::UpdateServerSettings()
         return;
     const TConfiguration &configuration = m_settings;
     THttpSettings &settings = m_server->Settings();
-    settings.SetDocumentRoot(GetDocumentRoot());
+    settings.SetDocumentRoot(ServedRoot());
     settings.SetInterpreterPath(TSyntaxCheck::ResolveInterpreter(configuration.Cgi));
     settings.SetIndexFiles(configuration.IndexFiles.isEmpty()
                                ? QString::fromLatin1(cDefaultIndexFiles).split(QLatin1Char(','))

@@ -39,6 +39,15 @@ public:
     // The FTP account of the active project (null GUID when none).
     QUuid GetProjectAccount() const;
 
+    // A folder the internal server serves in place of the document root while one preview of a
+    // file outside the root is shown (empty: none). Showing a project ends it. The server takes
+    // it on the next UpdateServerSettings; its paths are checked against it like any root.
+    void SetPreviewRoot(const QString &folder);
+    QString PreviewRoot() const { return m_previewRoot; }
+    // The root the internal server serves: the preview root while there is one, else the
+    // document root. Ends with "/".
+    QString ServedRoot() const;
+
     // Copies the document root, interpreter, index files and Perl masks into the server's
     // settings; run before the server is asked for something after the settings may have changed.
     void UpdateServerSettings();
@@ -51,6 +60,7 @@ private:
     THttpModule *m_server;
     QUuid m_projectGuid;
     QString m_localPath;
+    QString m_previewRoot;
 };
 
 // The program's active project, made and registered by its owner (TServices, or a test through

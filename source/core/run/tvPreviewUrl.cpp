@@ -3,6 +3,7 @@
 #include "util/TStringUtils.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -27,7 +28,32 @@ QString relativePath(const QString &root, const QString &file)
     return QDir(root).relativeFilePath(file);
 }
 
+QString withSlash(QString folder)
+{
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+bool isUnder(const QString &root, const QString &file)
+{
+    return !root.isEmpty() && !file.isEmpty() && file.startsWith(withSlash(root));
+}
+
 } // namespace
+
+TPreviewPlace PreviewPlaceFor(const QString &documentRoot, const QString &file)
+{
+    const QString cleanFile = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    const QString cleanRoot = documentRoot.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(documentRoot).absoluteFilePath());
+    if (isUnder(cleanRoot, cleanFile))
+        return {withSlash(cleanRoot), cleanFile, false};
+    const QString realRoot = cleanRoot.isEmpty() ? QString() : QFileInfo(cleanRoot).canonicalFilePath();
+    const QString realFile = QFileInfo(cleanFile).canonicalFilePath();
+    if (isUnder(realRoot, realFile))
+        return {withSlash(realRoot), realFile, false};
+    return {withSlash(QFileInfo(cleanFile).absolutePath()), cleanFile, true};
+}
 
 void SplitLocalUrl(const QString &localUrl, QString *host, QString *basePath)
 {

@@ -25,5 +25,16 @@ struct TPreviewUrlInput
 // The address under which a browser reaches the document.
 QString GetPreviewUrl(const TPreviewUrlInput &input);
 
+// Where a preview of a local file is served from, for the internal server.
+struct TPreviewPlace
+{
+    QString Root;         // ends with "/"
+    QString File;         // the file, as a path under Root
+    bool Outside = false; // the file lies outside the document root; Root is its own folder
+};
+// documentRoot when file lies inside it (as written, or once symbolic links are followed);
+// otherwise the file's own folder, which then serves as the root of this preview.
+TPreviewPlace PreviewPlaceFor(const QString &documentRoot, const QString &file);
+
 // The host and base path of a project's local URL: "http://127.0.0.1:81/dev" -> ("127.0.0.1", "/dev").
 void SplitLocalUrl(const QString &localUrl, QString *host, QString *basePath);

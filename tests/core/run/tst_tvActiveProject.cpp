@@ -24,6 +24,7 @@ private slots:
     void localPathWithoutProjectMakesOne();
     void documentRootFallsBackToProjectFolder();
     void settingsFollowTheActiveProject();
+    void previewRootIsServedUntilAProjectIsShown();
     void cleanupTestCase() { m_settings.reset(); }
 
 private:
@@ -177,6 +178,43 @@ void tst_tvActiveProject::settingsFollowTheActiveProject()
     m_settings = std::make_unique<TConfiguration>();
     QCOMPARE(m_settings->Project, expected);
     m_settings->Cgi = perl;
+}
+
+void tst_tvActiveProject::previewRootIsServedUntilAProjectIsShown()
+{
+    const QString root = m_dir.filePath(QStringLiteral("preview-site"));
+    const QString outside = m_dir.filePath(QStringLiteral("preview-outside"));
+    write(root + QStringLiteral("/in.txt"), "in the project");
+    write(outside + QStringLiteral("/page.pl"), "print \"Content-Type: text/plain\\n\\n$ENV{DOCUMENT_ROOT}\";\n");
+    const QUuid guid = makeProject(pskInternal, root);
+    TActiveProject project(*m_settings, *m_store, m_server.get());
+    QVERIFY(project.ShowProject(guid));
+    const quint16 port = quint16(m_server->DefaultPort());
+    const auto status = [port](const QByteArray &target) {
+        return HttpTestClient::Request(port, "GET", target).status;
+    };
+    QCOMPARE(status("/in.txt"), 200);
+    QCOMPARE(status("/page.pl"), 403);
+
+    project.SetPreviewRoot(outside);
+    project.UpdateServerSettings();
+    const QString served = QDir(outside).absolutePath() + QLatin1Char('/');
+    QCOMPARE(project.ServedRoot(), served);
+    // Run copies of unsaved documents still go to the project's root.
+    QCOMPARE(project.GetDocumentRoot(), QDir(root).absolutePath() + QLatin1Char('/'));
+    const auto reply = HttpTestClient::Request(port, "GET", "/page.pl");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body, served.toUtf8());
+    // The folder is a root like any other: nothing above it is reached.
+    QCOMPARE(status("/../preview-site/in.txt"), 403);
+    QCOMPARE(status("/%2e%2e/preview-site/in.txt"), 403);
+    QCOMPARE(status("/in.txt"), 403);
+
+    // Showing a project (again) ends the preview root.
+    QVERIFY(project.ShowProject(guid));
+    QVERIFY(project.PreviewRoot().isEmpty());
+    QCOMPARE(status("/in.txt"), 200);
+    QCOMPARE(status("/page.pl"), 403);
 }
 
 QTEST_GUILESS_MAIN(tst_tvActiveProject)

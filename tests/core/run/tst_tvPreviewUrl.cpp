@@ -1,5 +1,8 @@
 #include "run/tvPreviewUrl.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_tvPreviewUrl : public QObject
@@ -11,6 +14,8 @@ private slots:
     void previewUrl();
     void splitLocalUrl_data();
     void splitLocalUrl();
+    void previewPlace_data();
+    void previewPlace();
 };
 
 void tst_tvPreviewUrl::previewUrl_data()
@@ -113,6 +118,47 @@ void tst_tvPreviewUrl::splitLocalUrl()
     SplitLocalUrl(url, &h, &b);
     QCOMPARE(h, host);
     QCOMPARE(b, base);
+}
+
+void tst_tvPreviewUrl::previewPlace_data()
+{
+    QTest::addColumn<QString>("root");   // under the scratch folder; "" = no root
+    QTest::addColumn<QString>("file");   // under the scratch folder
+    QTest::addColumn<QString>("served"); // the root the preview is served from, under the real scratch folder
+    QTest::addColumn<QString>("path");   // the file as a path under it
+    QTest::addColumn<bool>("outside");
+    QTest::newRow("inside") << "site" << "site/cgi/a.pl" << "site/" << "cgi/a.pl" << false;
+    QTest::newRow("root with slash") << "site/" << "site/a.pl" << "site/" << "a.pl" << false;
+    QTest::newRow("outside") << "site" << "other/b.pl" << "other/" << "b.pl" << true;
+    // A folder whose name only starts like the root's is not inside it.
+    QTest::newRow("same prefix") << "site" << "site2/c.pl" << "site2/" << "c.pl" << true;
+    QTest::newRow("dot dot out of the root") << "site" << "site/../other/b.pl" << "other/" << "b.pl" << true;
+    QTest::newRow("root through a link") << "link-to-site" << "site/cgi/a.pl" << "site/" << "cgi/a.pl" << false;
+    QTest::newRow("no root") << "" << "other/b.pl" << "other/" << "b.pl" << true;
+}
+
+void tst_tvPreviewUrl::previewPlace()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, file);
+    QFETCH(QString, served);
+    QFETCH(QString, path);
+    QFETCH(bool, outside);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString base = QDir(dir.path()).canonicalPath() + QLatin1Char('/');
+    for (const char *name : {"site/cgi/a.pl", "site/a.pl", "other/b.pl", "site2/c.pl"}) {
+        const QString target = base + QLatin1String(name);
+        QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+        QFile out(target);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(base + QStringLiteral("site"), base + QStringLiteral("link-to-site")));
+
+    const TPreviewPlace place = PreviewPlaceFor(root.isEmpty() ? QString() : base + root, base + file);
+    QCOMPARE(place.Root, base + served);
+    QCOMPARE(QDir(place.Root).relativeFilePath(place.File), path);
+    QCOMPARE(place.Outside, outside);
 }
 
 QTEST_GUILESS_MAIN(tst_tvPreviewUrl)
