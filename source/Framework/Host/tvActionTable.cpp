@@ -88,7 +88,7 @@ const TActionInfo cActions[] = {
 
     {"acProjectOptions", "07-Project", "Project Options...", nullptr, "Ctrl+Shift+F11", 47, "document-properties", NoPix, 0, false, A, W},
     {"acNewProject", "07-Project", "New Project...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
-    {"acOpenProject", "07-Project", "Open Project", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
+    {"acOpenProject", "07-Project", "Open Project...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
 
     {"acInternalPreview", "08-Run", "Run in &Internal Browser", nullptr, "F9", 17, "media-playback-start", QStyle::SP_MediaPlay, 0, false, D, W},
     {"acPreviewDefault", "08-Run", "System Default Browser", "Run in External Browser", "Shift+F9", 49, "internet-web-browser", NoPix, 0, false, D, W},
@@ -139,7 +139,7 @@ const char *const cViewMenu[] = {
     "acProjectExplorer", "acFileExplorer", "acFtpExplorer", "acCodeLibrary", "-",
     "acViewOutput", "acSearchResults", "acServerLogs", "-", "acChangeSyntax", "acFullScreen"};
 const char *const cInsertMenu[] = {"acInsertColor", "acInsertDate", "acInsertGraphics", "acInsertEntity", "acInsertTable"};
-const char *const cProjectMenu[] = {"acProjectOptions"};
+const char *const cProjectMenu[] = {"acNewProject", "acOpenProject", "-", "acProjectOptions"};
 const char *const cRunMenu[] = {
     ">Run in External Browser", "acPreviewDefault", "-", "acPreviewInternetExplorer", "acPreviewFirefox",
     "acPreviewChrome", "acPreviewOpera", "acPreviewSafari", "-", "acConfigureBrowsers", "<",
