@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +70,10 @@ TBrowserFrame::TBrowserFrame(QWidget *parent)
     , m_spWidth(new QSpinBox)
     , m_spHeight(new QSpinBox)
     , m_resolutionGroup(new QActionGroup(this))
+    , m_folderBar(new QFrame)
+    , m_folderLabel(new QLabel)
+    , m_makeProject(new QToolButton)
+    , m_closeFolderBar(new QToolButton)
 {
     setObjectName(QStringLiteral("BrowserFrame"));
     m_profile->setHttpCacheType(QWebEngineProfile::NoCache);
@@ -187,10 +194,42 @@ TBrowserFrame::TBrowserFrame(QWidget *parent)
     m_statusLabel->setObjectName(QStringLiteral("StatusLabel"));
     m_pageControl->setCornerWidget(m_statusLabel, Qt::BottomLeftCorner);
 
+    // The bar for a file previewed from its own folder, between the navigation bar and the page.
+    m_folderBar->setObjectName(QStringLiteral("FolderBar"));
+    static_cast<QFrame *>(m_folderBar)->setFrameShape(QFrame::StyledPanel);
+    m_folderBar->setAutoFillBackground(true);
+    QPalette barPalette = m_folderBar->palette();
+    barPalette.setColor(QPalette::Window, QColor(0xff, 0xf4, 0xc8));
+    barPalette.setColor(QPalette::WindowText, QColor(0x30, 0x28, 0x00));
+    m_folderBar->setPalette(barPalette);
+    m_folderLabel->setObjectName(QStringLiteral("FolderBarLabel"));
+    m_folderLabel->setTextFormat(Qt::PlainText);
+    m_folderLabel->setWordWrap(true);
+    m_makeProject->setObjectName(QStringLiteral("MakeProjectButton"));
+    m_makeProject->setText(QStringLiteral("Make this folder a project"));
+    m_makeProject->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_makeProject->setAutoRaise(false);
+    m_closeFolderBar->setObjectName(QStringLiteral("CloseFolderBarButton"));
+    m_closeFolderBar->setIcon(style->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_closeFolderBar->setToolTip(QStringLiteral("Hide this bar"));
+    m_closeFolderBar->setAutoRaise(true);
+    auto *barLayout = new QHBoxLayout(m_folderBar);
+    barLayout->setContentsMargins(8, 4, 4, 4);
+    barLayout->addWidget(m_folderLabel, 1);
+    barLayout->addWidget(m_makeProject);
+    barLayout->addWidget(m_closeFolderBar);
+    m_folderBar->hide();
+    connect(m_makeProject, &QToolButton::clicked, this, [this] {
+        if (!m_barFolder.isEmpty())
+            emit MakeProjectRequested(m_barFolder);
+    });
+    connect(m_closeFolderBar, &QToolButton::clicked, this, &TBrowserFrame::HideFolderBar);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
+    layout->addWidget(m_folderBar);
     layout->addWidget(m_pageControl);
 
     QWebEnginePage *page = m_browser->page();
@@ -231,18 +270,19 @@ TBrowserFrame::~TBrowserFrame()
 
 QAction *TBrowserFrame::Action(const QString &name) const { return findChild<QAction *>(name); }
 
-void TBrowserFrame::ShowPreview(const QString &url, const QByteArray &postData, const QString &headers)
+void TBrowserFrame::ShowPreview(const QString &url, const QByteArray &postData, const QString &headers, bool post)
 {
     setEnabled(true);
-    Navigate(url, postData, headers);
+    Navigate(url, postData, headers, post);
     show();
 }
 
-void TBrowserFrame::Navigate(const QString &url, const QByteArray &postData, const QString &headers)
+void TBrowserFrame::Navigate(const QString &url, const QByteArray &postData, const QString &headers, bool post)
 {
     const QUrl target = QUrl::fromUserInput(url);
-    QWebEngineHttpRequest request(target, postData.isEmpty() ? QWebEngineHttpRequest::Get : QWebEngineHttpRequest::Post);
-    if (!postData.isEmpty())
+    post = post || !postData.isEmpty();
+    QWebEngineHttpRequest request(target, post ? QWebEngineHttpRequest::Post : QWebEngineHttpRequest::Get);
+    if (post)
         request.setPostData(postData);
     for (const QString &line : headers.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
@@ -254,8 +294,42 @@ void TBrowserFrame::Navigate(const QString &url, const QByteArray &postData, con
     m_browser->load(request);
 }
 
+void TBrowserFrame::ShowFolderBar(const QString &folder)
+{
+    m_barFolder = folder;
+    m_folderLabel->setText(QStringLiteral("Served from its own folder for this preview: %1").arg(QDir::toNativeSeparators(folder)));
+    m_makeProject->show();
+    m_makeProject->setEnabled(true);
+    m_folderBar->show();
+}
+
+void TBrowserFrame::HideFolderBar()
+{
+    m_barFolder.clear();
+    m_folderBar->hide();
+}
+
+void TBrowserFrame::ShowFolderBarDone(const QString &text)
+{
+    m_barFolder.clear();
+    m_folderLabel->setText(text);
+    m_makeProject->hide();
+    m_folderBar->show();
+}
+
+void TBrowserFrame::SetRequestsPage(QWidget *page)
+{
+    if (m_requestsPage || !page)
+        return;
+    m_requestsPage = page;
+    m_pageControl->addTab(page, QStringLiteral("Requests"));
+}
+
+void TBrowserFrame::ShowPreviewTab() { m_pageControl->setCurrentWidget(m_scrollBox); }
+
 void TBrowserFrame::ClosePreview()
 {
+    HideFolderBar();
     hide();
     setEnabled(false);
     m_browser->stop();

@@ -38,9 +38,26 @@ public:
     explicit TBrowserFrame(QWidget *parent = nullptr);
     ~TBrowserFrame() override;
 
-    void ShowPreview(const QString &url, const QByteArray &postData, const QString &headers);
-    // headers: "Name: value" lines, each ending in CR LF. Non-empty post data makes it a POST.
-    void Navigate(const QString &url, const QByteArray &postData = QByteArray(), const QString &headers = QString());
+    void ShowPreview(const QString &url, const QByteArray &postData, const QString &headers, bool post = false);
+    // headers: "Name: value" lines, each ending in CR LF. Non-empty post data (or post) makes it
+    // a POST.
+    void Navigate(const QString &url, const QByteArray &postData = QByteArray(), const QString &headers = QString(),
+                  bool post = false);
+    // The bar above the page for a preview served from the file's own folder: it names the folder
+    // and offers to make it a project (MakeProjectRequested). Hidden by HideFolderBar and when the
+    // preview closes.
+    void ShowFolderBar(const QString &folder);
+    void HideFolderBar();
+    // After the folder became a project: the bar says so and offers nothing more.
+    void ShowFolderBarDone(const QString &text);
+    QWidget *FolderBar() const { return m_folderBar; }
+    QLabel *FolderBarLabel() const { return m_folderLabel; }
+    QToolButton *MakeProjectButton() const { return m_makeProject; }
+    // Adds the page as the "Requests" tab (once).
+    void SetRequestsPage(QWidget *page);
+    QWidget *RequestsPage() const { return m_requestsPage; }
+    // Shows the "Preview" tab.
+    void ShowPreviewTab();
     void ClosePreview();
     void SetResolution(int width, int height);
     void FitToScreen();
@@ -68,6 +85,7 @@ signals:
     // The page and its Source text are in (ok = false when the page failed to load).
     void DocumentComplete(bool ok);
     void CloseRequested();
+    void MakeProjectRequested(const QString &folder);
 
 private:
     void BrowserCommandStateChange();
@@ -94,6 +112,12 @@ private:
     QAction *m_acRefresh;
     QAction *m_acFitScreen;
     QAction *m_acCloseBrowser;
+    QWidget *m_folderBar;
+    QLabel *m_folderLabel;
+    QToolButton *m_makeProject;
+    QToolButton *m_closeFolderBar;
+    QString m_barFolder;
+    QWidget *m_requestsPage = nullptr;
     bool m_fit = true;
     bool m_loading = false;
 };

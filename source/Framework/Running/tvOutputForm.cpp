@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -30,6 +31,19 @@ TOutputForm::TOutputForm(QWidget *parent)
 
 QIcon TOutputForm::ClassIcon(int lineClass) const { return m_icons.value(lineClass); }
 
+namespace {
+// Item data beside the line class: the line belongs to a request, so its file counts.
+constexpr int cRequestRole = Qt::UserRole + 1;
+} // namespace
+
+QListWidgetItem *TOutputForm::addLine(const QString &text, int lineClass)
+{
+    auto *item = new QListWidgetItem(m_icons.value(lineClass), text, m_list);
+    item->setData(Qt::UserRole, lineClass);
+    item->setSizeHint(QSize(0, cItemHeight));
+    return item;
+}
+
 void TOutputForm::ShowOutput(const QStringList &lines)
 {
     m_list->setUpdatesEnabled(false);
@@ -37,18 +51,44 @@ void TOutputForm::ShowOutput(const QStringList &lines)
     for (const QString &line : lines) {
         if (line.isEmpty())
             continue;
-        const int lineClass = TSyntaxCheck::ClassifyLine(line);
-        auto *item = new QListWidgetItem(m_icons.value(lineClass), line, m_list);
-        item->setData(Qt::UserRole, lineClass);
-        item->setSizeHint(QSize(0, cItemHeight));
+        addLine(line, TSyntaxCheck::ClassifyLine(line));
     }
     m_list->setUpdatesEnabled(true);
+}
+
+void TOutputForm::AddRequest(const QString &summary, int status, const QStringList &standardError)
+{
+    const bool atEnd = m_list->count() == 0 || m_list->verticalScrollBar()->value() == m_list->verticalScrollBar()->maximum();
+    m_list->setUpdatesEnabled(false);
+    int outcome = olcSuccess;
+    if (status >= 500 || status == 0)
+        outcome = olcError;
+    else if (status >= 400 || !standardError.isEmpty())
+        outcome = olcWarning;
+    addLine(summary, outcome)->setData(cRequestRole, true);
+    for (const QString &line : standardError) {
+        if (line.trimmed().isEmpty())
+            continue;
+        // What a script writes there is a warning unless it says it is worse.
+        const int lineClass = TSyntaxCheck::ClassifyLine(line);
+        addLine(QStringLiteral("    ") + line, lineClass == olcOther ? olcWarning : lineClass)->setData(cRequestRole, true);
+    }
+    while (m_list->count() > cMaxItems)
+        delete m_list->takeItem(0);
+    m_list->setUpdatesEnabled(true);
+    if (atEnd)
+        m_list->scrollToBottom();
 }
 
 void TOutputForm::MessageListBoxDblClick(QListWidgetItem *item)
 {
     if (!item)
         return;
-    if (const auto reference = TSyntaxCheck::ParseLineReference(item->text()))
+    const auto reference = TSyntaxCheck::ParseLineReference(item->text());
+    if (!reference)
+        return;
+    if (item->data(cRequestRole).toBool())
+        emit FileLineActivated(reference->File, reference->Line);
+    else
         emit LineActivated(reference->File, reference->Line);
 }

@@ -8,27 +8,37 @@ class QListWidget;
 class QListWidgetItem;
 
 // The content of the "Output" tool window: the lines of the last syntax check, each with the
-// picture of its class (success, error, warning, other). A double click on a line that names a
-// file and line reports that line.
+// picture of its class (success, error, warning, other), and below them the requests the internal
+// server answered for scripts, each with its script's standard error. A double click on a line
+// that names a file and line reports that line.
 class TOutputForm : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int cItemHeight = 17;
+    // Request lines beyond this many drop off the top.
+    static constexpr int cMaxItems = 5000;
 
     explicit TOutputForm(QWidget *parent = nullptr);
 
     // Replaces the list: every non-empty line, in order.
     void ShowOutput(const QStringList &lines);
+    // Adds one answered request below the list: its summary ("GET /form.pl → 500, 35 ms") with
+    // the picture of its outcome, then its standard-error lines indented under it.
+    void AddRequest(const QString &summary, int status, const QStringList &standardError);
     QListWidget *MessageListBox() const { return m_list; }
     // The picture of a line class (the class is the index).
     QIcon ClassIcon(int lineClass) const;
 
 signals:
+    // A syntax check's line: the line of the checked document.
     void LineActivated(const QString &file, int line);
+    // A line of a script's standard error: that line of that file.
+    void FileLineActivated(const QString &file, int line);
 
 private:
     void MessageListBoxDblClick(QListWidgetItem *item);
+    QListWidgetItem *addLine(const QString &text, int lineClass);
 
     QListWidget *m_list;
     QList<QIcon> m_icons;

@@ -4,6 +4,7 @@
 #include "Errors/tvExceptionForm.h"
 #include "Host/ICommandHost.h"
 #include "Host/TServices.h"
+#include "Projects/tvProjectCommands.h"
 #include "Widgets/IPrompter.h"
 #include "Widgets/tvDockableForm.h"
 #include "Widgets/tvMessages.h"
@@ -15,10 +16,12 @@
 #include "tvBrowserFrame.h"
 #include "tvLogForm.h"
 #include "tvOutputForm.h"
+#include "tvRequestsPage.h"
 #include "tvScriptParametersForm.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -71,8 +74,23 @@ TRunCommands::TRunCommands(ICommandHost &form)
     if (!m_logForm->parent())
         m_logForm->setParent(m_form.Window(), Qt::Window);
     connect(m_outputForm, &TOutputForm::LineActivated, this, [this](const QString &, int line) { gotoLine(line); });
+    connect(m_outputForm, &TOutputForm::FileLineActivated, this, &TRunCommands::GotoFileLine);
     connect(&m_checker, &TSyntaxChecker::Finished, this, &TRunCommands::showOutput);
     connect(&m_console, &TConsoleRunner::StartFailed, this, [](const QString &error) { ShowError(error); });
+
+    // Every request the internal server answers reaches the Output window and the Requests tab.
+    // The server reports on its connection threads; the record is handed to this thread.
+    m_requests = new TRequestListModel(this);
+    QPointer<TRunCommands> self(this);
+    m_form.Services().HttpModule().SetRequestObserver([self](const THttpRequestRecord &record) {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application, [self, record] {
+                    if (self)
+                        self->requestAnswered(record);
+                },
+                Qt::QueuedConnection);
+    });
 
     // The preview pane shares the centre with the documents and covers them while it is shown.
     m_centre = m_form.CentreStack();
@@ -85,7 +103,12 @@ TBrowserFrame *TRunCommands::BrowserFrame()
         return m_browserFrame;
     m_browserFrame = new TBrowserFrame;
     m_centre->addWidget(m_browserFrame);
-    connect(m_browserFrame, &TBrowserFrame::CloseRequested, this, &TRunCommands::leavePreview);
+    connect(m_browserFrame, &TBrowserFrame::CloseRequested, this, [this] { leavePreview(); });
+    connect(m_browserFrame, &TBrowserFrame::MakeProjectRequested, this, &TRunCommands::MakePreviewFolderProject);
+    auto *requests = new TRequestsPage(m_requests);
+    m_browserFrame->SetRequestsPage(requests);
+    connect(requests, &TRequestsPage::ScriptActivated, this, [this](const QString &file) { GotoFileLine(file, 0); });
+    connect(requests, &TRequestsPage::RepeatRequested, this, &TRunCommands::RepeatRequest);
     connect(m_browserFrame, &TBrowserFrame::TitleChanged, this, [this](const QString &title) {
         if (m_form.PreviewMode() && !title.isEmpty())
             m_form.Window()->setWindowTitle(title);
@@ -95,6 +118,7 @@ TBrowserFrame *TRunCommands::BrowserFrame()
 
 TRunCommands::~TRunCommands()
 {
+    m_form.Services().HttpModule().SetRequestObserver({});
     if (m_browserFrame)
         m_browserFrame->ReleaseBrowser();
 }
@@ -256,6 +280,22 @@ QString TRunCommands::GetPreviewUrl()
         input.PreviewFile = m_form.PrepareRunFile();
         if (input.PreviewFile.isEmpty())
             return QString();
+        if (input.ServerKind == pskInternal) {
+            // A saved file outside the document root (or with no project at all) is served from
+            // its own folder for this preview; an unsaved one has its run copy in the root.
+            QString previewRoot;
+            if (QFileInfo(document->FileName()).isFile()) {
+                const TPreviewPlace place = PreviewPlaceFor(input.DocumentRoot, input.PreviewFile);
+                input.DocumentRoot = place.Root;
+                input.PreviewFile = place.File;
+                if (place.Outside)
+                    previewRoot = place.Root;
+            }
+            if (previewRoot != project.PreviewRoot()) {
+                project.SetPreviewRoot(previewRoot);
+                project.UpdateServerSettings();
+            }
+        }
     }
     return ::GetPreviewUrl(input);
 }
@@ -279,6 +319,108 @@ void TRunCommands::ExecInternalPreview()
     m_form.SetPreviewMode(true);
     m_centre->setCurrentWidget(frame);
     frame->ShowPreview(url, postData, headers);
+    if (const QString folder = PreviewFolder(); !folder.isEmpty())
+        frame->ShowFolderBar(folder);
+    else
+        frame->HideFolderBar();
+}
+
+QString TRunCommands::PreviewFolder() const { return m_form.Services().ActiveProject().PreviewRoot(); }
+
+void TRunCommands::MakePreviewFolderProject()
+{
+    const QString folder = PreviewFolder();
+    if (folder.isEmpty())
+        return;
+    const QUuid guid = CreateFolderProject(m_form, folder);
+    if (guid.isNull())
+        return;
+    // The project's root is the folder the page came from, so the page stays as it is.
+    if (m_browserFrame) {
+        TProjectManager &store = m_form.Services().Projects();
+        store.SelectProject(guid);
+        m_browserFrame->ShowFolderBarDone(
+            QStringLiteral("The project \u201C%1\u201D was created for %2 and is now the active project.")
+                .arg(store.ReadProjectName(), QDir::toNativeSeparators(QDir::cleanPath(folder))));
+    }
+}
+
+void TRunCommands::RepeatRequest(int row)
+{
+    if (row < 0 || row >= m_requests->rowCount())
+        return;
+    const THttpRequestRecord record = m_requests->Record(row);
+    if (!TRequestsPage::CanRepeat(record))
+        return;
+    // Sent to the server as it runs now (its port may have changed since).
+    QString url = QString::fromUtf8(record.Target);
+    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://")))
+        url = QStringLiteral("http://127.0.0.1:%1").arg(m_form.Services().HttpModule().DefaultPort()) + url;
+    // The body's type and the script's own headers go again; the browser adds the rest (cookies too).
+    QString headers;
+    for (const auto &[name, value] : record.Headers)
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0 || name.startsWith("X-") || name.startsWith("x-"))
+            headers += QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromLatin1(value) + QStringLiteral("\r\n");
+    TBrowserFrame *frame = BrowserFrame();
+    m_form.SetPreviewMode(true);
+    m_centre->setCurrentWidget(frame);
+    frame->ShowPreviewTab();
+    frame->ShowPreview(url, record.Body, headers, record.Method == "POST");
+}
+
+void TRunCommands::requestAnswered(const THttpRequestRecord &record)
+{
+    m_requests->Add(record);
+    if (!record.ScriptFile.isEmpty()) {
+        m_outputForm->AddRequest(record.Summary(), record.Status, record.StandardError);
+        if (!record.StandardError.isEmpty())
+            if (TToolWindows *windows = m_form.ToolWindows())
+                windows->ShowWhenPreviewEnds(windows->Find(QStringLiteral("Output")));
+    }
+    emit RequestShown(record.Status);
+}
+
+TEditorForm *TRunCommands::documentForFile(const QString &file) const
+{
+    const auto same = [](const QString &a, const QString &b) {
+        if (a.isEmpty() || b.isEmpty())
+            return false;
+        const QString realA = QFileInfo(a).canonicalFilePath();
+        const QString realB = QFileInfo(b).canonicalFilePath();
+        if (!realA.isEmpty() && realA == realB)
+            return true;
+        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    };
+    for (TEditorForm *document : m_form.Documents()) {
+        if (!document->IsLocal())
+            continue;
+        const QString name = document->FileName();
+        // A modified document runs from a copy beside its file; an unsaved one from a copy in the root.
+        const QString copy = QFileInfo(name).isFile()
+                                 ? TEditorForm::RunCopyName(name)
+                                 : m_form.DocumentRoot() + QLatin1Char('/') + TEditorForm::RunCopyName(QFileInfo(name).fileName());
+        if (same(file, name) || same(file, copy))
+            return document;
+    }
+    return nullptr;
+}
+
+void TRunCommands::GotoFileLine(const QString &file, int line)
+{
+    TEditorForm *document = documentForFile(file);
+    if (!document) {
+        if (!QFileInfo(file).isFile())
+            return;
+        document = m_form.OpenDocument(file, false, 0);
+        if (!document)
+            return;
+    }
+    // The document is under the preview: the preview steps aside and stays loaded.
+    if (m_form.PreviewMode())
+        leavePreview(false);
+    m_form.ActivateDocument(document);
+    if (line > 0)
+        document->GotoLineAndMark(1, line);
 }
 
 void TRunCommands::ClosePreview()
@@ -288,11 +430,24 @@ void TRunCommands::ClosePreview()
     leavePreview();
 }
 
-void TRunCommands::leavePreview()
+void TRunCommands::leavePreview(bool endRoot)
 {
+    if (endRoot)
+        endPreviewRoot();
     m_centre->setCurrentIndex(0);
     m_form.SetPreviewMode(false);
     m_form.Window()->setWindowTitle(m_form.ProductName());
+}
+
+void TRunCommands::endPreviewRoot()
+{
+    TActiveProject &project = m_form.Services().ActiveProject();
+    if (project.PreviewRoot().isEmpty())
+        return;
+    project.SetPreviewRoot(QString());
+    project.UpdateServerSettings();
+    if (m_browserFrame)
+        m_browserFrame->HideFolderBar();
 }
 
 void TRunCommands::ExecExternalPreview()

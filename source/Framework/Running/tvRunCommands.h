@@ -15,6 +15,10 @@ class TBrowserFrame;
 class ICommandHost;
 class TLogForm;
 class TOutputForm;
+class TEditorForm;
+class TRequestListModel;
+class TRequestsPage;
+struct THttpRequestRecord;
 
 // The run and preview commands of the main window: syntax check, console run, script parameters,
 // internal and external previews, server logs. Owns the checker, the console runner, the
@@ -51,6 +55,17 @@ public:
     QString GetPreviewUrl();
 
     TOutputForm *OutputForm() const { return m_outputForm; }
+    // The requests the internal server answered this session (the preview's "Requests" tab).
+    TRequestListModel *Requests() const { return m_requests; }
+    // The folder the running preview is served from because its file lies outside the document
+    // root (empty when the preview is served from the root).
+    QString PreviewFolder() const;
+    // Makes the preview's folder a project (the bar's button): created, active and shown.
+    void MakePreviewFolderProject();
+    // Sends request row again into the preview pane (the Requests tab's "Repeat").
+    void RepeatRequest(int row);
+    // Opens file (or brings its document forward; a run copy leads to its document) and marks line.
+    void GotoFileLine(const QString &file, int line);
     TLogForm *LogForm() const { return m_logForm; }
     // Made on first use: the embedded browser starts its engine only when a preview is asked for.
     TBrowserFrame *BrowserFrame();
@@ -65,12 +80,18 @@ public:
 
 signals:
     void SyntaxCheckShown(const QStringList &lines);
+    // A request the internal server answered has reached the window (Output and Requests).
+    void RequestShown(int status);
 
 private:
     QString interpreter();
     void showOutput(const QStringList &lines);
     void gotoLine(int line);
-    void leavePreview();
+    // Shows the documents again; endRoot also ends a preview served from a file's own folder.
+    void leavePreview(bool endRoot = true);
+    void requestAnswered(const THttpRequestRecord &record);
+    void endPreviewRoot();
+    TEditorForm *documentForFile(const QString &file) const;
 
     ICommandHost &m_form;
     TSyntaxChecker m_checker;
@@ -78,6 +99,7 @@ private:
     // Widgets of the main window (the tool windows and the centre own them).
     TOutputForm *m_outputForm = nullptr;
     TLogForm *m_logForm = nullptr;
+    TRequestListModel *m_requests = nullptr;
     QPointer<TBrowserFrame> m_browserFrame; // goes with the window's centre
     QStackedWidget *m_centre = nullptr;
     std::function<std::optional<TTerminal>()> m_findTerminal;

@@ -110,6 +110,7 @@ bool TToolWindows::SaveDockingLayout() const
 
 void TToolWindows::HideForPreview()
 {
+    m_previewing = true;
     m_hiddenForPreview.clear();
     for (TDockableForm *form : All())
         if (form->isVisible()) {
@@ -124,4 +125,15 @@ void TToolWindows::RestoreAfterPreview()
         if (form)
             form->show();
     m_hiddenForPreview.clear();
+    m_previewing = false;
+}
+
+void TToolWindows::ShowWhenPreviewEnds(TDockableForm *form)
+{
+    if (!form)
+        return;
+    if (!m_previewing)
+        form->show();
+    else if (!m_hiddenForPreview.contains(form))
+        m_hiddenForPreview << form;
 }

@@ -34,9 +34,12 @@ public:
     // Preview mode hides every tool window and afterwards brings back those that were shown.
     void HideForPreview();
     void RestoreAfterPreview();
+    // Shows form now, or when the preview ends if a preview hides the tool windows now.
+    void ShowWhenPreviewEnds(TDockableForm *form);
 
 private:
     QMainWindow *m_window;
     QList<QPointer<TDockableForm>> m_forms; // children of the main window
     QList<QPointer<TDockableForm>> m_hiddenForPreview;
+    bool m_previewing = false;
 };
