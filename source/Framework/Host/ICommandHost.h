@@ -76,6 +76,8 @@ public:
     virtual void EndScreenUpdate() = 0;
     virtual bool PreviewMode() const = 0;
     virtual void OpenUrl(const QString &target) = 0;
+    // A passing note in the status bar, beside the document's items, for that many milliseconds.
+    virtual void ShowStatusMessage(const QString &text, int milliseconds) = 0;
     virtual TToolWindows *ToolWindows() const = 0;
     virtual TEditorConfiguration &EditorConfiguration() const = 0;
     virtual TRemoteFileService &RemoteFileService() const = 0;

@@ -15,8 +15,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QStatusBar>
 
 namespace {
 void openProject(const QUuid &guid)
@@ -70,10 +68,9 @@ void AnnounceNewProject(ICommandHost &host, const QUuid &guid)
         return;
     TProjectManager &store = host.Services().Projects();
     store.SelectProject(guid);
-    host.Window()->statusBar()->showMessage(
-        QStringLiteral("Project \u201C%1\u201D created: %2")
-            .arg(store.ReadProjectName(), QDir::toNativeSeparators(store.ReadLocalPath())),
-        15000);
+    host.ShowStatusMessage(QStringLiteral("Project \u201C%1\u201D created: %2")
+                               .arg(store.ReadProjectName(), QDir::toNativeSeparators(store.ReadLocalPath())),
+                           30000);
     if (TToolWindows *windows = host.ToolWindows())
         if (TDockableForm *explorer = windows->Find(QStringLiteral("ProjectExplorer"))) {
             explorer->show();

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -235,16 +236,28 @@ TBrowserFrame::TBrowserFrame(QWidget *parent)
     QWebEnginePage *page = m_browser->page();
     connect(page, &QWebEnginePage::loadStarted, this, [this] {
         m_loading = true;
+        m_httpStatus = 0;
         BrowserCommandStateChange();
     });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         m_loading = false;
         BrowserCommandStateChange();
-        m_statusLabel->setText(ok ? QStringLiteral("Done") : QStringLiteral("Failed"));
+        // A page the server sent with an error status is shown all the same: the status says which.
+        if (ok)
+            m_statusLabel->setText(QStringLiteral("Done"));
+        else if (m_httpStatus)
+            m_statusLabel->setText(QStringLiteral("Done: %1").arg(m_httpStatus));
+        else
+            m_statusLabel->setText(QStringLiteral("Failed"));
         m_browser->page()->toHtml([this, ok](const QString &html) {
             m_editor->setPlainText(html);
             emit DocumentComplete(ok);
         });
+    });
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
+            && info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+            m_httpStatus = info.errorCode();
     });
     connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
         const QString target = url.toString();
@@ -294,10 +307,10 @@ void TBrowserFrame::Navigate(const QString &url, const QByteArray &postData, con
     m_browser->load(request);
 }
 
-void TBrowserFrame::ShowFolderBar(const QString &folder)
+void TBrowserFrame::ShowFolderBar(const QString &folder, const QString &text)
 {
     m_barFolder = folder;
-    m_folderLabel->setText(QStringLiteral("Served from its own folder for this preview: %1").arg(QDir::toNativeSeparators(folder)));
+    m_folderLabel->setText(text);
     m_makeProject->show();
     m_makeProject->setEnabled(true);
     m_folderBar->show();

@@ -46,7 +46,7 @@ public:
     // The bar above the page for a preview served from the file's own folder: it names the folder
     // and offers to make it a project (MakeProjectRequested). Hidden by HideFolderBar and when the
     // preview closes.
-    void ShowFolderBar(const QString &folder);
+    void ShowFolderBar(const QString &folder, const QString &text);
     void HideFolderBar();
     // After the folder became a project: the bar says so and offers nothing more.
     void ShowFolderBarDone(const QString &text);
@@ -120,4 +120,5 @@ private:
     QWidget *m_requestsPage = nullptr;
     bool m_fit = true;
     bool m_loading = false;
+    int m_httpStatus = 0; // the error status of the page loading, when the server sent one
 };

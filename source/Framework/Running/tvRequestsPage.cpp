@@ -209,15 +209,25 @@ void TRequestsPage::updateSelection()
     const THttpRequestRecord &record = m_model->Record(row);
     m_repeat->setEnabled(CanRepeat(record));
     QStringList text;
-    text << QString::fromUtf8(record.RequestLine());
-    for (const auto &[name, value] : record.Headers)
-        text << QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromUtf8(value);
-    if (!record.Body.isEmpty())
-        text << QString() << QStringLiteral("[body: %1 bytes]").arg(record.Body.size());
-    text << QString() << record.Summary();
+    text << record.Summary();
     if (!record.ScriptFile.isEmpty())
         text << QStringLiteral("Script: ") + record.ScriptFile;
     if (!record.StandardError.isEmpty())
-        text << QString() << QStringLiteral("Standard error:") << record.StandardError;
+        text << QStringLiteral("Standard error:") << record.StandardError;
+    text << QString() << QString::fromUtf8(record.RequestLine());
+    QByteArray type;
+    for (const auto &[name, value] : record.Headers) {
+        text << QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromUtf8(value);
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            type = value;
+    }
+    if (!record.Body.isEmpty()) {
+        text << QString();
+        // A form's fields are short text worth reading; other bodies are only counted.
+        if (type.startsWith("application/x-www-form-urlencoded") && record.Body.size() <= 4096)
+            text << QString::fromUtf8(record.Body);
+        else
+            text << QStringLiteral("[%1 bytes of %2]").arg(record.Body.size()).arg(type.isEmpty() ? QStringLiteral("data") : QString::fromLatin1(type));
+    }
     m_details->setPlainText(text.join(QLatin1Char('\n')));
 }

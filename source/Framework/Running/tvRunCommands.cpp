@@ -319,8 +319,12 @@ void TRunCommands::ExecInternalPreview()
     m_form.SetPreviewMode(true);
     m_centre->setCurrentWidget(frame);
     frame->ShowPreview(url, postData, headers);
-    if (const QString folder = PreviewFolder(); !folder.isEmpty())
-        frame->ShowFolderBar(folder);
+    if (const QString folder = PreviewFolder(); !folder.isEmpty()) {
+        const QString shown = QDir::toNativeSeparators(QDir::cleanPath(folder));
+        frame->ShowFolderBar(folder, m_form.Services().ActiveProject().ProjectGuid().isNull()
+                                         ? QStringLiteral("No project is open: %1 is served as the document root for this preview.").arg(shown)
+                                         : QStringLiteral("This file is outside the project's folder: %1 is served as the document root for this preview.").arg(shown));
+    }
     else
         frame->HideFolderBar();
 }

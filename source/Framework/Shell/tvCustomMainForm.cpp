@@ -461,6 +461,11 @@ void TCustomMainForm::SetFullScreen(bool on)
 
 void TCustomMainForm::ShowStatusPanels(bool visible) { m_statusPanels->SetVisible(visible); }
 
+void TCustomMainForm::ShowStatusMessage(const QString &text, int milliseconds)
+{
+    m_statusPanels->SetMessage(text, milliseconds);
+}
+
 void TCustomMainForm::OpenUrl(const QString &target)
 {
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())

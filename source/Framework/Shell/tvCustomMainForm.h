@@ -69,6 +69,7 @@ public:
     void EndScreenUpdate() override;
     void ShowStatusPanels(bool visible);
     void OpenUrl(const QString &target) override;
+    void ShowStatusMessage(const QString &text, int milliseconds) override;
 
     // Run on each activation of the application, and on each tick of the automatic-save timer.
     void CheckFilesChangedOnDisk();

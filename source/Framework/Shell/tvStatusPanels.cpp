@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -48,6 +49,8 @@ TStatusPanels::TStatusPanels(QStatusBar *bar)
     , m_editMode(makeLabel(bar, "sbEditMode", 100))
     , m_modified(makeLabel(bar, "sbModified", 100))
     , m_syntax(makeButton(bar, "sbSyntax", 180))
+    , m_message(new QLabel(bar))
+    , m_messageTimer(new QTimer(this))
 {
     m_format->setPopupMode(QToolButton::InstantPopup);
     m_encoding->setPopupMode(QToolButton::InstantPopup);
@@ -62,6 +65,12 @@ TStatusPanels::TStatusPanels(QStatusBar *bar)
         bar->addWidget(items.at(i));
         m_items << items.at(i);
     }
+    m_message->setObjectName(QStringLiteral("sbMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setContentsMargins(8, 0, 4, 0);
+    bar->addWidget(m_message, 1);
+    m_messageTimer->setSingleShot(true);
+    connect(m_messageTimer, &QTimer::timeout, m_message, &QLabel::clear);
     connect(m_position, &QToolButton::clicked, this, &TStatusPanels::positionClicked);
     connect(m_syntax, &QToolButton::clicked, this, &TStatusPanels::syntaxClicked);
 }
@@ -82,6 +91,15 @@ void TStatusPanels::SetVisible(bool visible)
     m_visible = visible;
     for (QWidget *item : m_items)
         item->setVisible(visible);
+}
+
+void TStatusPanels::SetMessage(const QString &text, int milliseconds)
+{
+    m_message->setText(text);
+    m_message->setToolTip(text);
+    m_messageTimer->stop();
+    if (milliseconds > 0)
+        m_messageTimer->start(milliseconds);
 }
 
 void TStatusPanels::SetFormatMenu(QMenu *menu) { m_format->setMenu(menu); }

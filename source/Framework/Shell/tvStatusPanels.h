@@ -6,6 +6,7 @@
 class QLabel;
 class QMenu;
 class QStatusBar;
+class QTimer;
 class QToolButton;
 struct TDocumentStatusTexts;
 
@@ -18,6 +19,9 @@ public:
 
     void SetTexts(const TDocumentStatusTexts &texts);
     void SetVisible(bool visible);
+    // A note after the items, gone after that many milliseconds (0: stays until the next one).
+    void SetMessage(const QString &text, int milliseconds);
+    QLabel *Message() const { return m_message; }
     bool IsVisible() const { return m_visible; }
     // The drop-downs of the format and encoding items.
     void SetFormatMenu(QMenu *menu);
@@ -42,5 +46,7 @@ private:
     QLabel *m_editMode;
     QLabel *m_modified;
     QToolButton *m_syntax;
+    QLabel *m_message;
+    QTimer *m_messageTimer;
     bool m_visible = true;
 };

@@ -2,6 +2,7 @@
 #include "gui/TestPrompter.h"
 #include "Running/tvLogForm.h"
 #include "Running/tvOutputForm.h"
+#include "Running/tvRequestsPage.h"
 #include "Running/tvScriptParametersForm.h"
 #include "Widgets/tvMessages.h"
 #include "TestEnv.h"
@@ -34,6 +35,8 @@ private slots:
     void outputLines();
     void outputDoubleClick_data();
     void outputDoubleClick();
+    void requestLinesInOutput();
+    void requestListIsBounded();
     void parametersRoundTrip();
     void switchItems();
     void includeDirectory();
@@ -128,6 +131,63 @@ void tst_runWindows::outputDoubleClick()
     QCOMPARE(activated.size(), target ? 1 : 0);
     if (target)
         QCOMPARE(activated.first().at(1).toInt(), target);
+}
+
+void tst_runWindows::requestLinesInOutput()
+{
+    TOutputForm form;
+    form.resize(600, 300);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ShowOutput({QStringLiteral("/s/t.pl syntax OK")});
+    form.AddRequest(QStringLiteral("GET /a.pl \u2192 500, 3 ms"), 500,
+                    {QStringLiteral("Use of uninitialized value $n at /s/a b.pl line 4, <$fh> line 1."), QString(),
+                     QStringLiteral("died at /s/a b.pl line 5.")});
+    QListWidget *list = form.MessageListBox();
+    // The check's line stays; the request and its two non-empty lines come under it.
+    QCOMPARE(list->count(), 4);
+    QCOMPARE(list->item(1)->text(), QStringLiteral("GET /a.pl \u2192 500, 3 ms"));
+    QCOMPARE(list->item(1)->icon().cacheKey(), form.ClassIcon(olcError).cacheKey());
+    QCOMPARE(list->item(2)->icon().cacheKey(), form.ClassIcon(olcWarning).cacheKey());
+
+    // A line of a script's standard error names its file: the jump goes there, not to the checked document.
+    QSignalSpy checked(&form, &TOutputForm::LineActivated);
+    QSignalSpy requested(&form, &TOutputForm::FileLineActivated);
+    const auto doubleClick = [list](int row) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    doubleClick(2);
+    QCOMPARE(requested.size(), 1);
+    QCOMPARE(requested.first().at(0).toString(), QStringLiteral("/s/a b.pl"));
+    QCOMPARE(requested.first().at(1).toInt(), 4);
+    doubleClick(1); // the summary names no place
+    QCOMPARE(requested.size(), 1);
+    QCOMPARE(checked.size(), 0);
+
+    // A long session keeps the newest lines only.
+    for (int i = 0; i < TOutputForm::cMaxItems; ++i)
+        form.AddRequest(QStringLiteral("GET /n%1.pl").arg(i), 200, {});
+    QCOMPARE(list->count(), TOutputForm::cMaxItems);
+    QCOMPARE(list->item(list->count() - 1)->text(), QStringLiteral("GET /n%1.pl").arg(TOutputForm::cMaxItems - 1));
+    QCOMPARE(list->item(0)->text(), QStringLiteral("GET /n0.pl"));
+}
+
+void tst_runWindows::requestListIsBounded()
+{
+    TRequestListModel model;
+    for (int i = 0; i <= TRequestListModel::cMaxRows; ++i) {
+        THttpRequestRecord record;
+        record.Method = "GET";
+        record.Target = "/r" + QByteArray::number(i);
+        record.Status = 200;
+        model.Add(record);
+    }
+    QCOMPARE(model.rowCount(), TRequestListModel::cMaxRows);
+    QCOMPARE(model.index(0, TRequestListModel::colPath).data().toString(), QStringLiteral("/r1"));
+    QCOMPARE(model.index(model.rowCount() - 1, TRequestListModel::colPath).data().toString(),
+             QStringLiteral("/r%1").arg(TRequestListModel::cMaxRows));
 }
 
 void tst_runWindows::parametersRoundTrip()
