@@ -193,6 +193,9 @@ TBrowserFrame::TBrowserFrame(QWidget *parent)
     m_pageControl->addTab(m_scrollBox, QStringLiteral("Preview"));
     m_pageControl->addTab(m_editor, QStringLiteral("Source"));
     m_statusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    // The corner keeps the room it had when the tabs were laid out: enough for the longest text.
+    m_statusLabel->setMinimumWidth(m_statusLabel->fontMetrics().horizontalAdvance(QStringLiteral("Status 500")) + 12);
+    m_statusLabel->setAlignment(Qt::AlignCenter);
     m_pageControl->setCornerWidget(m_statusLabel, Qt::BottomLeftCorner);
 
     // The bar for a file previewed from its own folder, between the navigation bar and the page.
@@ -246,7 +249,7 @@ TBrowserFrame::TBrowserFrame(QWidget *parent)
         if (ok)
             m_statusLabel->setText(QStringLiteral("Done"));
         else if (m_httpStatus)
-            m_statusLabel->setText(QStringLiteral("Done: %1").arg(m_httpStatus));
+            m_statusLabel->setText(QStringLiteral("Status %1").arg(m_httpStatus));
         else
             m_statusLabel->setText(QStringLiteral("Failed"));
         m_browser->page()->toHtml([this, ok](const QString &html) {
@@ -255,9 +258,13 @@ TBrowserFrame::TBrowserFrame(QWidget *parent)
         });
     });
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        // This news may come after loadFinished: the status text is mended then.
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
-            && info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+            && info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
             m_httpStatus = info.errorCode();
+            if (!m_loading)
+                m_statusLabel->setText(QStringLiteral("Status %1").arg(m_httpStatus));
+        }
     });
     connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
         const QString target = url.toString();

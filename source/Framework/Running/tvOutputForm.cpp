@@ -66,12 +66,19 @@ void TOutputForm::AddRequest(const QString &summary, int status, const QStringLi
     else if (status >= 400 || !standardError.isEmpty())
         outcome = olcWarning;
     addLine(summary, outcome)->setData(cRequestRole, true);
-    for (const QString &line : standardError) {
+    // What a script writes there is a warning unless it says it is worse; when the script failed,
+    // its last words are what ended it.
+    qsizetype last = standardError.size() - 1;
+    while (last >= 0 && standardError.at(last).trimmed().isEmpty())
+        --last;
+    for (qsizetype i = 0; i <= last; ++i) {
+        const QString &line = standardError.at(i);
         if (line.trimmed().isEmpty())
             continue;
-        // What a script writes there is a warning unless it says it is worse.
-        const int lineClass = TSyntaxCheck::ClassifyLine(line);
-        addLine(QStringLiteral("    ") + line, lineClass == olcOther ? olcWarning : lineClass)->setData(cRequestRole, true);
+        int lineClass = TSyntaxCheck::ClassifyLine(line);
+        if (lineClass == olcOther)
+            lineClass = outcome == olcError && i == last ? olcError : olcWarning;
+        addLine(QStringLiteral("    ") + line, lineClass)->setData(cRequestRole, true);
     }
     while (m_list->count() > cMaxItems)
         delete m_list->takeItem(0);

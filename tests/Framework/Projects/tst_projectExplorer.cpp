@@ -6,6 +6,7 @@
 #include "Projects/tvProjectManagerForm.h"
 #include "Projects/tvProjectOptionsForm.h"
 #include "Shell/tvCustomMainForm.h"
+#include "Shell/tvStatusPanels.h"
 #include "Widgets/tvFileFilterBox.h"
 #include "Widgets/tvMessages.h"
 #include "Widgets/tvDockableForm.h"
@@ -23,7 +24,11 @@
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -444,6 +449,37 @@ private slots:
         };
         explorer->acProjectOptions->trigger();
         QCOMPARE(edited, guid);
+
+        // The Project menu holds New Project... and Open Project... too; a project made there is
+        // named in the status bar and shown in the explorer, even when the explorer was closed.
+        QMenu *projectMenu = nullptr;
+        for (QAction *item : form.menuBar()->actions())
+            if (item->text() == QLatin1String("&Project"))
+                projectMenu = item->menu();
+        QVERIFY(projectMenu);
+        QVERIFY(projectMenu->actions().contains(form.Action(QStringLiteral("acNewProject"))));
+        QVERIFY(projectMenu->actions().contains(form.Action(QStringLiteral("acOpenProject"))));
+        form.ToolWindows()->Find(QStringLiteral("ProjectExplorer"))->hide();
+        const QString newRoot = makeSite(QStringLiteral("made-in-menu"));
+        QUuid created;
+        m_onDialog = [&](QDialog &dialog) {
+            auto *options = qobject_cast<TProjectOptionsForm *>(&dialog);
+            if (!options)
+                return int(QDialog::Rejected);
+            options->edProjectName->setText(QStringLiteral("Menu project"));
+            options->edLocalPath->setText(newRoot);
+            if (auto *apply = options->findChild<QAbstractButton *>(QStringLiteral("Apply")))
+                apply->click();
+            created = options->ProjectGuid();
+            return options->result();
+        };
+        form.Action(QStringLiteral("acNewProject"))->trigger();
+        QVERIFY(!created.isNull());
+        QCOMPARE(explorer->ProjectGuid(), created);
+        QCOMPARE(explorer->LocalPath->text(), newRoot);
+        QVERIFY(form.ToolWindows()->Find(QStringLiteral("ProjectExplorer"))->isVisible());
+        QVERIFY2(form.StatusPanels()->Message()->text().contains(QLatin1String("Menu project")),
+                 qPrintable(form.StatusPanels()->Message()->text()));
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
     }
 };

@@ -149,6 +149,7 @@ void tst_runWindows::requestLinesInOutput()
     QCOMPARE(list->item(1)->text(), QStringLiteral("GET /a.pl \u2192 500, 3 ms"));
     QCOMPARE(list->item(1)->icon().cacheKey(), form.ClassIcon(olcError).cacheKey());
     QCOMPARE(list->item(2)->icon().cacheKey(), form.ClassIcon(olcWarning).cacheKey());
+    QCOMPARE(list->item(3)->icon().cacheKey(), form.ClassIcon(olcError).cacheKey()); // what ended the script
 
     // A line of a script's standard error names its file: the jump goes there, not to the checked document.
     QSignalSpy checked(&form, &TOutputForm::LineActivated);
