@@ -55,6 +55,17 @@ TPreviewPlace PreviewPlaceFor(const QString &documentRoot, const QString &file)
     return {withSlash(QFileInfo(cleanFile).absolutePath()), cleanFile, true};
 }
 
+bool IsTooWideToServe(const QString &folder, const QString &home)
+{
+    const auto real = [](const QString &path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        return withSlash(canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical);
+    };
+    const QString served = real(folder);
+    const QString homeFolder = real(home.isEmpty() ? QDir::homePath() : home);
+    return served == QLatin1String("/") || homeFolder.startsWith(served);
+}
+
 void SplitLocalUrl(const QString &localUrl, QString *host, QString *basePath)
 {
     QString rest = afterHttp(localUrl);

@@ -35,6 +35,9 @@ struct TPreviewPlace
 // documentRoot when file lies inside it (as written, or once symbolic links are followed);
 // otherwise the file's own folder, which then serves as the root of this preview.
 TPreviewPlace PreviewPlaceFor(const QString &documentRoot, const QString &file);
+// A folder too wide to serve for a single preview: the file system's root, the home folder or a
+// folder above it (they hold the user's keys and settings). home empty = the user's home folder.
+bool IsTooWideToServe(const QString &folder, const QString &home = QString());
 
 // The host and base path of a project's local URL: "http://127.0.0.1:81/dev" -> ("127.0.0.1", "/dev").
 void SplitLocalUrl(const QString &localUrl, QString *host, QString *basePath);

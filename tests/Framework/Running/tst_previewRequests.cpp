@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/PreviewPage.h"
 #include "gui/TestPrompter.h"
 #include "Documents/tvEditorForm.h"
 #include "Errors/tvExceptionForm.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -51,6 +53,7 @@ private slots:
     void untitledDocumentPreviewsThroughItsRunCopy();
     void warningLineJumpsToItsLine();
     void requestsTabListsAndRepeats();
+    void homeFolderIsNotServed();
 
 private:
     QString write(const QString &name, const QByteArray &text);
@@ -102,32 +105,9 @@ TEditorForm *tst_previewRequests::open(const QString &path)
     return document;
 }
 
-QString tst_previewRequests::pageText()
-{
-    QString text;
-    bool done = false;
-    m_commands->BrowserFrame()->Browser()->page()->runJavaScript(QStringLiteral("document.body.innerText"),
-                                                                  [&](const QVariant &value) {
-                                                                      text = value.toString();
-                                                                      done = true;
-                                                                  });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QString();
-    return text;
-}
+QString tst_previewRequests::pageText() { return PreviewPage::Text(*m_commands); }
 
-bool tst_previewRequests::preview(QString *text)
-{
-    QSignalSpy complete(m_commands->BrowserFrame(), &TBrowserFrame::DocumentComplete);
-    QAction *command = m_form->Action(QStringLiteral("acInternalPreview"));
-    if (command->shortcut() != QKeySequence(Qt::Key_F9) || !command->isEnabled())
-        return false;
-    command->trigger();
-    if (!complete.wait(20000) || !complete.first().first().toBool())
-        return false;
-    *text = pageText();
-    return true;
-}
+bool tst_previewRequests::preview(QString *text) { return PreviewPage::PressF9(*m_form, *m_commands, text); }
 
 int tst_previewRequests::rowsFor(const QByteArray &method, const QByteArray &target) const
 {
@@ -374,6 +354,26 @@ void tst_previewRequests::requestsTabListsAndRepeats()
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     QCOMPARE(m_form->ActiveDocument(), echo);
     QVERIFY(!m_form->PreviewMode());
+}
+
+void tst_previewRequests::homeFolderIsNotServed()
+{
+    // A page lying loose in the home folder would put the user's keys on the server: no preview.
+    const QString home = QDir(m_dir.path()).canonicalPath() + QStringLiteral("/home");
+    const QString page = home + QStringLiteral("/loose.html");
+    QVERIFY(TestEnv::writeFile(page, "<html><body>loose</body></html>"));
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home.toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    QVERIFY(open(page));
+    m_form->Action(QStringLiteral("acInternalPreview"))->trigger();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().contains(QLatin1String("not served")), qPrintable(m_messages.first()));
+    m_messages.clear();
+    QVERIFY(!m_form->PreviewMode());
+    QVERIFY(m_commands->PreviewFolder().isEmpty());
+    const quint16 port = quint16(TestServices::Get().HttpModule().DefaultPort());
+    QCOMPARE(HttpTestClient::Request(port, "GET", "/loose.html").status, 403);
 }
 
 QTEST_MAIN(tst_previewRequests)

@@ -1,4 +1,5 @@
 #include "gui/TestServices.h"
+#include "gui/PreviewPage.h"
 #include "gui/TestPrompter.h"
 #include "Errors/tvExceptionForm.h"
 #include "Documents/tvEditorForm.h"
@@ -171,33 +172,9 @@ TEditorForm *tst_runPreview::open(const QString &path)
     return m_form->OpenDocument(path, false, 0);
 }
 
-bool tst_runPreview::previewAndWait(QString *text)
-{
-    QSignalSpy complete(m_commands->BrowserFrame(), &TBrowserFrame::DocumentComplete);
-    // The command as the main window offers it (F9).
-    QAction *command = m_form->Action(QStringLiteral("acInternalPreview"));
-    if (command->shortcut() != QKeySequence(Qt::Key_F9) || !command->isEnabled())
-        return false;
-    command->trigger();
-    if (!complete.wait(20000) || !complete.first().first().toBool())
-        return false;
-    *text = pageText();
-    return true;
-}
+bool tst_runPreview::previewAndWait(QString *text) { return PreviewPage::PressF9(*m_form, *m_commands, text); }
 
-QString tst_runPreview::pageText()
-{
-    QString text;
-    bool done = false;
-    m_commands->BrowserFrame()->Browser()->page()->runJavaScript(QStringLiteral("document.body.innerText"),
-                                                                  [&](const QVariant &value) {
-                                                                      text = value.toString();
-                                                                      done = true;
-                                                                  });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QString();
-    return text;
-}
+QString tst_runPreview::pageText() { return PreviewPage::Text(*m_commands); }
 
 void tst_runPreview::preview_data()
 {

@@ -16,6 +16,8 @@ private slots:
     void splitLocalUrl();
     void previewPlace_data();
     void previewPlace();
+    void tooWideToServe_data();
+    void tooWideToServe();
 };
 
 void tst_tvPreviewUrl::previewUrl_data()
@@ -159,6 +161,32 @@ void tst_tvPreviewUrl::previewPlace()
     QCOMPARE(place.Root, base + served);
     QCOMPARE(QDir(place.Root).relativeFilePath(place.File), path);
     QCOMPARE(place.Outside, outside);
+}
+
+void tst_tvPreviewUrl::tooWideToServe_data()
+{
+    QTest::addColumn<QString>("folder"); // under the scratch folder, whose "home" is the home folder
+    QTest::addColumn<bool>("tooWide");
+    QTest::newRow("a folder in the home folder") << "home/site" << false;
+    QTest::newRow("the home folder") << "home" << true;
+    QTest::newRow("the home folder with a slash") << "home/" << true;
+    QTest::newRow("above the home folder") << "" << true;
+    QTest::newRow("beside the home folder") << "home2" << false;
+    QTest::newRow("a link to the home folder") << "link-to-home" << true;
+}
+
+void tst_tvPreviewUrl::tooWideToServe()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, tooWide);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString base = QDir(dir.path()).canonicalPath() + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(base + QStringLiteral("home/site")));
+    QVERIFY(QDir().mkpath(base + QStringLiteral("home2")));
+    QVERIFY(QFile::link(base + QStringLiteral("home"), base + QStringLiteral("link-to-home")));
+    QCOMPARE(IsTooWideToServe(base + folder, base + QStringLiteral("home")), tooWide);
+    QVERIFY(IsTooWideToServe(QStringLiteral("/")));
 }
 
 QTEST_GUILESS_MAIN(tst_tvPreviewUrl)
