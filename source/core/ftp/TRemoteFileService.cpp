@@ -11,6 +11,8 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <optional>
+
 namespace {
 
 enum class TKind { Download, DownloadToFile, Upload };
@@ -49,6 +51,7 @@ struct TRemoteFileService::TTransfer
     int QuitId = 0;
     bool Reported = false;
     TPeerIdentity PeerIdentity; // of a failed log-in
+    std::optional<TFtpConnectionSettings> Settings; // instead of the account's
 };
 
 TRemoteFileService::TRemoteFileService(TFtpAccountManager &accounts, QObject *parent)
@@ -102,6 +105,28 @@ int TRemoteFileService::UploadRemoteFile(const QUuid &account, const QString &re
     return Start(std::move(t));
 }
 
+int TRemoteFileService::DownloadWith(const TFtpConnectionSettings &settings, const QString &remotePath, TDownloaded done)
+{
+    auto t = std::make_unique<TTransfer>();
+    t->Kind = TKind::Download;
+    t->Settings = settings;
+    t->RemotePath = remotePath;
+    t->Downloaded = std::move(done);
+    return Start(std::move(t));
+}
+
+int TRemoteFileService::UploadWith(const TFtpConnectionSettings &settings, const QString &remotePath, const QByteArray &bytes,
+                                   TDone done)
+{
+    auto t = std::make_unique<TTransfer>();
+    t->Kind = TKind::Upload;
+    t->Settings = settings;
+    t->RemotePath = remotePath;
+    t->Data = bytes;
+    t->Done = std::move(done);
+    return Start(std::move(t));
+}
+
 int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
 {
     TTransfer &t = *owned;
@@ -111,7 +136,7 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
     m_transfers.emplace(t.Id, std::move(owned));
 
     const int id = t.Id;
-    if (!m_accounts.AccountExists(t.Account) || t.Name.isEmpty()) {
+    if ((!t.Settings && !m_accounts.AccountExists(t.Account)) || t.Name.isEmpty()) {
         const QString error = t.Name.isEmpty() ? QStringLiteral("%1 names no file").arg(t.RemotePath)
                                                : QStringLiteral("The FTP account of %1 does not exist").arg(t.RemotePath);
         // Reported from the event loop like every other result, never from inside the call.
@@ -123,8 +148,9 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
         return id;
     }
 
-    TFtpConnectionSettings settings = m_accounts.ConnectionSettings(t.Account, m_proxy ? m_proxy() : TFtpProxySettings());
-    if (m_prepare)
+    TFtpConnectionSettings settings = t.Settings ? *t.Settings
+                                                 : m_accounts.ConnectionSettings(t.Account, m_proxy ? m_proxy() : TFtpProxySettings());
+    if (m_prepare && !t.Settings)
         m_prepare(t.Account, settings);
     TRemoteSession *client = CreateRemoteSession(settings.Protocol, this);
     if (!m_knownHostsFile.isEmpty())

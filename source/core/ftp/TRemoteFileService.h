@@ -60,6 +60,10 @@ public:
                              TDone done);
     int UploadRemoteFile(const QUuid &account, const QString &remotePath, const QByteArray &bytes, TDone done);
 
+    // The same with connection settings instead of an account (the command-line tool).
+    int DownloadWith(const TFtpConnectionSettings &settings, const QString &remotePath, TDownloaded done);
+    int UploadWith(const TFtpConnectionSettings &settings, const QString &remotePath, const QByteArray &bytes, TDone done);
+
     void Cancel(int id);  // the transfer fails with "Cancelled"
     bool IsBusy() const { return !m_transfers.empty(); }
 

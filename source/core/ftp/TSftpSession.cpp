@@ -871,6 +871,7 @@ void TSftpSession::StartNext()
     }
     if (bad) {
         c->Error = QStringLiteral("A name sent to the server may not contain a line break or a NUL character");
+        c->Refused = m_connected; // nothing was sent; the connection is as it was
         QMetaObject::invokeMethod(this, [this, c]() mutable { Finished(std::make_unique<TCommand>(std::move(*c))); }, Qt::QueuedConnection);
         return;
     }
