@@ -211,7 +211,7 @@ int Remote(const QStringList &args)
         const QString local = o.Local.isEmpty() ? RemoteNamePart(path) : o.Local;
         if (local.isEmpty())
             return Usage(QStringLiteral("%1 names no file").arg(o.Url));
-        service.DownloadWith(*settings, path, [&](const TResult<QByteArray> &bytes) {
+        service.DownloadWith(*settings, path, [&, local](const TResult<QByteArray> &bytes) {
             if (!bytes) {
                 status = Refused(bytes.error(), identity);
             } else if (local == QLatin1String("-")) {
