@@ -335,6 +335,76 @@ private slots:
         }
     }
 
+    // Saving into a server that refuses or goes away: a clear message, the target as it was, and
+    // no temporary file left behind where the connection still allowed its removal.
+    void uploadFaults_data()
+    {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        for (TRemoteProtocol p : {TRemoteProtocol::rpFtp, TRemoteProtocol::rpFtps, TRemoteProtocol::rpSftp}) {
+            QTest::addRow("%s connection dropped mid-upload", ProtocolRow(p)) << int(p) << "drop" << "";
+            QTest::addRow("%s permission denied", ProtocolRow(p))
+                << int(p) << "read-only" << (p == TRemoteProtocol::rpSftp ? "permission denied" : "550");
+        }
+        QTest::newRow("FTP disk full") << int(TRemoteProtocol::rpFtp) << "disk full" << "552";
+    }
+
+    void uploadFaults()
+    {
+        QFETCH(int, protocol);
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        const bool drop = fault == QLatin1String("drop");
+        RemotePeer peer;
+        VsftpdTestServer::TOptions tls;
+        if (drop) {
+            peer.FtpThrottle = 256 * 1024;
+            tls.MaxRateBytes = 256 * 1024;
+        }
+        if (fault == QLatin1String("read-only")) {
+            tls.Writable = false;
+            peer.SftpReadOnly = true;
+        }
+        if (fault == QLatin1String("disk full"))
+            peer.FtpArguments << QStringLiteral("--disk-full");
+        START_PEER(peer, TRemoteProtocol(protocol), tls);
+        const QByteArray old = "#!/usr/bin/perl\nprint 'old';\n";
+        QVERIFY(TestEnv::writeFile(peer.FilePath(QStringLiteral("page.pl")), old));
+        TFtpConnectionSettings s = peer.Settings();
+        if (fault == QLatin1String("read-only") && peer.Ftp) {
+            s.User = QStringLiteral("anonymous"); // pyftpdlib's anonymous user may only read
+            s.Password = QStringLiteral("guest@");
+        }
+        QTemporaryDir user;
+        TFtpAccountManager accounts(user.filePath(QStringLiteral("accounts.dat")));
+        TRemoteFileService service(accounts);
+        service.SetTimeouts({5000, 5000, 5000});
+        bool killed = false;
+        if (drop)
+            connect(&service, &TRemoteFileService::Progress, this, [&](int, const QString &text, qint64 done, qint64) {
+                if (!killed && text.startsWith(QLatin1String("Uploading")) && done > 0) {
+                    killed = true;
+                    peer.Kill();
+                }
+            });
+        bool done = false;
+        QString error;
+        // Large enough that the server is gone long before the end.
+        const QByteArray bytes = Pattern(drop ? 48 * 1024 * 1024 : 4096, 5);
+        service.UploadWith(s, peer.RemotePath(QStringLiteral("page.pl")), bytes, [&](const TResult<void> &r) {
+            done = true;
+            error = r.ok() ? QStringLiteral("<saved>") : r.error();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        QVERIFY2(error != QLatin1String("<saved>") && (message.isEmpty() || error.contains(message, Qt::CaseInsensitive)),
+                 qPrintable(error));
+        QVERIFY(error.contains(QLatin1String("page.pl")));
+        QCOMPARE(ReadFile(peer.FilePath(QStringLiteral("page.pl"))), old);
+        if (!drop)
+            QCOMPARE(QDir(peer.Root()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.pl")});
+    }
+
     void authTlsRefusedNeverSendsThePassword()
     {
         VsftpdTestServer::TOptions plain;
