@@ -284,12 +284,15 @@ void RunConnect(TWorker &w, TCommand &c)
     const unsigned int port = s.Port;
     const long timeout = c.TimeoutSeconds;
     bool processConfig = false; // the account says everything; ~/.ssh/config would change it
+    // Without it every synchronous write waits out the peer's delayed acknowledgement.
+    int noDelay = 1;
     const QByteArray known = QFile::encodeName(c.KnownHostsFile);
     const QByteArray global = QFile::encodeName(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"));
     ssh_options_set(w.Ssh, SSH_OPTIONS_HOST, host.constData());
     ssh_options_set(w.Ssh, SSH_OPTIONS_PORT, &port);
     ssh_options_set(w.Ssh, SSH_OPTIONS_TIMEOUT, &timeout);
     ssh_options_set(w.Ssh, SSH_OPTIONS_PROCESS_CONFIG, &processConfig);
+    ssh_options_set(w.Ssh, SSH_OPTIONS_NODELAY, &noDelay);
     ssh_options_set(w.Ssh, SSH_OPTIONS_KNOWNHOSTS, known.constData());
     ssh_options_set(w.Ssh, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, global.constData());
     if (!s.User.isEmpty())
