@@ -114,7 +114,7 @@ timed() {
   t0=$(now)
   "$@" > "$work/last.out" 2>&1 || { echo "run.sh: failed: $*" >&2; cat "$work/last.out" >&2; exit 1; }
   t1=$(now)
-  echo "$t1 - $t0" | bc -l
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f\n", b - a }'
 }
 median() { sort -g | awk '{a[NR]=$1} END{ if (NR%2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2 }'; }
 
@@ -129,9 +129,9 @@ bench() {
       local a b
       if [ "$direction" = upload ]; then a=$(eval "timed $ours_put"); b=$(eval "timed $peer_put")
       else a=$(eval "timed $ours_get"); b=$(eval "timed $peer_get"); fi
-      ratios+=("$(echo "$b / $a" | bc -l)")
-      mb_ours+=("$(echo "$size_mb / $a" | bc -l)")
-      mb_peer+=("$(echo "$size_mb / $b" | bc -l)")
+      ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.6f\n", b / a }')")
+      mb_ours+=("$(awk -v a="$a" -v s="$size_mb" 'BEGIN { printf "%.6f\n", s / a }')")
+      mb_peer+=("$(awk -v b="$b" -v s="$size_mb" 'BEGIN { printf "%.6f\n", s / b }')")
     done
     printf '%-13s %-8s ours %6.1f MB/s  peer %6.1f MB/s  ratio median %.2f (min %.2f, max %.2f)\n' "$label" "$direction" \
       "$(printf '%s\n' "${mb_ours[@]}" | median)" "$(printf '%s\n' "${mb_peer[@]}" | median)" \

@@ -211,29 +211,31 @@ int Remote(const QStringList &args)
         const QString local = o.Local.isEmpty() ? RemoteNamePart(path) : o.Local;
         if (local.isEmpty())
             return Usage(QStringLiteral("%1 names no file").arg(o.Url));
-        service.DownloadWith(*settings, path, [&, local](const TResult<QByteArray> &bytes) {
-            if (!bytes) {
-                status = Refused(bytes.error(), identity);
-            } else if (local == QLatin1String("-")) {
-                std::fwrite(bytes->constData(), 1, size_t(bytes->size()), stdout);
-            } else {
-                // Whole or not at all: a failed write leaves no half file under the name.
-                QFile out(local + QStringLiteral(".part"));
-                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(*bytes) != bytes->size() || !out.flush()) {
-                    std::fprintf(stderr, "ambrix-cli remote: cannot write %s: %s\n", qPrintable(local), qPrintable(out.errorString()));
-                    out.remove();
-                    status = 2;
+        if (local == QLatin1String("-")) {
+            service.DownloadWith(*settings, path, [&](const TResult<QByteArray> &bytes) {
+                if (!bytes)
+                    status = Refused(bytes.error(), identity);
+                else
+                    std::fwrite(bytes->constData(), 1, size_t(bytes->size()), stdout);
+                loop.quit();
+            });
+        } else {
+            // Whole or not at all: the bytes go to LOCAL.part (removed on failure), renamed at the end.
+            const QString part = local + QStringLiteral(".part");
+            service.DownloadWithTo(*settings, path, part, [&, local, part](const TResult<void> &result) {
+                if (!result) {
+                    status = Refused(result.error(), identity);
                 } else {
-                    out.close();
                     QFile::remove(local);
-                    if (!out.rename(local)) {
+                    if (!QFile::rename(part, local)) {
                         std::fprintf(stderr, "ambrix-cli remote: cannot write %s\n", qPrintable(local));
+                        QFile::remove(part);
                         status = 2;
                     }
                 }
-            }
-            loop.quit();
-        });
+                loop.quit();
+            });
+        }
     } else {
         QFile in(o.Local);
         if (!in.open(QIODevice::ReadOnly))

@@ -115,6 +115,18 @@ int TRemoteFileService::DownloadWith(const TFtpConnectionSettings &settings, con
     return Start(std::move(t));
 }
 
+int TRemoteFileService::DownloadWithTo(const TFtpConnectionSettings &settings, const QString &remotePath,
+                                       const QString &localFile, TDone done)
+{
+    auto t = std::make_unique<TTransfer>();
+    t->Kind = TKind::DownloadToFile;
+    t->Settings = settings;
+    t->RemotePath = remotePath;
+    t->LocalFile = localFile;
+    t->Done = std::move(done);
+    return Start(std::move(t));
+}
+
 int TRemoteFileService::UploadWith(const TFtpConnectionSettings &settings, const QString &remotePath, const QByteArray &bytes,
                                    TDone done)
 {

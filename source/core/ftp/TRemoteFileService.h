@@ -62,6 +62,7 @@ public:
 
     // The same with connection settings instead of an account (the command-line tool).
     int DownloadWith(const TFtpConnectionSettings &settings, const QString &remotePath, TDownloaded done);
+    int DownloadWithTo(const TFtpConnectionSettings &settings, const QString &remotePath, const QString &localFile, TDone done);
     int UploadWith(const TFtpConnectionSettings &settings, const QString &remotePath, const QByteArray &bytes, TDone done);
 
     void Cancel(int id);  // the transfer fails with "Cancelled"
