@@ -4,7 +4,7 @@
 #include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "Widgets/tvProgressForm.h"
-#include "ftp/TFtpClient.h"
+#include "ftp/TRemoteSession.h"
 #include "ftp/TFtpKeepAlive.h"
 #include "ftp/TFtpAccountManager.h"
 #include "settings/tvConfiguration.h"
@@ -42,9 +42,9 @@ TFtpExplorerForm::TFtpExplorerForm(QWidget *parent)
     setMinimumSize(600, 400);
     CreateControls();
 
-    TFtpClient *client = FtpBrowser->FtpClient;
-    connect(client, &TFtpClient::ConnectedChanged, this, &TFtpExplorerForm::ConnectionChanged);
-    connect(client, &TFtpClient::TransferProgress, this, [this](qint64 done, qint64) {
+    TRemoteSession *client = FtpBrowser->FtpClient;
+    connect(client, &TRemoteSession::ConnectedChanged, this, &TFtpExplorerForm::ConnectionChanged);
+    connect(client, &TRemoteSession::TransferProgress, this, [this](qint64 done, qint64) {
         if (m_progress)
             m_progress->progressBar()->setValue(int(qMin<qint64>(done, m_progress->progressBar()->maximum())));
     });
@@ -269,7 +269,7 @@ void TFtpExplorerForm::ExecSessionManager()
 
 void TFtpExplorerForm::ExecConnectFTP()
 {
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     if (IsConnected()) {
         FtpBrowser->FtpTimer->Stop();
         m_afterLogin = nullptr;
@@ -339,7 +339,7 @@ void TFtpExplorerForm::ChangeDirectory(const QString &name, std::function<void(b
 
 void TFtpExplorerForm::ListDirectory(std::function<void()> after)
 {
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     BeginWork();
     FtpBrowser->Then(client->Pwd(), [this, client, after = std::move(after)](bool pwdOk) {
         if (pwdOk)
@@ -360,7 +360,7 @@ void TFtpExplorerForm::ListDirectory(std::function<void()> after)
             FtpBrowser->Then(client->Pwd(), [this, client, after, listOk](bool ok) {
                 if (ok) {
                     m_currentDir = client->CurrentDirectory();
-                    setWindowTitle(QStringLiteral("ftp://%1%2").arg(m_settings.Host, m_currentDir));
+                    setWindowTitle(QStringLiteral("%1://%2%3").arg(RemoteProtocolScheme(m_settings.Protocol), m_settings.Host, m_currentDir));
                 }
                 EndWork(QStringLiteral("list"), listOk);
                 if (after)
@@ -431,7 +431,7 @@ void TFtpExplorerForm::ExecRefresh()
 {
     if (!EnsureConnected())
         return;
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     FtpBrowser->Then(client->Pwd(), [this, client](bool ok) {
         if (!ok) {
             LogError();

@@ -4,7 +4,7 @@
 #include "Documents/tvEditorForm.h"
 #include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
-#include "ftp/TFtpClient.h"
+#include "ftp/TRemoteSession.h"
 #include "ftp/TFtpPermissions.h"
 #include "ftp/tvFtpPaths.h"
 #include "tvFtpBrowserFrame.h"
@@ -100,7 +100,7 @@ void TFtpExplorerForm::ExecSaveAsRemote()
     const QByteArray bytes = encoded.value();
     BeginWork();
     m_transferCancelled = false;
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     FtpBrowser->Then(client->Size(name), [this, client, name, bytes](bool exists) {
         if (!client->IsConnected()) {
             LogError();
@@ -118,7 +118,7 @@ void TFtpExplorerForm::ExecSaveAsRemote()
 
 void TFtpExplorerForm::UploadChecked(const QString &name, const QByteArray &bytes)
 {
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     FtpBrowser->Then(client->Pwd(), [this, client, name, bytes](bool ok) {
         if (!ok) {
             LogError();
@@ -154,7 +154,7 @@ void TFtpExplorerForm::UploadDirect(const QString &name, const QString &temporar
                                     const QString &remotePath)
 {
     // Some servers refuse to rename over an existing file: write the target itself then.
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     FtpBrowser->Then(client->Put(bytes, name), [this, client, temporary, remotePath](bool ok) {
         if (!ok)
             LogError();
@@ -214,7 +214,7 @@ void TFtpExplorerForm::ExecDelete()
 
 void TFtpExplorerForm::DeleteNext(QList<QPair<QString, int>> entries)
 {
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     while (!entries.isEmpty() && TFtpItemKind(entries.first().second) == TFtpItemKind::ikLink)
         entries.removeFirst(); // a link is never followed to delete what it points at
     if (entries.isEmpty()) {

@@ -17,6 +17,11 @@ const QString cPass = QStringLiteral("Pass");
 const QString cPortKey = QStringLiteral("Port");
 const QString cPasv = QStringLiteral("Pasv");
 const QString cPrxy = QStringLiteral("Prxy");
+const QString cProtocol = QStringLiteral("Protocol");
+const QString cAuth = QStringLiteral("Auth");
+const QString cKeyFile = QStringLiteral("KeyFile");
+const QString cPhrase = QStringLiteral("Phrase");
+const QString cTrustedCert = QStringLiteral("TrustedCert");
 
 QString Decipher(const QString &stored)
 {
@@ -42,9 +47,14 @@ TFtpAccount TFtpAccountManager::ReadAccount(const QUuid &guid) const
     a.Rdir = m_ini->ReadString(section, cRdir, QStringLiteral("/"));
     a.User = Decipher(m_ini->ReadString(section, cUser, QString()));
     a.Pass = Decipher(m_ini->ReadString(section, cPass, QString()));
-    a.Port = m_ini->ReadInteger(section, cPortKey, 21);
+    a.Protocol = RemoteProtocolFromKey(m_ini->ReadString(section, cProtocol, QString()));
+    a.Port = m_ini->ReadInteger(section, cPortKey, DefaultRemotePort(a.Protocol));
     a.Pasv = m_ini->ReadBool(section, cPasv, true);
     a.Prxy = m_ini->ReadBool(section, cPrxy, false);
+    a.Auth = SftpAuthFromKey(m_ini->ReadString(section, cAuth, QString()));
+    a.KeyFile = m_ini->ReadString(section, cKeyFile, QString());
+    a.Passphrase = Decipher(m_ini->ReadString(section, cPhrase, QString()));
+    a.TrustedCertificate = NormalizeFingerprint(m_ini->ReadString(section, cTrustedCert, QString()));
     return a;
 }
 
@@ -64,7 +74,17 @@ TResult<void> TFtpAccountManager::WriteAccount(const TFtpAccount &a)
     keepFirstFailure(m_ini->WriteInteger(section, cPortKey, a.Port));
     keepFirstFailure(m_ini->WriteBool(section, cPasv, a.Pasv));
     keepFirstFailure(m_ini->WriteBool(section, cPrxy, a.Prxy));
+    keepFirstFailure(m_ini->WriteString(section, cProtocol, RemoteProtocolKey(a.Protocol)));
+    keepFirstFailure(m_ini->WriteString(section, cAuth, SftpAuthKey(a.Auth)));
+    keepFirstFailure(m_ini->WriteString(section, cKeyFile, a.KeyFile));
+    keepFirstFailure(m_ini->WriteString(section, cPhrase, EncryptText(a.Passphrase)));
+    keepFirstFailure(m_ini->WriteString(section, cTrustedCert, NormalizeFingerprint(a.TrustedCertificate)));
     return result;
+}
+
+TResult<void> TFtpAccountManager::TrustCertificate(const QUuid &guid, const QString &fingerprint)
+{
+    return m_ini->WriteString(GUIDToString(guid), cTrustedCert, NormalizeFingerprint(fingerprint));
 }
 
 TResult<void> TFtpAccountManager::DeleteAccount(const QUuid &guid)
@@ -96,8 +116,27 @@ QString TFtpAccountManager::HostName(const QUuid &guid) const
 
 TFtpConnectionSettings TFtpAccountManager::ConnectionSettings(const QUuid &guid, const TFtpProxySettings &proxy) const
 {
-    const TFtpAccount a = ReadAccount(guid);
-    return MakeFtpConnectionSettings(a.Host, a.Port, a.User, a.Pass, a.Pasv, a.Prxy, proxy);
+    return MakeConnectionSettings(ReadAccount(guid), proxy);
+}
+
+TFtpConnectionSettings MakeConnectionSettings(const TFtpAccount &a, const TFtpProxySettings &proxy)
+{
+    TFtpConnectionSettings s;
+    if (a.Protocol == TRemoteProtocol::rpSftp) {
+        // No anonymous log-in and no FTP proxy over SSH; an empty user is the local user's name.
+        s.Host = a.Host;
+        s.Port = quint16(a.Port > 0 && a.Port < 65536 ? a.Port : 22);
+        s.User = a.User;
+        s.Password = a.Pass;
+        s.Auth = a.Auth;
+        s.KeyFile = a.KeyFile;
+        s.Passphrase = a.Passphrase;
+    } else {
+        s = MakeFtpConnectionSettings(a.Host, a.Port, a.User, a.Pass, a.Pasv, a.Prxy, proxy);
+        s.TrustedFingerprint = a.TrustedCertificate;
+    }
+    s.Protocol = a.Protocol;
+    return s;
 }
 
 TFtpAccountManager &GetFtpAccountManager()

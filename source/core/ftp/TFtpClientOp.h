@@ -10,8 +10,8 @@ namespace FtpClientDetail {
 
 enum class TOpKind { Connect, Simple, Pwd, Size, Rename, List, Get, Put, Quit };
 
-constexpr qint64 cUploadChunk = 64 * 1024;
-constexpr qint64 cUploadBacklog = 256 * 1024;
+constexpr qint64 cUploadChunk = 256 * 1024;
+constexpr qint64 cUploadBacklog = 1024 * 1024;
 
 inline QString Seconds(int ms)
 {
@@ -20,7 +20,7 @@ inline QString Seconds(int ms)
 
 } // namespace FtpClientDetail
 
-enum class TFtpClient::TPhase { Start, Greeting, Login, Command, RenameTo, Type, ResumeTest1, ResumeTest0, DataSetup, Rest, Transfer, Quit };
+enum class TFtpClient::TPhase { Start, Greeting, AuthTls, Handshake, Pbsz, Prot, Login, Feat, OptsUtf8, Command, RenameTo, Type, ResumeTest1, ResumeTest0, DataSetup, Rest, Transfer, Quit };
 
 struct TFtpClient::TOp
 {

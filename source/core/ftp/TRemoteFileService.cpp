@@ -1,6 +1,8 @@
 #include "ftp/TRemoteFileService.h"
 
 #include "ftp/TFtpClient.h"
+#include "ftp/TRemoteSession.h"
+#include "ftp/TSftpSession.h"
 #include "ftp/TFtpPermissions.h"
 #include "ftp/TFtpTransferLog.h"
 #include "TFtpAccountManager.h"
@@ -8,6 +10,8 @@
 
 #include <QBuffer>
 #include <QFile>
+
+#include <optional>
 
 namespace {
 
@@ -35,16 +39,19 @@ struct TRemoteFileService::TTransfer
     QBuffer Buffer;
     TDone Done;
     TDownloaded Downloaded;
-    TFtpClient *Client = nullptr; // child of the service, deleted with deleteLater
+    TRemoteSession *Client = nullptr; // child of the service, deleted with deleteLater
     QString ProgressText;
     int ProbeId = 0;    // upload: listing of the target, for its permissions
     int Mode = -1;      // upload: the target's mode number, -1 when unknown or new
     int TransferId = 0;
     int SizeId = 0;
     int RenameId = 0;
+    int ChmodId = 0;
     int FallbackId = 0;
     int QuitId = 0;
     bool Reported = false;
+    TPeerIdentity PeerIdentity; // of a failed log-in
+    std::optional<TFtpConnectionSettings> Settings; // instead of the account's
 };
 
 TRemoteFileService::TRemoteFileService(TFtpAccountManager &accounts, QObject *parent)
@@ -98,6 +105,40 @@ int TRemoteFileService::UploadRemoteFile(const QUuid &account, const QString &re
     return Start(std::move(t));
 }
 
+int TRemoteFileService::DownloadWith(const TFtpConnectionSettings &settings, const QString &remotePath, TDownloaded done)
+{
+    auto t = std::make_unique<TTransfer>();
+    t->Kind = TKind::Download;
+    t->Settings = settings;
+    t->RemotePath = remotePath;
+    t->Downloaded = std::move(done);
+    return Start(std::move(t));
+}
+
+int TRemoteFileService::DownloadWithTo(const TFtpConnectionSettings &settings, const QString &remotePath,
+                                       const QString &localFile, TDone done)
+{
+    auto t = std::make_unique<TTransfer>();
+    t->Kind = TKind::DownloadToFile;
+    t->Settings = settings;
+    t->RemotePath = remotePath;
+    t->LocalFile = localFile;
+    t->Done = std::move(done);
+    return Start(std::move(t));
+}
+
+int TRemoteFileService::UploadWith(const TFtpConnectionSettings &settings, const QString &remotePath, const QByteArray &bytes,
+                                   TDone done)
+{
+    auto t = std::make_unique<TTransfer>();
+    t->Kind = TKind::Upload;
+    t->Settings = settings;
+    t->RemotePath = remotePath;
+    t->Data = bytes;
+    t->Done = std::move(done);
+    return Start(std::move(t));
+}
+
 int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
 {
     TTransfer &t = *owned;
@@ -107,7 +148,7 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
     m_transfers.emplace(t.Id, std::move(owned));
 
     const int id = t.Id;
-    if (!m_accounts.AccountExists(t.Account) || t.Name.isEmpty()) {
+    if ((!t.Settings && !m_accounts.AccountExists(t.Account)) || t.Name.isEmpty()) {
         const QString error = t.Name.isEmpty() ? QStringLiteral("%1 names no file").arg(t.RemotePath)
                                                : QStringLiteral("The FTP account of %1 does not exist").arg(t.RemotePath);
         // Reported from the event loop like every other result, never from inside the call.
@@ -119,20 +160,26 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
         return id;
     }
 
-    const TFtpConnectionSettings settings = m_accounts.ConnectionSettings(t.Account, m_proxy ? m_proxy() : TFtpProxySettings());
-    TFtpClient *client = new TFtpClient(this);
+    TFtpConnectionSettings settings = t.Settings ? *t.Settings
+                                                 : m_accounts.ConnectionSettings(t.Account, m_proxy ? m_proxy() : TFtpProxySettings());
+    if (m_prepare && !t.Settings)
+        m_prepare(t.Account, settings);
+    TRemoteSession *client = CreateRemoteSession(settings.Protocol, this);
+    if (!m_knownHostsFile.isEmpty())
+        if (auto *sftp = qobject_cast<TSftpSession *>(client))
+            sftp->SetKnownHostsFile(m_knownHostsFile);
     t.Client = client;
     client->SetTimeouts(m_timeouts);
     // Documents arrive with their line breaks already chosen; binary keeps the bytes (and the
     // size check of the upload) exact.
     client->SetTransferType(TFtpTransferType::ttBinary);
-    connect(client, &TFtpClient::LogLine, this, &TRemoteFileService::LogLine);
-    connect(client, &TFtpClient::TransferProgress, this, [this, id](qint64 done, qint64 total) {
+    connect(client, &TRemoteSession::LogLine, this, &TRemoteFileService::LogLine);
+    connect(client, &TRemoteSession::TransferProgress, this, [this, id](qint64 done, qint64 total) {
         const auto it = m_transfers.find(id);
         if (it != m_transfers.end())
             emit Progress(id, it->second->ProgressText, done, total);
     });
-    connect(client, &TFtpClient::CommandFinished, this, [this, id](int commandId, bool error) {
+    connect(client, &TRemoteSession::CommandFinished, this, [this, id](int commandId, bool error) {
         const auto it = m_transfers.find(id);
         if (it != m_transfers.end())
             OnCommandFinished(*it->second, commandId, error);
@@ -153,7 +200,7 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
     }
     const QString host = settings.Host;
     const int transferId = t.TransferId;
-    connect(client, &TFtpClient::CommandStarted, this, [this, id, connectId, cwdId, transferId, host](int commandId) {
+    connect(client, &TRemoteSession::CommandStarted, this, [this, id, connectId, cwdId, transferId, host](int commandId) {
         const auto it = m_transfers.find(id);
         if (it == m_transfers.end())
             return;
@@ -173,7 +220,7 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
 
 void TRemoteFileService::OnCommandFinished(TTransfer &t, int commandId, bool error)
 {
-    TFtpClient &client = *t.Client;
+    TRemoteSession &client = *t.Client;
     if (t.Reported) {
         // Only the clean-up after the result is left: QUIT, or a failed removal of the temporary
         // file (which drops the QUIT queued after it).
@@ -181,14 +228,25 @@ void TRemoteFileService::OnCommandFinished(TTransfer &t, int commandId, bool err
             Cleanup(t);
         return;
     }
+    if (t.Kind == TKind::Upload && commandId == t.ChmodId) {
+        // The new file is in place; only its old permissions could not be put back.
+        Report(t, true, QString(),
+               error ? QStringLiteral("%1 was saved, but its permissions could not be restored to %2: %3")
+                           .arg(t.RemotePath).arg(t.Mode).arg(client.ErrorString())
+                     : QString());
+        return;
+    }
+    if (error && !t.PeerIdentity.IsValid())
+        t.PeerIdentity = client.PeerIdentity();
     if (error) {
-        const bool refused = client.IsConnected() && client.LastReply().Code >= 400;
-        if (t.Kind == TKind::Upload && commandId == t.RenameId && refused) {
+        const bool refused = client.LastFailureWasRefusal();
+        const auto *ftp = qobject_cast<const TFtpClient *>(&client);
+        if (t.Kind == TKind::Upload && commandId == t.RenameId && refused && ftp) {
             emit LogLine(TFtpTransferLog::StatusLine(QStringLiteral("Rename refused; writing %1 directly").arg(t.Name)));
             t.FallbackId = client.Put(t.Data, t.Name);
             return;
         }
-        if (t.Kind == TKind::Upload && commandId == t.SizeId && refused && ServerLacksSize(client.LastReply().Code)) {
+        if (t.Kind == TKind::Upload && commandId == t.SizeId && refused && ftp && ServerLacksSize(ftp->LastReply().Code)) {
             t.RenameId = client.Rename(t.TempName, t.Name);
             return;
         }
@@ -217,25 +275,32 @@ void TRemoteFileService::OnCommandFinished(TTransfer &t, int commandId, bool err
             return;
         }
         t.RenameId = client.Rename(t.TempName, t.Name);
-    } else if (commandId == t.RenameId) {
+    } else if (commandId == t.RenameId || commandId == t.FallbackId) {
+        if (commandId == t.FallbackId)
+            client.Remove(t.TempName);
+        // Saved only once the old permissions are back (a CGI script keeps its execute bits).
         if (t.Mode >= 0)
-            client.Chmod(t.Mode, t.Name); // best effort: a refusal only ends the session early
-        Report(t, true, QString());
-    } else if (commandId == t.FallbackId) {
-        client.Remove(t.TempName);
-        Report(t, true, QString());
+            t.ChmodId = client.Chmod(t.Mode, t.Name);
+        else
+            Report(t, true, QString());
     }
 }
 
-void TRemoteFileService::Report(TTransfer &t, bool ok, const QString &errorText)
+void TRemoteFileService::Report(TTransfer &t, bool ok, const QString &errorText, const QString &warning)
 {
     t.Reported = true;
+    if (!warning.isEmpty()) {
+        emit LogLine(TFtpTransferLog::ExceptionLine(warning));
+        emit Warning(t.Id, warning);
+    }
     if (!ok) {
         emit LogLine(TFtpTransferLog::ExceptionLine(errorText));
         if (t.Kind == TKind::DownloadToFile && !t.Resume && !t.LocalFile.isEmpty())
             QFile::remove(t.LocalFile);
     }
     const int id = t.Id;
+    if (!ok && t.PeerIdentity.IsValid())
+        emit PeerNotVerified(id, t.Account, t.PeerIdentity);
     if (t.Downloaded)
         t.Downloaded(ok ? TResult<QByteArray>(t.Buffer.data()) : TResult<QByteArray>(TFailure(errorText)));
     else if (t.Done)
