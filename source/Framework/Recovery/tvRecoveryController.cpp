@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -135,7 +136,11 @@ void TRecoveryController::WriteJournal(TEditorForm *document)
     state.Writing = true;
     state.OnDisk = true;
     state.Ticket = m_nextTicket++;
-    m_writer.Write(m_folder.JournalPath(state.Number), Snapshot(document), state.Ticket);
+    QElapsedTimer clock;
+    clock.start();
+    TJournalDocument snapshot = Snapshot(document);
+    m_lastCopyUs = clock.nsecsElapsed() / 1000;
+    m_writer.Write(m_folder.JournalPath(state.Number), std::move(snapshot), state.Ticket);
 }
 
 void TRecoveryController::RemoveJournal(TEditorForm *document)

@@ -44,6 +44,8 @@ public:
     // The journal file of a document, empty while none is written.
     QString JournalPath(TEditorForm *document) const;
     qint64 LastWriteMilliseconds() const { return m_lastWriteMs; }
+    // What a journal costs the window's thread: the copy of the text, in microseconds.
+    qint64 LastCopyMicroseconds() const { return m_lastCopyUs; }
 
     // Start-up: asks about the journals left by ended runs, when there are any.
     void OfferLeftJournals();
@@ -85,6 +87,7 @@ private:
     quint64 m_nextNumber = 1;
     quint64 m_nextTicket = 1;
     qint64 m_lastWriteMs = -1;
+    qint64 m_lastCopyUs = -1;
     bool m_errorShown = false;
     std::unique_ptr<QTemporaryDir> m_blankFolder; // empty files that restored documents open from
 };
