@@ -431,6 +431,25 @@ TResult<void> TEditorForm::Reload()
     return filled;
 }
 
+void TEditorForm::TakeRecoveredText(const QByteArray &utf8Text, const TTextFormat &format)
+{
+    Editor->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    Editor->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    Editor->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(utf8Text.size()),
+                          utf8Text.constData());
+    Editor->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    m_encoding = format.Encoding;
+    m_withBom = format.WithBom;
+    m_codePage = format.CodePage;
+    m_lineFormat = format.LineFormat;
+    m_textAsLoaded = false; // every line gets the format's break
+    // The same text as on disk is still the user's unsaved work when its format differs, and a
+    // restored document is always one to save or throw away.
+    m_forcedModified = true;
+    RefreshCaption();
+    ReportChange(TDocumentChange::dcText | TDocumentChange::dcModified | TDocumentChange::dcFormat);
+}
+
 bool TEditorForm::ReloadWithPrompt()
 {
     if (!IsLocal()) {

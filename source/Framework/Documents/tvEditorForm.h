@@ -109,6 +109,10 @@ public:
     // The backup file name for fileName in folder (folder ends with "/").
     static QString BackupFileName(const QString &folder, const QString &fileName);
 
+    // A text kept by the recovery journal takes the place of the document's, as one edit that
+    // Undo takes back; the document is modified afterwards and saves with the given format.
+    void TakeRecoveredText(const QByteArray &utf8Text, const TTextFormat &format);
+
     bool ReloadWithPrompt();
     TResult<void> Reload();
     void ReloadRemote();
@@ -134,6 +138,7 @@ public:
     void PreviousBookmark();
     void RemoveBookmarks();
     QList<int> BookmarkLines() const; // 0-based editor lines holding a bookmark, ascending
+    void SetBookmarks(const QList<int> &lines); // adds bookmarks (lines past the end are passed over)
 
     void ToggleComment();
     void CutAppend();

@@ -113,6 +113,17 @@ QList<int> TEditorForm::BookmarkLines() const
     return lines;
 }
 
+void TEditorForm::SetBookmarks(const QList<int> &lines)
+{
+    for (int line : lines) {
+        if (line < 0 || line >= Editor->lines() || (Editor->markersAtLine(line) & (1u << cBookmarkMarker)))
+            continue;
+        const int handle = Editor->markerAdd(line, cBookmarkMarker);
+        if (handle >= 0)
+            m_bookmarkColumns.insert(handle, 0);
+    }
+}
+
 void TEditorForm::GotoBookmarkLine(int line)
 {
     int column = 0;

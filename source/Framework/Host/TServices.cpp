@@ -5,6 +5,8 @@
 #include "ftp/TRemoteFileService.h"
 #include "http/tvHttpModule.h"
 #include "projects/tvProjectManager.h"
+#include "recovery/TJournalWriter.h"
+#include "recovery/TRecoveryFolder.h"
 #include "run/tvActiveProject.h"
 #include "settings/tvConfiguration.h"
 #include "util/TCurrentInstance.h"
@@ -28,6 +30,10 @@ TServices::TServices()
     Q_ASSERT_X(!ConfigurationExists(), "TServices", "one services object at a time");
     m_configuration = std::make_unique<TConfiguration>();
     m_registrations->Configuration.emplace(*m_configuration);
+    // Without a lock of its own (a folder that cannot be written) the instance writes no journal.
+    m_recovery = std::make_unique<TRecoveryFolder>(UserFolder() + QStringLiteral("Recovery/"));
+    (void)m_recovery->Claim();
+    m_journalWriter = std::make_unique<TJournalWriter>();
     m_accounts = std::make_unique<TFtpAccountManager>(UserFolder() + QStringLiteral("accounts.dat"));
     m_registrations->Accounts.emplace(*m_accounts);
     m_projects = std::make_unique<TProjectManager>(UserFolder() + QStringLiteral("projects.dat"));
@@ -68,6 +74,8 @@ TServices::~TServices()
     m_projects.reset();
     m_registrations->Accounts.reset();
     m_accounts.reset();
+    m_journalWriter.reset(); // waits for the journal writes still running
+    m_recovery.reset();
     m_registrations->Configuration.reset();
     m_configuration.reset();
 }

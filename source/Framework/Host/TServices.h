@@ -6,6 +6,8 @@ class TActiveProject;
 class TConfiguration;
 class TEditorModule;
 class TFtpAccountManager;
+class TJournalWriter;
+class TRecoveryFolder;
 class THttpModule;
 class TProjectManager;
 class TRemoteFileService;
@@ -13,8 +15,8 @@ class TRemoteFileService;
 // The program's services. One object of this class (made by main(), or by a test) creates them in
 // dependency order and destroys them in reverse, so that each one can rely on those made before
 // it for its whole life:
-//   settings -> account store -> project store -> HTTP module -> active project
-//            -> editor services -> remote-file service
+//   settings -> recovery folder, journal writer -> account store -> project store -> HTTP module
+//            -> active project -> editor services -> remote-file service
 // The settings are saved when they are destroyed, last. The main window and the command units get
 // references through the window (ICommandHost::Services); no service is made on first use.
 //
@@ -37,11 +39,16 @@ public:
     TActiveProject &ActiveProject() const { return *m_activeProject; }
     TEditorModule &EditorModule() const { return *m_editorModule; }
     TRemoteFileService &RemoteFiles() const { return *m_remoteFiles; }
+    // "Recovery/" in the user folder, claimed for this instance, and the thread that writes there.
+    TRecoveryFolder &Recovery() const { return *m_recovery; }
+    TJournalWriter &JournalWriter() const { return *m_journalWriter; }
 
 private:
     struct TRegistrations;
     std::unique_ptr<TRegistrations> m_registrations;
     std::unique_ptr<TConfiguration> m_configuration;
+    std::unique_ptr<TRecoveryFolder> m_recovery;
+    std::unique_ptr<TJournalWriter> m_journalWriter;
     std::unique_ptr<TFtpAccountManager> m_accounts;
     std::unique_ptr<TProjectManager> m_projects;
     std::unique_ptr<THttpModule> m_httpModule;

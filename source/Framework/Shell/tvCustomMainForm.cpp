@@ -15,6 +15,8 @@
 #include "Options/tvOptionsCommands.h"
 #include "FileExplorer/tvFileExplorerCommands.h"
 #include "Projects/tvExplorerCommands.h"
+#include "Projects/tvProjectExplorerForm.h"
+#include "Recovery/tvRecoveryController.h"
 #include "Projects/tvProjectCommands.h"
 #include "Remote/tvRemoteCommands.h"
 #include "Editing/tvEditorModule.h"
@@ -31,9 +33,16 @@
 #include "ftp/TFtpAccountManager.h"
 #include "ftp/TRemoteDocumentStoreAdapter.h"
 #include "ftp/TRemoteFileService.h"
+#include "errors/TCrashGuard.h"
+#include "http/tvHttpModule.h"
 #include "projects/tvProjectManager.h"
+#include "recovery/TRecoveryFolder.h"
+#include "recovery/TSessionState.h"
 #include "run/tvActiveProject.h"
 #include "settings/tvConfiguration.h"
+#include "text/TSafeFileWriter.h"
+#include "util/TFileIdentity.h"
+#include "util/TStringUtils.h"
 #include "util/tvPaths.h"
 
 #include <QAction>
@@ -48,6 +57,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -125,6 +136,17 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
                     statusBar()->showMessage(total > 0 ? QStringLiteral("%1 (%2 of %3 bytes)").arg(text).arg(done).arg(total)
                                                        : text);
             });
+    // Journals of modified documents, and the remote documents of the last session on request.
+    m_recovery = new TRecoveryController(*this, m_services.Recovery(), m_services.JournalWriter(), this);
+    m_recovery->SetDelaySource([this] { return m_services.Configuration().Read(Settings::RecoveryDelay); });
+    m_reopenRemote = new QPushButton(this);
+    m_reopenRemote->setObjectName(QStringLiteral("ReopenRemoteButton"));
+    m_reopenRemote->setFlat(true);
+    m_reopenRemote->setCursor(Qt::PointingHandCursor);
+    m_reopenRemote->hide();
+    statusBar()->addPermanentWidget(m_reopenRemote);
+    connect(m_reopenRemote, &QPushButton::clicked, this, &TCustomMainForm::ReopenRemoteDocuments);
+
     m_autoSaveTimer.setObjectName(QStringLiteral("AutoSaveTimer"));
     connect(&m_autoSaveTimer, &QTimer::timeout, this, &TCustomMainForm::DoScheduledBackup);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -507,6 +529,7 @@ QStringList TCustomMainForm::AskOpenFileNames()
 
 void TCustomMainForm::DocumentChanged(TEditorForm *document, TDocumentChanges changes)
 {
+    m_recovery->DocumentChanged(document, changes);
     ContinueClosingAfterUpload(document, false);
     if (changes & (TDocumentChange::dcModified | TDocumentChange::dcCaption))
         m_tabControl->RefreshTab(document);
@@ -519,6 +542,8 @@ void TCustomMainForm::DocumentClosing(TEditorForm *document)
     if (m_destroying)
         return;
     UpdateDocumentActions(2, document);
+    if (!m_endingQuietly)
+        m_recovery->DocumentClosing(document); // saved, or the user gave its changes up
     if (document->IsLocal() && QFileInfo(document->FileName()).isFile())
         m_services.Configuration().UpdateRecentFile(document->FileName(), false);
     m_tabControl->RemoveTab(document);
@@ -576,6 +601,10 @@ void TCustomMainForm::showEvent(QShowEvent *event)
 
 void TCustomMainForm::closeEvent(QCloseEvent *event)
 {
+    if (m_endingQuietly) {
+        event->accept(); // everything was written; the journals stay for the next start
+        return;
+    }
     // A preview shown closes, and closing goes on.
     if (m_previewMode) {
         emit previewCloseRequested();
@@ -608,6 +637,8 @@ void TCustomMainForm::closeEvent(QCloseEvent *event)
     }
     m_closeAfterUploads = false;
     m_autoSaveTimer.stop();
+    WriteSession();
+    m_recovery->RemoveAll(); // each document was saved or given up
     m_toolWindows->SaveDockingLayout();
     emit shuttingDown();
     m_editorConfiguration->SaveEditorSettings(); // the Word Wrap command changes eoWordWrap
@@ -688,4 +719,189 @@ void TCustomMainForm::OnSubWindowActivated(QMdiSubWindow *window)
     m_services.EditorModule().SetEditor(document->Editor);
     m_tabControl->SelectTab(document);
     RefreshDocumentState(document);
+}
+
+// ---- the end of a run and the next start ----
+
+QString TCustomMainForm::SessionFile() { return UserFolder() + QStringLiteral("session.dat"); }
+
+void TCustomMainForm::WriteSession()
+{
+    if (const TResult<void> written = CaptureSession().Write(SessionFile()); !written)
+        statusBar()->showMessage(written.error());
+}
+
+void TCustomMainForm::SaveForEnd()
+{
+    if (m_previewMode) {
+        emit previewCloseRequested();
+        SetPreviewMode(false);
+    }
+    m_autoSaveTimer.stop();
+    m_recovery->WriteAllNow(); // returns once they are on disk
+    WriteSession();
+    m_toolWindows->SaveDockingLayout();
+    emit shuttingDown();
+    m_editorConfiguration->SaveEditorSettings();
+    m_services.Configuration().Save();
+}
+
+void TCustomMainForm::EndWithoutQuestions()
+{
+    if (m_endingQuietly)
+        return;
+    m_endingQuietly = true;
+    SaveForEnd();
+    // The server and the scripts it runs end now, not only when the services go.
+    m_services.HttpModule().RestartServer(false);
+    // Every event loop ends, a dialog's included: whatever it asked is not answered.
+    QCoreApplication::exit(0);
+}
+
+TSessionState TCustomMainForm::CaptureSession() const
+{
+    TSessionState session;
+    const TEditorForm *active = ActiveDocument();
+    for (int i = 0; i < m_tabControl->count(); ++i) {
+        auto *document = qobject_cast<TEditorForm *>(m_tabControl->DocumentAt(i));
+        if (!document)
+            continue;
+        TSessionDocument entry;
+        if (!document->IsLocal()) {
+            entry.Account = document->AccountGuid();
+            entry.RemotePath = document->RemoteName();
+            entry.Host = m_remoteStore ? m_remoteStore->HostName(entry.Account) : QString();
+        } else if (QFileInfo(document->FileName()).isAbsolute() && QFileInfo(document->FileName()).isFile()) {
+            entry.FileName = document->FileName();
+        } else {
+            continue; // untitled, or its file is gone: only a journal can hold it
+        }
+        document->Editor->getCursorPosition(&entry.CaretLine, &entry.CaretIndex);
+        entry.FirstVisibleLine = document->Editor->firstVisibleLine();
+        entry.Bookmarks = document->BookmarkLines();
+        if (document == active)
+            session.Active = int(session.Documents.size());
+        session.Documents << entry;
+    }
+    // Remote documents of the last session that were not asked for stay in it.
+    if (m_remoteSession)
+        session.Documents << m_remoteSession->Documents;
+    if (session.Active < 0 && !session.Documents.isEmpty())
+        session.Active = 0;
+    session.Project = m_services.ActiveProject().ProjectGuid();
+    return session;
+}
+
+namespace {
+
+void applyPlace(TEditorForm *document, const TSessionDocument &entry)
+{
+    document->SetBookmarks(entry.Bookmarks);
+    document->Editor->setCursorPosition(entry.CaretLine, entry.CaretIndex);
+    document->Editor->setFirstVisibleLine(entry.FirstVisibleLine);
+}
+
+} // namespace
+
+void TCustomMainForm::RestoreSession(const TSessionState &session)
+{
+    if (!session.Project.isNull() && session.Project != m_services.ActiveProject().ProjectGuid()) {
+        const QList<TProjectListEntry> projects = m_services.Projects().ListProjects();
+        const bool known = std::any_of(projects.cbegin(), projects.cend(),
+                                       [&session](const TProjectListEntry &p) { return p.Guid == session.Project; });
+        if (auto *explorer = Part<TProjectExplorerForm>(); explorer && known)
+            explorer->ShowProject(session.Project);
+    }
+    QStringList missing;
+    TEditorForm *active = nullptr;
+    auto remote = std::make_unique<TSessionState>();
+    for (qsizetype i = 0; i < session.Documents.size(); ++i) {
+        const TSessionDocument &entry = session.Documents[i];
+        if (entry.IsRemote()) {
+            remote->Documents << entry;
+            continue;
+        }
+        if (!QFileInfo(entry.FileName).isFile()) {
+            missing << QFileInfo(entry.FileName).fileName();
+            continue;
+        }
+        TEditorForm *document = nullptr;
+        for (TEditorForm *open : Documents())
+            if (open->IsLocal() && TFileIdentity::SameLocalFile(open->FileName(), entry.FileName))
+                document = open; // opened already (named at the start): left as it is
+        if (!document && (document = OpenDocument(entry.FileName, false, 0)))
+            applyPlace(document, entry);
+        if (document && i == session.Active)
+            active = document;
+    }
+    if (active)
+        ActivateDocument(active);
+    if (!missing.isEmpty())
+        statusBar()->showMessage(QStringLiteral("Not reopened, no longer there: %1").arg(missing.join(QStringLiteral(", "))),
+                                 60000);
+    if (!remote->Documents.isEmpty()) {
+        const qsizetype count = remote->Documents.size();
+        m_reopenRemote->setText(count == 1 ? QStringLiteral("Reopen the remote document of the last session")
+                                           : QStringLiteral("Reopen the %1 remote documents of the last session").arg(count));
+        QStringList names;
+        for (const TSessionDocument &entry : remote->Documents)
+            names << QStringLiteral("{%1}%2").arg(entry.Host, entry.RemotePath);
+        m_reopenRemote->setToolTip(names.join(QLatin1Char('\n')));
+        m_reopenRemote->show();
+        m_remoteSession = std::move(remote);
+    }
+}
+
+void TCustomMainForm::ReopenRemoteDocuments()
+{
+    if (!m_remoteSession)
+        return;
+    const std::unique_ptr<TSessionState> session = std::move(m_remoteSession);
+    m_reopenRemote->hide();
+    if (!m_remoteCopies)
+        m_remoteCopies = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ambrix-session-XXXXXX"));
+    int number = 0;
+    for (const TSessionDocument &entry : session->Documents) {
+        // One folder per document: two remote files of the same name must not share a copy.
+        const QString folder = QStringLiteral("%1/%2").arg(m_remoteCopies->path()).arg(number++);
+        QDir().mkpath(folder);
+        const QString local = folder + QLatin1Char('/') + TStringUtils::ExtractFileNameEx(entry.RemotePath);
+        const QString name = QStringLiteral("{%1}%2").arg(entry.Host, entry.RemotePath);
+        statusBar()->showMessage(QStringLiteral("Downloading %1").arg(name));
+        QPointer<TCustomMainForm> self(this);
+        m_services.RemoteFiles().DownloadRemoteFile(
+            entry.Account, entry.RemotePath, [self, entry, local, name](const TResult<QByteArray> &bytes) {
+                if (!self)
+                    return;
+                TResult<void> saved = bytes ? TSafeFileWriter::Write(local, bytes.value()) : TResult<void>(TFailure(bytes.error()));
+                if (!saved) {
+                    self->statusBar()->showMessage(QStringLiteral("Not reopened: %1: %2").arg(name, saved.error()), 60000);
+                    return;
+                }
+                if (TEditorForm *document = self->OpenRemoteDocument(local, entry.RemotePath, entry.Account)) {
+                    applyPlace(document, entry);
+                    self->statusBar()->clearMessage();
+                }
+            });
+    }
+}
+
+void TCustomMainForm::RestoreAtStart()
+{
+    // The crash of the last run first: its report says what happened to the documents below.
+    for (const TCrashGuard::TCrashReport &crash : TCrashGuard::TakeReports(m_services.Recovery().Folder())) {
+        TReportedError error;
+        error.ClassName = crash.What;
+        error.Message = crash.Summary;
+        error.ExceptionStack = {crash.When, crash.Lines};
+        ShowExceptionReport(error);
+    }
+    if (m_services.Configuration().Read(Settings::RestoreSession)) {
+        const TResult<TSessionState> session = TSessionState::Read(SessionFile());
+        if (session)
+            RestoreSession(session.value());
+        else
+            statusBar()->showMessage(session.error(), 60000);
+    }
+    m_recovery->OfferLeftJournals();
 }

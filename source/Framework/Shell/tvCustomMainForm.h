@@ -19,12 +19,16 @@ class QMdiArea;
 class QMdiSubWindow;
 class QStackedWidget;
 class QMenu;
+class QPushButton;
+class QTemporaryDir;
 class QToolBar;
 class QsciScintilla;
 class TDockableForm;
 class TEditorConfiguration;
 class TEditorForm;
 class TMdiTabControl;
+class TRecoveryController;
+struct TSessionState;
 class TRemoteFileService;
 class TStatusPanels;
 class TToolWindows;
@@ -77,6 +81,24 @@ public:
     // Starts or stops the automatic-save timer from the options (also done when the window shows).
     void ApplyAutoSaveOptions() override;
     const QTimer &AutoSaveTimer() const { return m_autoSaveTimer; }
+
+    // The end of a run and the next start. EndWithoutQuestions (a termination signal, the
+    // desktop session ending): the journals of modified documents, the session and the settings
+    // are written, and the program ends without asking anything. RestoreAtStart: the report of a
+    // crash of the last run, the documents of the last session and the journals left over.
+    void EndWithoutQuestions();
+    // What an end writes, without ending (also when the desktop session asks for its data).
+    void SaveForEnd();
+    bool EndingWithoutQuestions() const { return m_endingQuietly; }
+    void RestoreAtStart();
+    TSessionState CaptureSession() const;
+    // Opens the session's local documents (files that are gone are named in the status bar); its
+    // remote documents are offered by a status-bar button, since they need the network.
+    void RestoreSession(const TSessionState &session);
+    void ReopenRemoteDocuments();
+    QPushButton *ReopenRemoteButton() const { return m_reopenRemote; }
+    static QString SessionFile(); // "session.dat" in the user folder
+    TRecoveryController &Recovery() const { return *m_recovery; }
 
     // Commands
     QAction *Action(const QString &name) const override;
@@ -159,6 +181,7 @@ protected:
 
 private:
     void AddDocumentWindow(TEditorForm *document);
+    void WriteSession();
     // Closing the window: given up (the answers are forgotten, the reason shown), or going on
     // once the uploads it waits for have ended.
     void GiveUpClosing(const QString &reason);
@@ -208,6 +231,12 @@ private:
     bool m_savedMaximized = false;
     QTimer m_autoSaveTimer;
     QList<QPointer<QWidget>> m_hiddenForPreview;
+
+    TRecoveryController *m_recovery = nullptr;
+    bool m_endingQuietly = false;
+    QPushButton *m_reopenRemote = nullptr;
+    std::unique_ptr<TSessionState> m_remoteSession; // the remote documents not reopened yet
+    std::unique_ptr<QTemporaryDir> m_remoteCopies;
 
     TUrlOpener m_urlOpener;
     std::function<QString()> m_documentRootProvider;

@@ -31,6 +31,7 @@ inline constexpr const char *cCompareSection = "Compare";
 inline constexpr const char *cAutoCorrectionSection = "AutoCorrection";
 inline constexpr const char *cEditorSection = "Editor"; // TEditorConfiguration; not the key table's "cEditor"
 inline constexpr const char *cKeymapSection = "Keymap"; // of "keymapping.dat"
+inline constexpr const char *cRecoverySection = "Recovery";
 
 // ---- application
 inline const auto &DateTimeFormat =
@@ -40,6 +41,11 @@ inline const auto &LastPath = Declare<QString>(cApplication, cLastPath, QString(
 inline const auto &LineEndings = Declare<int>(cApplication, cLineEndings, 0);
 inline const auto &Project = Declare<QUuid>(cApplication, cProject, QUuid());
 inline const auto &SkinTheme = Declare<QString>(cApplication, cSkinTheme, QStringLiteral("Office 2003"));
+// The documents open at a clean exit come back at the next start.
+inline const auto &RestoreSession = Declare<bool>(ConstName(cApplication), QStringLiteral("RestoreSession"), true);
+
+// ---- recovery journals: seconds from a change to the journal write (and at least between two)
+inline const auto &RecoveryDelay = Declare<int>(cRecoverySection, "Delay", 5);
 
 // ---- saving and backup: the switches in "cBackup", the rest in "Backup"
 inline const auto &BackupOptions = *new std::array<TSetting<bool>, cBackupOptionCount>{{

@@ -1,0 +1,376 @@
+#include "Recovery/tvRecoveryController.h"
+
+#include "Compare/tvCompareMainForm.h"
+#include "Documents/tvEditorForm.h"
+#include "Errors/tvExceptionForm.h"
+#include "Host/ICommandHost.h"
+#include "Recovery/tvRecoveryForm.h"
+#include "Widgets/IPrompter.h"
+#include "recovery/TJournalWriter.h"
+#include "text/TCodePage.h"
+#include "text/TSafeFileWriter.h"
+#include "util/TFileIdentity.h"
+#include "util/TStringUtils.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+TRecoveryController::TRecoveryController(ICommandHost &host, TRecoveryFolder &folder, TJournalWriter &writer,
+                                         QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_folder(folder)
+    , m_writer(writer)
+    , m_delay([] { return 5; })
+{
+    connect(&m_writer, &TJournalWriter::written, this, &TRecoveryController::OnWritten);
+}
+
+TRecoveryController::~TRecoveryController() = default;
+
+int TRecoveryController::DelayMs() const { return qBound(1, m_delay(), 3600) * 1000; }
+
+TRecoveryController::TState &TRecoveryController::StateOf(TEditorForm *document)
+{
+    auto it = m_states.find(document);
+    if (it != m_states.end())
+        return it.value();
+    TState state;
+    state.Number = m_nextNumber++;
+    state.Timer = new QTimer(this);
+    state.Timer->setSingleShot(true);
+    connect(state.Timer, &QTimer::timeout, this, [this, document] { WriteJournal(document); });
+    // A document destroyed without its close handling (the program ending) keeps its journal.
+    connect(document, &QObject::destroyed, this, [this, document] {
+        const auto found = m_states.find(document);
+        if (found == m_states.end())
+            return;
+        found->Timer->deleteLater();
+        m_states.erase(found);
+    });
+    return m_states.insert(document, state).value();
+}
+
+void TRecoveryController::DocumentChanged(TEditorForm *document, TDocumentChanges changes)
+{
+    if (!m_folder.Claimed()
+        || !(changes & (TDocumentChange::dcText | TDocumentChange::dcModified | TDocumentChange::dcFormat
+                        | TDocumentChange::dcCaption)))
+        return;
+    if (document->IsModified()) {
+        StateOf(document).Dirty = true;
+        Schedule(document);
+    } else if (m_states.contains(document)) {
+        RemoveJournal(document); // saved, or back at its saved text
+    }
+}
+
+void TRecoveryController::Schedule(TEditorForm *document)
+{
+    TState &state = StateOf(document);
+    // The first change the journal lacks starts the clock; later ones ride along, so that typing
+    // without a pause is journaled every `Delay` seconds and never more often.
+    if (!state.Timer->isActive() && !state.Writing)
+        state.Timer->start(DelayMs());
+}
+
+TJournalDocument TRecoveryController::Snapshot(TEditorForm *document) const
+{
+    TJournalDocument journal;
+    if (!document->IsLocal()) {
+        journal.Kind = TJournalDocument::jkRemote;
+        journal.Account = document->AccountGuid();
+        journal.RemotePath = document->RemoteName();
+        if (IRemoteDocumentStore *store = m_host.RemoteStore())
+            journal.Host = store->HostName(document->AccountGuid());
+        journal.FileName = document->FileName();
+    } else if (QFileInfo(document->FileName()).isRelative()) {
+        journal.Kind = TJournalDocument::jkUntitled; // "Untitled0.pl" has no folder until saved
+        journal.FileName = document->FileName();
+    } else {
+        journal.Kind = TJournalDocument::jkLocal;
+        journal.FileName = document->FileName();
+        journal.DiskTime = document->FileTime();
+    }
+    journal.Encoding = document->Encoding();
+    journal.WithBom = document->WithBom();
+    journal.CodePage = document->Encoding() == teAnsi ? document->CodePage().Name() : QString();
+    journal.LineFormat = document->LineFormat();
+    document->Editor->getCursorPosition(&journal.CaretLine, &journal.CaretIndex);
+    journal.FirstVisibleLine = document->Editor->firstVisibleLine();
+    journal.Written = QDateTime::currentDateTime();
+    // Both sides of the control's gap as they are, so that the text is not moved for the copy.
+    QsciScintilla *editor = document->Editor;
+    const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH);
+    const long gap = qBound(0L, long(editor->SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION)), length);
+    journal.Text.resize(length);
+    if (gap > 0)
+        std::memcpy(journal.Text.data(),
+                    reinterpret_cast<const char *>(editor->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, 0UL, gap)),
+                    size_t(gap));
+    if (length > gap)
+        std::memcpy(journal.Text.data() + gap,
+                    reinterpret_cast<const char *>(editor->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER,
+                                                                         static_cast<unsigned long>(gap), length - gap)),
+                    size_t(length - gap));
+    return journal;
+}
+
+void TRecoveryController::WriteJournal(TEditorForm *document)
+{
+    TState &state = StateOf(document);
+    state.Timer->stop();
+    if (!document->IsModified())
+        return;
+    if (state.Writing) {
+        state.Dirty = true; // written again once this write has ended
+        return;
+    }
+    state.Dirty = false;
+    state.Writing = true;
+    state.OnDisk = true;
+    state.Ticket = m_nextTicket++;
+    QElapsedTimer clock;
+    clock.start();
+    TJournalDocument snapshot = Snapshot(document);
+    m_lastCopyUs = clock.nsecsElapsed() / 1000;
+    m_writer.Write(m_folder.JournalPath(state.Number), std::move(snapshot), state.Ticket);
+}
+
+void TRecoveryController::RemoveJournal(TEditorForm *document)
+{
+    const auto it = m_states.find(document);
+    if (it == m_states.end())
+        return;
+    it->Timer->stop();
+    it->Dirty = false;
+    if (it->OnDisk) {
+        it->OnDisk = false;
+        m_writer.Remove(m_folder.JournalPath(it->Number)); // after a write still queued
+        emit journalRemoved(document);
+    }
+}
+
+void TRecoveryController::OnWritten(const QString &path, quint64 ticket, bool ok, const QString &error,
+                                    qint64 milliseconds)
+{
+    Q_UNUSED(path);
+    TEditorForm *document = nullptr;
+    for (auto it = m_states.begin(); it != m_states.end(); ++it)
+        if (it->Ticket == ticket)
+            document = it.key();
+    if (!document)
+        return;
+    TState &state = m_states[document];
+    state.Writing = false;
+    m_lastWriteMs = milliseconds;
+    if (!ok && !m_errorShown) {
+        m_errorShown = true; // said once: it would say the same at every write
+        ReportError(error);
+    }
+    if (ok && state.OnDisk)
+        emit journalWritten(document, milliseconds);
+    if (state.Dirty && document->IsModified())
+        state.Timer->start(DelayMs()); // never sooner than `Delay` after the last write
+}
+
+void TRecoveryController::DocumentClosing(TEditorForm *document) { RemoveJournal(document); }
+
+void TRecoveryController::WriteAllNow()
+{
+    if (!m_folder.Claimed())
+        return;
+    for (TEditorForm *document : m_host.Documents()) {
+        if (!document->IsModified())
+            continue;
+        TState &state = StateOf(document);
+        state.Writing = false; // a write still running is followed by this one in the queue
+        WriteJournal(document);
+    }
+    m_writer.WaitForDone();
+}
+
+void TRecoveryController::RemoveAll()
+{
+    for (auto it = m_states.begin(); it != m_states.end(); ++it)
+        RemoveJournal(it.key());
+    m_writer.WaitForDone();
+}
+
+QString TRecoveryController::JournalPath(TEditorForm *document) const
+{
+    const auto it = m_states.find(document);
+    return it != m_states.end() && it->OnDisk ? m_folder.JournalPath(it->Number) : QString();
+}
+
+// ---- start-up ----------------------------------------------------------------------------
+
+void TRecoveryController::OfferLeftJournals()
+{
+    QStringList unreadable;
+    const QList<TRecoveryFolder::TLeftJournal> journals = m_folder.TakeOverLeftJournals(&unreadable);
+    if (!journals.isEmpty()) {
+        TRecoveryForm form(journals, m_host.Window());
+        form.SetCompareHandler([this](const TRecoveryFolder::TLeftJournal &journal) { Compare(journal); });
+        switch (Prompter().RunDialog(form)) {
+        case TRecoveryForm::rcRestore:
+            Restore(form.Checked());
+            break;
+        case TRecoveryForm::rcDiscard:
+            Discard(form.Checked());
+            break;
+        default:
+            break; // kept for the next start
+        }
+    }
+    m_folder.ReleaseTakenOver();
+}
+
+TEditorForm *TRecoveryController::FindOpen(const TJournalDocument &journal) const
+{
+    for (TEditorForm *document : m_host.Documents()) {
+        switch (journal.Kind) {
+        case TJournalDocument::jkLocal:
+            if (document->IsLocal() && TFileIdentity::SameLocalFile(journal.FileName, document->FileName()))
+                return document;
+            break;
+        case TJournalDocument::jkRemote:
+            if (!document->IsLocal() && document->AccountGuid() == journal.Account
+                && TFileIdentity::SameRemotePath(journal.RemotePath, document->RemoteName()))
+                return document;
+            break;
+        case TJournalDocument::jkUntitled:
+            break; // an untitled document of this run is another one
+        }
+    }
+    return nullptr;
+}
+
+QString TRecoveryController::BlankFile(const QString &name)
+{
+    if (!m_blankFolder)
+        m_blankFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ambrix-recovered-XXXXXX"));
+    // One folder per file: two documents of the same name must not share a file.
+    const QString folder = QStringLiteral("%1/%2").arg(m_blankFolder->path()).arg(m_nextTicket++);
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("recovered") : name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    return path;
+}
+
+TEditorForm *TRecoveryController::OpenFor(const TJournalDocument &journal)
+{
+    if (TEditorForm *open = FindOpen(journal)) {
+        m_host.ActivateDocument(open);
+        return open;
+    }
+    switch (journal.Kind) {
+    case TJournalDocument::jkLocal: {
+        if (QFileInfo(journal.FileName).isFile())
+            return m_host.OpenDocument(journal.FileName, false, 0);
+        // The file is gone: the document keeps its name and asks where to save.
+        const QString blank = BlankFile(QFileInfo(journal.FileName).fileName());
+        TEditorForm *document = blank.isEmpty() ? nullptr : m_host.OpenDocument(blank, false, 0);
+        if (document) {
+            document->SetFileName(journal.FileName);
+            document->SetFileTime(QDateTime());
+        }
+        return document;
+    }
+    case TJournalDocument::jkUntitled: {
+        // A new untitled document of this run, with the extension (and so the highlighter) it had.
+        const QString blank = BlankFile(journal.FileName);
+        return blank.isEmpty() ? nullptr : m_host.OpenDocument(blank, true, 0);
+    }
+    case TJournalDocument::jkRemote: {
+        // No download: the kept text is the newer one, and saving uploads it.
+        const QString blank = BlankFile(TStringUtils::ExtractFileNameEx(journal.RemotePath));
+        return blank.isEmpty() ? nullptr : m_host.OpenRemoteDocument(blank, journal.RemotePath, journal.Account);
+    }
+    }
+    return nullptr;
+}
+
+QList<TEditorForm *> TRecoveryController::Restore(const QList<TRecoveryFolder::TLeftJournal> &journals)
+{
+    QList<TEditorForm *> restored;
+    for (const TRecoveryFolder::TLeftJournal &left : journals) {
+        TResult<TJournalDocument> read = TRecoveryJournal::Read(left.Path);
+        if (!read) {
+            ReportError(read.error());
+            continue;
+        }
+        const TJournalDocument &journal = read.value();
+        TEditorForm *document = OpenFor(journal);
+        if (!document)
+            continue; // the reason was shown; the journal stays for another try
+        TTextFormat format;
+        format.Encoding = journal.Encoding;
+        format.WithBom = journal.WithBom;
+        format.LineFormat = journal.LineFormat;
+        format.CodePage = TCodePage::System();
+        if (!journal.CodePage.isEmpty())
+            if (TResult<TCodePage> named = TCodePage::Named(journal.CodePage))
+                format.CodePage = named.value();
+        document->TakeRecoveredText(journal.Text, format);
+        document->Editor->setCursorPosition(journal.CaretLine, journal.CaretIndex);
+        document->Editor->setFirstVisibleLine(journal.FirstVisibleLine);
+        document->UpdateStatusBar();
+        // This run's journal is written before the old one goes: the text is never only in memory.
+        WriteJournal(document);
+        m_writer.Remove(left.Path);
+        restored << document;
+    }
+    return restored;
+}
+
+void TRecoveryController::Discard(const QList<TRecoveryFolder::TLeftJournal> &journals)
+{
+    for (const TRecoveryFolder::TLeftJournal &journal : journals)
+        TRecoveryFolder::Discard(journal.Path);
+}
+
+void TRecoveryController::Compare(const TRecoveryFolder::TLeftJournal &left)
+{
+    TResult<TJournalDocument> read = TRecoveryJournal::Read(left.Path);
+    if (!read) {
+        ReportError(read.error());
+        return;
+    }
+    const TJournalDocument &journal = read.value();
+    TTextFormat format;
+    format.Encoding = journal.Encoding;
+    format.WithBom = journal.WithBom;
+    format.LineFormat = journal.LineFormat;
+    format.CodePage = TCodePage::System();
+    if (!journal.CodePage.isEmpty())
+        if (TResult<TCodePage> named = TCodePage::Named(journal.CodePage))
+            format.CodePage = named.value();
+    // A code page that cannot hold the kept text: compared as UTF-8 rather than not at all.
+    TResult<QByteArray> bytes = TTextFileCodec::Encode(journal.Text, format);
+    if (!bytes) {
+        format.Encoding = teUtf8;
+        bytes = TTextFileCodec::Encode(journal.Text, format);
+    }
+    const QString kept = BlankFile(QStringLiteral("%1 (unsaved)").arg(QFileInfo(journal.FileName).fileName()));
+    if (kept.isEmpty() || !bytes)
+        return;
+    if (const TResult<void> written = TSafeFileWriter::Write(kept, bytes.value()); !written) {
+        ReportError(written.error());
+        return;
+    }
+    // Not a child of the main window: it lives on its own and frees itself when closed.
+    auto *window = new TCompareMainForm();
+    window->LoadSide(0, journal.FileName);
+    window->LoadSide(1, kept);
+    window->showMaximized();
+    window->ExecCompare();
+}

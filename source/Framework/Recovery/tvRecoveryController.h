@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Documents/IDocumentHost.h"
+#include "recovery/TRecoveryFolder.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+class ICommandHost;
+class QTimer;
+class TJournalWriter;
+
+// The window side of the recovery journals. Every modified document gets its text written to a
+// journal `Delay` seconds after the first change the journal does not hold yet, and never more
+// often than that, on the writer's thread; a document that is saved, brought back to its saved
+// text or closed without saving loses its journal. At start, journals that a run left behind are
+// offered (TRecoveryForm) for restoring, comparing or discarding.
+class TRecoveryController : public QObject
+{
+    Q_OBJECT
+public:
+    TRecoveryController(ICommandHost &host, TRecoveryFolder &folder, TJournalWriter &writer, QObject *parent = nullptr);
+    ~TRecoveryController() override;
+
+    // Seconds between a change and its journal (read on every change: the option may change).
+    void SetDelaySource(std::function<int()> seconds) { m_delay = std::move(seconds); }
+
+    // From the host.
+    void DocumentChanged(TEditorForm *document, TDocumentChanges changes);
+    // The document closes after its close question (saved, or the user said No): its journal goes.
+    void DocumentClosing(TEditorForm *document);
+
+    // The end of the run. WriteAllNow: the journal of every modified document, written before it
+    // returns (an end without questions). RemoveAll: every journal of this run (a clean exit,
+    // where each document was saved or given up).
+    void WriteAllNow();
+    void RemoveAll();
+
+    // The journal file of a document, empty while none is written.
+    QString JournalPath(TEditorForm *document) const;
+    qint64 LastWriteMilliseconds() const { return m_lastWriteMs; }
+    // What a journal costs the window's thread: the copy of the text, in microseconds.
+    qint64 LastCopyMicroseconds() const { return m_lastCopyUs; }
+
+    // Start-up: asks about the journals left by ended runs, when there are any.
+    void OfferLeftJournals();
+    // What the dialog's buttons do.
+    QList<TEditorForm *> Restore(const QList<TRecoveryFolder::TLeftJournal> &journals);
+    void Discard(const QList<TRecoveryFolder::TLeftJournal> &journals);
+    void Compare(const TRecoveryFolder::TLeftJournal &journal);
+
+signals:
+    void journalWritten(TEditorForm *document, qint64 milliseconds);
+    void journalRemoved(TEditorForm *document);
+
+private:
+    struct TState
+    {
+        quint64 Number = 0;
+        QTimer *Timer = nullptr;
+        bool Dirty = false;   // a change the journal does not hold
+        bool Writing = false;
+        bool OnDisk = false;  // a journal is written (or being written)
+        quint64 Ticket = 0;
+    };
+    TState &StateOf(TEditorForm *document);
+    void Schedule(TEditorForm *document);
+    void WriteJournal(TEditorForm *document);
+    void RemoveJournal(TEditorForm *document);
+    void OnWritten(const QString &path, quint64 ticket, bool ok, const QString &error, qint64 milliseconds);
+    int DelayMs() const;
+    TJournalDocument Snapshot(TEditorForm *document) const;
+    TEditorForm *OpenFor(const TJournalDocument &journal);
+    TEditorForm *FindOpen(const TJournalDocument &journal) const;
+    QString BlankFile(const QString &name);
+
+    ICommandHost &m_host;
+    TRecoveryFolder &m_folder;
+    TJournalWriter &m_writer;
+    std::function<int()> m_delay;
+    QHash<TEditorForm *, TState> m_states;
+    quint64 m_nextNumber = 1;
+    quint64 m_nextTicket = 1;
+    qint64 m_lastWriteMs = -1;
+    qint64 m_lastCopyUs = -1;
+    bool m_errorShown = false;
+    std::unique_ptr<QTemporaryDir> m_blankFolder; // empty files that restored documents open from
+};
