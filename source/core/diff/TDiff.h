@@ -96,6 +96,11 @@ private:
     std::vector<uint64_t> m_snakeShifts;
     int m_shiftOrigin = 0; // bit index of shift 0
     int m_shiftLast = 0;   // bit index of the largest shift
+    // Lines that repeat often are left out of those marks (they would mark every diagonal);
+    // instead each line gets a mark byte, 0 for the others and a fingerprint of the line for
+    // them, and a block checks its own pairs of mark bytes. Empty when no line repeats often.
+    // Three spare bytes at the end: the vector form reads four bytes at a time.
+    std::vector<uint8_t> m_repeated1, m_repeated2;
     std::atomic<bool> m_cancel{false};
 
     ProgressHandler m_onProgress;

@@ -93,6 +93,7 @@ struct LongPair
     int edits = 0;
     int movedBlock = 0;
     int extraAtEnd = 0; // lines added to text 2 only (makes the two lengths differ)
+    int longestRun = 1; // a repeating line comes in runs of 1 .. longestRun (blank-line runs)
 };
 Q_DECLARE_METATYPE(LongPair)
 
@@ -101,14 +102,24 @@ namespace {
 void makeLongPair(const LongPair &spec, uint32_t seed, Lines &a, Lines &b)
 {
     std::mt19937 rng(seed);
+    uint32_t runLine = 0;
+    int runLeft = 0;
     auto line = [&] {
-        if (int(rng() % 1000) < spec.repeatedPerMille)
-            return uint32_t(1 + rng() % uint32_t(spec.repeatedKinds));
+        if (runLeft > 0) {
+            --runLeft;
+            return runLine;
+        }
+        if (int(rng() % 1000) < spec.repeatedPerMille) {
+            runLine = uint32_t(1 + rng() % uint32_t(spec.repeatedKinds));
+            runLeft = int(rng() % uint32_t(spec.longestRun));
+            return runLine;
+        }
         return uint32_t(rng() | 0x10000u);
     };
     a.resize(size_t(spec.lines));
     for (auto &v : a)
         v = line();
+    runLeft = 0;
     b = a;
     if (spec.movedBlock > 0 && spec.movedBlock < spec.lines / 3) {
         const Lines block(b.begin() + spec.lines / 3 - spec.movedBlock, b.begin() + spec.lines / 3);
@@ -320,6 +331,8 @@ private slots:
         QTest::newRow("distinct lines, lengths differ by an odd count") << LongPair{3000, 0, 1, 25, 150, 7};
         QTest::newRow("a few blank lines among distinct ones") << LongPair{3000, 20, 1, 60, 120, 0};
         QTest::newRow("code-like: a tenth repeated lines") << LongPair{3000, 100, 8, 60, 200, 1};
+        QTest::newRow("runs of blank lines, many edits") << LongPair{4000, 8, 2, 700, 300, 0, 12};
+        QTest::newRow("short runs of repeated lines, many edits") << LongPair{4000, 40, 3, 900, 0, 3, 3};
         QTest::newRow("many edits") << LongPair{2500, 5, 3, 900, 0, 0};
         QTest::newRow("nothing in common but repeated lines") << LongPair{2500, 300, 2, 0, 0, 0};
         QTest::newRow("text 2 much longer") << LongPair{2100, 0, 1, 10, 100, 2500};
