@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Throughput of "ambrix-cli serve" against lighttpd with mod_cgi on the same folder, on loopback:
-# a static page and a hello-world Perl script. Both servers close every connection after its
-# response, and wrk asks for that too, so every request pays for its own connection.
+# static files of 1.4 KB and 1 MB, each with Connection: close (every request pays for its own
+# connection) and with keep-alive, and a hello-world Perl script (one request per connection on
+# both servers). Rounds alternate between the servers; per case the median requests per second
+# of each, the median of the rounds' ratios, each server's peak memory and the machine's load.
 #
-# usage: bench/http/run.sh BUILD_DIR        (DURATION, CONNECTIONS, THREADS, ROUNDS may be set)
+# usage: bench/http/run.sh BUILD_DIR        (DURATION, CONNECTIONS, THREADS, ROUNDS, CASES may be set)
 set -euo pipefail
 
 build=${1:?usage: run.sh BUILD_DIR}
@@ -35,6 +37,9 @@ mkdir -p "$docroot"
   for i in $(seq 1 60); do echo "<p>Line $i of a small static page used for the benchmark.</p>"; done
   echo '</body></html>'
 } > "$docroot/page.html"
+head -c 1400 "$docroot/page.html" > "$docroot/small.html"
+head -c 786432 /dev/urandom | base64 -w 100 > "$docroot/big.txt"
+truncate -s 1048576 "$docroot/big.txt"
 cat > "$docroot/hello.pl" <<'PERL'
 print "Content-type: text/html\n\n<html><body>Hello, world!</body></html>\n";
 PERL
@@ -55,46 +60,61 @@ server.bind = "127.0.0.1"
 server.port = $lighttpd_port
 server.modules = ("mod_cgi")
 cgi.assign = (".pl" => "$perl")
-server.max-keep-alive-requests = 0
 server.errorlog = "$work/lighttpd.err"
-mimetype.assign = (".html" => "text/html")
+server.max-connections = 1024
+server.network-backend = "sendfile"
+mimetype.assign = (".html" => "text/html", ".txt" => "text/plain")
 CONF
 lighttpd -D -f "$work/lighttpd.conf" &
 lighttpd_pid=$!
 for _ in $(seq 1 50); do curl -s -o /dev/null "http://127.0.0.1:$lighttpd_port/page.html" && break; sleep 0.1; done
 
 # Both must give the same answers before their speed means anything.
-for path in page.html hello.pl; do
+for path in page.html small.html big.txt hello.pl; do
   a=$(curl -s "http://127.0.0.1:$ambrix_port/$path")
   l=$(curl -s "http://127.0.0.1:$lighttpd_port/$path")
   [ "$a" = "$l" ] || { echo "run.sh: the servers answer /$path differently" >&2; exit 2; }
 done
 
-# Prints requests per second; fails when wrk saw errors or non-2xx answers.
+# Prints requests per second; complains when wrk saw errors or non-2xx answers.
 measure() {
-  local out
-  out=$(wrk -t"$threads" -c"$connections" -d"${duration}s" -H 'Connection: close' "$1")
+  local url=$1 close=$2 out
+  if [ "$close" = yes ]; then
+    out=$(wrk -t"$threads" -c"$connections" -d"${duration}s" -H 'Connection: close' "$url")
+  else
+    out=$(wrk -t"$threads" -c"$connections" -d"${duration}s" "$url")
+  fi
   if echo "$out" | grep -qE 'Non-2xx|Socket errors: connect [1-9]|read [1-9]|timeout [1-9]'; then
-    echo "run.sh: errors while measuring $1:" >&2
+    echo "run.sh: errors while measuring $url:" >&2
     echo "$out" >&2
   fi
   echo "$out" | awk '/Requests\/sec/ {print $2}'
 }
 
-rounds=${ROUNDS:-2}
-best() { awk -v a="$1" -v b="$2" 'BEGIN { print (a + 0 > b + 0 ? a : b) }'; }
+peak_kb() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "wrk: $threads threads, $connections connections, ${duration}s per run, Connection: close,"
-echo "     best of $rounds alternating rounds per server (the machine may be shared)"
-printf '%-8s %14s %14s %8s %8s\n' case ambrix_rps lighttpd_rps ratio target
-for case in static cgi; do
-  if [ "$case" = static ]; then path=page.html; target=0.7; else path=hello.pl; target=0.9; fi
-  a=0
-  l=0
+rounds=${ROUNDS:-3}
+cases=${CASES:-small-close small-keep big-close big-keep cgi}
+echo "wrk: $threads threads, $connections connections, ${duration}s per run; $rounds alternating rounds per case"
+printf '%-12s %12s %12s %7s %7s\n' case ambrix_rps lighttpd_rps ratio target
+for case in $cases; do
+  case $case in
+    small-*) path=small.html ;;
+    big-*) path=big.txt ;;
+    cgi) path=hello.pl ;;
+  esac
+  close=yes
+  [ "${case#*-}" = keep ] && close=no
+  target=1.0
+  [ "$case" = cgi ] && target=0.9
+  : > "$work/a" ; : > "$work/l" ; : > "$work/r"
   for _ in $(seq 1 "$rounds"); do
-    a=$(best "$a" "$(measure "http://127.0.0.1:$ambrix_port/$path")")
-    l=$(best "$l" "$(measure "http://127.0.0.1:$lighttpd_port/$path")")
+    a=$(measure "http://127.0.0.1:$ambrix_port/$path" "$close")
+    l=$(measure "http://127.0.0.1:$lighttpd_port/$path" "$close")
+    echo "$a" >> "$work/a"; echo "$l" >> "$work/l"
+    awk -v a="$a" -v l="$l" 'BEGIN { printf "%.4f\n", (l > 0 ? a / l : 0) }' >> "$work/r"
   done
-  ratio=$(awk -v a="$a" -v l="$l" 'BEGIN { printf "%.2f", (l > 0 ? a / l : 0) }')
-  printf '%-8s %14s %14s %8s %8s\n' "$case" "$a" "$l" "$ratio" "$target"
+  printf '%-12s %12s %12s %7.2f %7s\n' "$case" "$(median < "$work/a")" "$(median < "$work/l")" "$(median < "$work/r")" "$target"
 done
+echo "peak memory: ambrix-cli serve $(peak_kb "$ambrix_pid") KB, lighttpd $(peak_kb "$lighttpd_pid") KB; load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -36,6 +36,14 @@ class TDiff
 public:
     using ProgressHandler = std::function<void(int Percent)>;
 
+    // How the passes go through diagonals that hold no pair of equal lines. Every way finds the
+    // same script; all but Fastest exist for cross-checks.
+    enum class PassMode : uint8_t {
+        Fastest,   // whole blocks at a time, with vector instructions where the processor has them
+        Portable,  // whole blocks at a time, without vector instructions
+        OneByOne,  // every diagonal on its own, lines compared on each
+    };
+
     TDiff();
 
     // False at once when an array is missing (null with a non-zero count); false with no records
@@ -50,6 +58,7 @@ public:
 
     void SetOnDiffProgress(ProgressHandler handler) { m_onProgress = std::move(handler); }
     void SetProgressInterval(std::chrono::milliseconds interval) { m_progressInterval = interval; }
+    void SetPassMode(PassMode mode) { m_passMode = mode; }
 
     // The largest number of lines (and so of diagonals) the search goes through.
     static constexpr int MaxDiagonals = 0xFFFFF;
@@ -57,6 +66,8 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    void buildSnakeFilter(int Count1, int Count2);
+    int cleanBlocks(int firstShift, int lastShift) const;
     bool chunkStep(int x0, int y0, int x1, int y1);
     template <bool Odd>
     bool middleSnake(int x0, int y0, int x1, int y1, int delta);
@@ -79,10 +90,22 @@ private:
     std::vector<int32_t> m_forwardStore, m_reverseStore;
     int32_t *m_forward = nullptr; // indexed by diagonal -m_maxD .. m_maxD
     int32_t *m_reverse = nullptr;
+    // One bit per diagonal of the whole texts (shift x - y, from -Count2 to Count1): set when
+    // some line of text 1 equals the line of text 2 on that diagonal. Empty when not worked out
+    // (small texts, or lines repeated so often that nearly every diagonal would be set).
+    std::vector<uint64_t> m_snakeShifts;
+    int m_shiftOrigin = 0; // bit index of shift 0
+    int m_shiftLast = 0;   // bit index of the largest shift
+    // Lines that repeat often are left out of those marks (they would mark every diagonal);
+    // instead each line gets a mark byte, 0 for the others and a fingerprint of the line for
+    // them, and a block checks its own pairs of mark bytes. Empty when no line repeats often.
+    // Three spare bytes at the end: the vector form reads four bytes at a time.
+    std::vector<uint8_t> m_repeated1, m_repeated2;
     std::atomic<bool> m_cancel{false};
 
     ProgressHandler m_onProgress;
     std::chrono::milliseconds m_progressInterval{1000};
+    PassMode m_passMode = PassMode::Fastest;
     Clock::time_point m_start, m_met, m_nextProgress;
     bool m_haveMet = false;
     int m_length1 = 0;

@@ -43,17 +43,20 @@ QString addressText(const sockaddr *address)
     return QString::fromLatin1(text);
 }
 
-// Every response closes its connection. A script's body of unknown length goes out chunked to
-// HTTP/1.1 clients, so that a body cut short (time-out, stop) is told apart from a complete one;
-// a script that sends its own Content-Length gets exactly that, ended by the connection's close.
-void prepareResponse(MHD_Response *response, bool scriptLength = false)
+// A static file leaves the connection open for the client's next request (unless the client
+// asks for it to close, or speaks HTTP/1.0); every other response closes its connection. A
+// script's body of unknown length goes out chunked to HTTP/1.1 clients, so that a body cut short
+// (time-out, stop) is told apart from a complete one; a script that sends its own Content-Length
+// gets exactly that, ended by the connection's close.
+void prepareResponse(MHD_Response *response, bool scriptLength = false, bool keepAlive = false)
 {
     if (scriptLength)
         MHD_set_response_options(response,
                                  static_cast<MHD_ResponseFlags>(MHD_RF_HTTP_VERSION_1_0_ONLY
                                                                 | MHD_RF_INSANITY_HEADER_CONTENT_LENGTH),
                                  MHD_RO_END);
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    if (!keepAlive)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     MHD_add_response_header(response, MHD_HTTP_HEADER_SERVER, cServerSoftware);
     MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, cCacheControl);
 }
@@ -513,7 +516,7 @@ int THttpModule::HttpServerCommandGet(MHD_Connection *connection, RequestContext
         ::close(fd);
         return MHD_NO;
     }
-    prepareResponse(response);
+    prepareResponse(response, false, true);
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, MimeTypeForPath(resolved.FilePath).constData());
     record.Status = MHD_HTTP_OK;
     record.BytesSent = isHead ? 0 : static_cast<qint64>(info.st_size);

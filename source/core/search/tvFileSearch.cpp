@@ -1,6 +1,9 @@
 #include "tvFileSearch.h"
 
 #include "tvFolderWalker.h"
+#include "tvOrderedSearch.h"
+
+#include <QThread>
 
 TSearchOptions TFindInFilesCriteria::Options() const
 {
@@ -37,27 +40,64 @@ TFileSearchSummary TFileSearch::Run()
     for (int i = 0; i < m_job.Texts.size(); ++i) {
         if (AbortRequested())
             break;
-        searchOne(searcher, m_job.Texts[i].FileName, &m_job.Texts[i].Text, i, summary);
+        if (m_onFile)
+            m_onFile(m_job.Texts[i].FileName, summary.FilesSearched);
+        count(m_job.Texts[i].FileName, searchFile(searcher, m_job.Texts[i].FileName, &m_job.Texts[i].Text, i), summary);
     }
+    const int jobs = m_job.Jobs > 0 ? m_job.Jobs : QThread::idealThreadCount();
     if (!m_job.Folder.isEmpty() && !AbortRequested()) {
-        TFolderWalker::Walk(m_job.Folder, m_job.Filter, m_job.Recurse, [&](const QString &path) {
-            if (AbortRequested())
-                return false;
-            searchOne(searcher, path, nullptr, -1, summary);
-            return !AbortRequested();
-        });
+        if (jobs > 1) {
+            walkParallel(jobs, summary);
+        } else {
+            TFolderWalker::Walk(m_job.Folder, m_job.Filter, m_job.Recurse, [&](const QString &path) {
+                if (AbortRequested())
+                    return false;
+                if (m_onFile)
+                    m_onFile(path, summary.FilesSearched);
+                count(path, searchFile(searcher, path, nullptr, -1), summary);
+                return !AbortRequested();
+            });
+        }
     }
     summary.Aborted = AbortRequested();
     return summary;
 }
 
-bool TFileSearch::searchOne(TSearcher &searcher, const QString &fileName, const QByteArray *text, int source,
-                            TFileSearchSummary &summary)
+void TFileSearch::walkParallel(int jobs, TFileSearchSummary &summary)
 {
-    if (m_onFile)
-        m_onFile(fileName, summary.FilesSearched);
+    const TFileSearchJob &job = m_job;
+    TOrderedSearch<FileOutcome> parallel(
+        jobs,
+        [&job](TSearcher &worker) {
+            worker.SetBufSize(cBufSize);
+            worker.SetOptions(job.Options);
+            (void)worker.SetPattern(job.Pattern); // compiled once on the calling thread already
+        },
+        [this](TSearcher &worker, const QString &path) {
+            if (AbortRequested())
+                return FileOutcome{};
+            return searchFile(worker, path, nullptr, -1);
+        },
+        [&](const QString &path, FileOutcome &&outcome) {
+            if (AbortRequested())
+                return false;
+            if (m_onFile)
+                m_onFile(path, summary.FilesSearched);
+            count(path, std::move(outcome), summary);
+            return !AbortRequested();
+        });
+    if (TFolderWalker::Walk(m_job.Folder, m_job.Filter, m_job.Recurse, [&](const QString &path) {
+            return !AbortRequested() && parallel.Add(path);
+        }))
+        parallel.Finish();
+}
+
+TFileSearch::FileOutcome TFileSearch::searchFile(TSearcher &searcher, const QString &fileName, const QByteArray *text,
+                                                 int source)
+{
+    FileOutcome outcome;
     // Every visit starts its own group: a file reached through two masks is listed twice.
-    TSearchResults group;
+    TSearchResults &group = outcome.group;
     group.FileName = fileName;
     group.Source = source;
     // The list shows the line as the user wrote it, not the folded copy the matcher worked on.
@@ -71,20 +111,34 @@ bool TFileSearch::searchOne(TSearcher &searcher, const QString &fileName, const 
         searched = searcher.SetFileName(fileName);
     if (searched)
         searched = searcher.Execute();
-    ++summary.FilesSearched;
+    searcher.SetOnFound({});
     if (!searched) {
         // Matches before a binary chunk are dropped with the file: a skipped file lists nothing.
+        group.Items.clear();
         if (searcher.BinaryFile())
-            summary.BinaryFiles << fileName;
+            outcome.binary = true;
         else
-            summary.UnreadableFiles << searched.error();
-        return false;
+            outcome.unreadable = true;
+        outcome.message = searched.error();
     }
-    if (!group.Items.isEmpty()) {
+    return outcome;
+}
+
+void TFileSearch::count(const QString &fileName, FileOutcome &&outcome, TFileSearchSummary &summary)
+{
+    ++summary.FilesSearched;
+    if (outcome.binary) {
+        summary.BinaryFiles << fileName;
+        return;
+    }
+    if (outcome.unreadable) {
+        summary.UnreadableFiles << outcome.message;
+        return;
+    }
+    if (!outcome.group.Items.isEmpty()) {
         ++summary.FilesWithMatches;
-        summary.Matches += int(group.Items.size());
+        summary.Matches += int(outcome.group.Items.size());
         if (m_onGroup)
-            m_onGroup(std::move(group));
+            m_onGroup(std::move(outcome.group));
     }
-    return true;
 }

@@ -46,6 +46,7 @@ struct TFileSearchJob
     QString Folder; // empty: no walk (never the file system's root by accident)
     QString Filter;
     bool Recurse = false;
+    int Jobs = 0; // threads searching the walk's files; 0: one per core. Results keep the walk's order.
 };
 
 struct TFileSearchSummary
@@ -59,9 +60,11 @@ struct TFileSearchSummary
     bool Aborted = false;
 };
 
-// Runs a find-in-files job on the calling thread. A file that cannot be read or looks binary is
-// passed over and named in the summary; the search goes on with the next file. Abort() may be
-// called from any thread and takes effect before the next file.
+// Runs a find-in-files job from the calling thread: the texts there, the files of the walk on
+// Jobs threads, with every handler called on the calling thread in walk order, as if one thread
+// had searched them. A file that cannot be read or looks binary is passed over and named in the
+// summary; the search goes on with the next file. Abort() may be called from any thread and takes
+// effect before the next file.
 class TFileSearch
 {
 public:
@@ -82,8 +85,17 @@ public:
     bool AbortRequested() const { return m_abort.load(std::memory_order_relaxed); }
 
 private:
-    bool searchOne(TSearcher &searcher, const QString &fileName, const QByteArray *text, int source,
-                   TFileSearchSummary &summary);
+    // What searching one file gave.
+    struct FileOutcome
+    {
+        TSearchResults group;
+        bool binary = false;
+        bool unreadable = false;
+        QString message; // why it could not be read
+    };
+    static FileOutcome searchFile(TSearcher &searcher, const QString &fileName, const QByteArray *text, int source);
+    void count(const QString &fileName, FileOutcome &&outcome, TFileSearchSummary &summary);
+    void walkParallel(int jobs, TFileSearchSummary &summary);
 
     TFileSearchJob m_job;
     GroupHandler m_onGroup;

@@ -82,6 +82,64 @@ void disjointTexts(Lines &a, Lines &b, int n)
 
 } // namespace
 
+// A long text of mostly distinct lines, a share of them taken from a few lines that repeat
+// (blank lines, closing braces), and an edited copy: scattered replacements, deletions and
+// insertions, and one block moved from the first third to the last.
+struct LongPair
+{
+    int lines = 0;
+    int repeatedPerMille = 0; // share of lines taken from the repeating ones
+    int repeatedKinds = 1;
+    int edits = 0;
+    int movedBlock = 0;
+    int extraAtEnd = 0; // lines added to text 2 only (makes the two lengths differ)
+    int longestRun = 1; // a repeating line comes in runs of 1 .. longestRun (blank-line runs)
+};
+Q_DECLARE_METATYPE(LongPair)
+
+namespace {
+
+void makeLongPair(const LongPair &spec, uint32_t seed, Lines &a, Lines &b)
+{
+    std::mt19937 rng(seed);
+    uint32_t runLine = 0;
+    int runLeft = 0;
+    auto line = [&] {
+        if (runLeft > 0) {
+            --runLeft;
+            return runLine;
+        }
+        if (int(rng() % 1000) < spec.repeatedPerMille) {
+            runLine = uint32_t(1 + rng() % uint32_t(spec.repeatedKinds));
+            runLeft = int(rng() % uint32_t(spec.longestRun));
+            return runLine;
+        }
+        return uint32_t(rng() | 0x10000u);
+    };
+    a.resize(size_t(spec.lines));
+    for (auto &v : a)
+        v = line();
+    runLeft = 0;
+    b = a;
+    if (spec.movedBlock > 0 && spec.movedBlock < spec.lines / 3) {
+        const Lines block(b.begin() + spec.lines / 3 - spec.movedBlock, b.begin() + spec.lines / 3);
+        b.erase(b.begin() + spec.lines / 3 - spec.movedBlock, b.begin() + spec.lines / 3);
+        b.insert(b.end() - spec.lines / 5, block.begin(), block.end());
+    }
+    for (int e = 0; e < spec.edits && !b.empty(); ++e) {
+        const size_t at = rng() % b.size();
+        switch (rng() % 3) {
+        case 0: b[at] = line(); break;
+        case 1: b.erase(b.begin() + at); break;
+        default: b.insert(b.begin() + at, line()); break;
+        }
+    }
+    for (int e = 0; e < spec.extraAtEnd; ++e)
+        b.push_back(line());
+}
+
+} // namespace
+
 class TestDiffUnit : public QObject
 {
     Q_OBJECT
@@ -261,6 +319,49 @@ private slots:
         Lines rebuilt;
         QVERIFY(apply(a, b, diff.Changes(), rebuilt));
         QVERIFY(rebuilt == b);
+    }
+
+    // Long texts take the block-wise passes over diagonals without equal lines; they must find
+    // exactly the script of the diagonal-by-diagonal search, and that script must be minimal.
+    void passModesFindTheSameScript_data()
+    {
+        QTest::addColumn<LongPair>("spec");
+        // lines, repeated per mille, repeated kinds, edits, moved block, extra at end
+        QTest::newRow("distinct lines, edits and a moved block") << LongPair{3000, 0, 1, 40, 200, 0};
+        QTest::newRow("distinct lines, lengths differ by an odd count") << LongPair{3000, 0, 1, 25, 150, 7};
+        QTest::newRow("a few blank lines among distinct ones") << LongPair{3000, 20, 1, 60, 120, 0};
+        QTest::newRow("code-like: a tenth repeated lines") << LongPair{3000, 100, 8, 60, 200, 1};
+        QTest::newRow("runs of blank lines, many edits") << LongPair{4000, 8, 2, 700, 300, 0, 12};
+        QTest::newRow("short runs of repeated lines, many edits") << LongPair{4000, 40, 3, 900, 0, 3, 3};
+        QTest::newRow("many edits") << LongPair{2500, 5, 3, 900, 0, 0};
+        QTest::newRow("nothing in common but repeated lines") << LongPair{2500, 300, 2, 0, 0, 0};
+        QTest::newRow("text 2 much longer") << LongPair{2100, 0, 1, 10, 100, 2500};
+    }
+    void passModesFindTheSameScript()
+    {
+        QFETCH(LongPair, spec);
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            Lines a, b;
+            makeLongPair(spec, seed, a, b);
+            if (QByteArray(QTest::currentDataTag()).startsWith("nothing in common")) {
+                for (auto &v : b)
+                    v = v > 0xFFFF ? v ^ 0x80000000u : v; // no distinct line of text 1 survives
+            }
+            TDiff reference;
+            reference.SetPassMode(TDiff::PassMode::OneByOne);
+            QVERIFY(reference.Compare(a, b));
+            for (const auto mode : {TDiff::PassMode::Fastest, TDiff::PassMode::Portable}) {
+                TDiff diff;
+                diff.SetPassMode(mode);
+                QVERIFY(diff.Compare(a, b));
+                QVERIFY2(diff.Changes() == reference.Changes(),
+                         qPrintable(QStringLiteral("seed %1, mode %2").arg(seed).arg(int(mode))));
+            }
+            Lines rebuilt;
+            QVERIFY(apply(a, b, reference.Changes(), rebuilt));
+            QVERIFY(rebuilt == b);
+            QCOMPARE(editedLines(reference.Changes()), int(a.size() + b.size()) - 2 * lcsLength(a, b));
+        }
     }
 
     void cancelFromProgressHandler()

@@ -534,6 +534,36 @@ private slots:
         QVERIFY(received.indexOf("first") < received.indexOf("second"));
     }
 
+    // Static files may share one connection; a script's answer still ends it.
+    void staticFilesKeepTheConnection()
+    {
+        write(QStringLiteral("keep.html"), "<p>kept</p>");
+        write(QStringLiteral("keep.pl"), "print \"Content-type: text/plain\\n\\nscript\";\n");
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port());
+        QVERIFY(socket.waitForConnected(5000));
+        QByteArray received;
+        auto readUntil = [&](const QByteArray &text) {
+            QElapsedTimer timer;
+            timer.start();
+            while (received.count(text) == 0 && timer.elapsed() < 5000 && socket.waitForReadyRead(5000))
+                received += socket.readAll();
+            return received.count(text) > 0;
+        };
+        socket.write("GET /keep.html HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(readUntil("<p>kept</p>"));
+        QVERIFY2(!received.contains("Connection: close"), received.constData());
+        received.clear();
+        socket.write("GET /keep.html HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(readUntil("<p>kept</p>"));
+        QVERIFY(received.startsWith("HTTP/1.1 200"));
+        received.clear();
+        socket.write("GET /keep.pl HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(readUntil("script"));
+        QVERIFY2(received.contains("Connection: close"), received.constData());
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    }
+
     void stopEndsOnlyOwnChildren()
     {
         const QByteArray marker = "ambrix-stop-" + QByteArray::number(QRandomGenerator::global()->generate());

@@ -53,6 +53,19 @@ private slots:
         QTest::newRow("find, binary file ends the run, earlier matches stay")
             << QStringList{"find", "--filter", "*.txt", "foo", "bin"} << 2
             << QByteArray("bin/first.txt:1:1-3:foo\n") << QStringLiteral("Unable to search in binary files");
+        QTest::newRow("find, binary file ends the run, on one thread")
+            << QStringList{"find", "--jobs", "1", "--filter", "*.txt", "foo", "bin"} << 2
+            << QByteArray("bin/first.txt:1:1-3:foo\n") << QStringLiteral("Unable to search in binary files");
+        QTest::newRow("find, binary file ends the run, on four threads")
+            << QStringList{"find", "--jobs=4", "--filter", "*.txt", "foo", "bin"} << 2
+            << QByteArray("bin/first.txt:1:1-3:foo\n") << QStringLiteral("Unable to search in binary files");
+        QTest::newRow("find, four threads keep the walk order")
+            << QStringList{"find", "--jobs", "4", "--recurse", "--filter", "*.php;*.txt", "foo", "tree"} << 0
+            << QByteArray("tree/sub/b.php:2:1-3:foo foo\ntree/sub/b.php:2:5-7:foo foo\n"
+                          "tree/a.php:2:2-4:$Foo = 1;\ntree/a.php:3:7-9:echo $food;\n"
+                          "tree/readme.txt:1:1-3:foo in text\n") << QString();
+        QTest::newRow("find, jobs must be a count") << QStringList{"find", "--jobs", "0", "foo", "tree"} << 2
+            << QByteArray() << QStringLiteral("--jobs");
         QTest::newRow("find, missing folder") << QStringList{"find", "foo", "nowhere"} << 2 << QByteArray()
             << QStringLiteral("nowhere");
         QTest::newRow("find, missing argument") << QStringList{"find", "foo"} << 2 << QByteArray() << QStringLiteral("usage");

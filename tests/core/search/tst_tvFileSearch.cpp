@@ -188,6 +188,59 @@ private slots:
         QCOMPARE(summary.FilesSearched, 0);
     }
 
+    // Files searched on several threads are reported as one thread reports them: the same groups,
+    // skipped files and counts, in walk order.
+    void jobsKeepTheWalkOrder_data()
+    {
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("two") << 2;
+        QTest::newRow("three") << 3;
+        QTest::newRow("more than files") << 64;
+    }
+    void jobsKeepTheWalkOrder()
+    {
+        QFETCH(int, jobs);
+        QTemporaryDir dir;
+        QByteArray binary(TFileSearch::cBufSize + 100, '\x01');
+        binary.prepend("needle\n");
+        for (int i = 0; i < 40; ++i) {
+            const QString folder = QStringLiteral("f%1/").arg(i % 4);
+            QByteArray text;
+            for (int line = 0; line < (i * 7) % 23; ++line)
+                text += line % (1 + i % 5) == 0 ? "a needle here\n" : "nothing\n";
+            QVERIFY(TestEnv::writeFile(dir.filePath(folder + QStringLiteral("t%1.txt").arg(i)),
+                                       i % 9 == 4 ? binary : text));
+        }
+        TFileSearchJob job;
+        job.Pattern = QStringLiteral("NEEDLE");
+        job.Folder = dir.path();
+        job.Filter = QStringLiteral("*.txt;t1*");
+        job.Recurse = true;
+        auto runWith = [&](int n, TFileSearchSummary &summary) {
+            TFileSearchJob j = job;
+            j.Jobs = n;
+            QStringList seen;
+            TFileSearch search(j);
+            search.SetOnGroup([&](TSearchResults &&group) {
+                seen << QDir(dir.path()).relativeFilePath(group.FileName);
+                for (const TSearchResult &r : group.Items)
+                    seen << QStringLiteral("%1:%2-%3").arg(r.LineNo).arg(r.SPos).arg(r.EPos);
+            });
+            search.SetOnFile([&](const QString &name, int done) { seen << QStringLiteral("@%1 %2").arg(done).arg(name); });
+            summary = search.Run();
+            return seen;
+        };
+        TFileSearchSummary one, many;
+        const QStringList expected = runWith(1, one);
+        QCOMPARE(runWith(jobs, many), expected);
+        QCOMPARE(many.FilesSearched, one.FilesSearched);
+        QCOMPARE(many.FilesWithMatches, one.FilesWithMatches);
+        QCOMPARE(many.Matches, one.Matches);
+        QCOMPARE(many.BinaryFiles, one.BinaryFiles);
+        QCOMPARE(one.BinaryFiles.size(), 5); // t4, t13, t22, t31, and t13 again through the second mask
+        QVERIFY(one.FilesSearched > 40);
+    }
+
     void abortStopsBeforeTheNextFile()
     {
         TFileSearchJob job;
