@@ -2,6 +2,7 @@
 
 #include "Documents/tvEditorForm.h"
 #include "tvCustomMainForm.h"
+#include "util/tvPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +24,7 @@ QString KeywordSearchTarget(const QString &word)
 
 QString HelpContentsFile()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
+    return HelpFolder() + QStringLiteral("index.html");
 }
 
 void RegisterHelpCommands(TCustomMainForm &form)
