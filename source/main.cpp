@@ -1,7 +1,9 @@
 #include "Errors/tvApplication.h"
 #include "Host/TServices.h"
 #include "Widgets/tvMessages.h"
+#include "gui/DesktopLook.h"
 #include "gui/PaletteColors.h"
+#include "gui/ProductIcon.h"
 #include "tvMainForm.h"
 #include "util/TSingleInstance.h"
 #include "util/tvPaths.h"
@@ -72,6 +74,9 @@ int main(int argc, char *argv[])
     TApplication app(argc, argv); // unhandled errors go to the error report
     QApplication::setApplicationName(QStringLiteral("Ambrix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ambrix"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ambrix")); // ties the windows to ambrix.desktop
+    ApplyIconTheme(); // before any command gets its picture
+    QApplication::setWindowIcon(ProductIcon());
 
     QStringList parameters = QApplication::arguments().mid(1);
     const bool newWindow = parameters.removeAll(QStringLiteral("--new-window")) > 0;

@@ -23,6 +23,14 @@ bool themeInstalled(const QString &name)
 
 QString ApplyIconTheme()
 {
+    // Some platforms (offscreen, minimal) give no search paths: the XDG data folders hold the themes.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                           QStandardPaths::LocateDirectory))
+        if (!paths.contains(folder))
+            paths << folder;
+    QIcon::setThemeSearchPaths(paths);
+
     QString fallback;
     for (const QString &name : cFallbackIconThemes)
         if (themeInstalled(name)) {
