@@ -62,7 +62,7 @@ int writeShortcuts(const QString &out)
         "<title>Keyboard shortcuts</title>\n<link rel=\"stylesheet\" href=\"help.css\">\n</head>\n<body>\n"
         "<nav><a href=\"index.html\">Contents</a></nav>\n<h1>Keyboard shortcuts</h1>\n"
         "<p>The keys each command has when Ambrix is first installed. Change them under "
-        "<b>Tools &rsaquo; Application Options &rsaquo; Key Mapping</b>; your own keys are kept in "
+        "<b>Tools &rsaquo; Application Options &rsaquo; Key Mappings</b>; your own keys are kept in "
         "<code>keymapping.dat</code> (see <a href=\"settings.html\">Where settings live</a>).</p>\n");
     QString category;
     for (const TActionInfo &info : ActionTable()) {

@@ -3,6 +3,7 @@
 #include "Documents/tvEditorForm.h"
 #include "tvCustomMainForm.h"
 #include "util/tvPaths.h"
+#include "Widgets/tvInformationForm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +31,8 @@ QString HelpContentsFile()
 void RegisterHelpCommands(TCustomMainForm &form)
 {
     TCustomMainForm *f = &form;
-    form.Wire("acHelpTopics", [f] { f->OpenUrl(HelpContentsFile()); });
+    // The pages ship with the program and open inside it: no network, no desktop browser needed.
+    form.Wire("acHelpTopics", [] { ShowHelpWindow(QStringLiteral("Ambrix Help"), HelpContentsFile()); });
     form.Wire("acKeywordSearch", [f] {
         TEditorForm *document = f->ActiveDocument();
         f->OpenUrl(KeywordSearchTarget(document ? document->SelectedTextOrWord() : QString()));
