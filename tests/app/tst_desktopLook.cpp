@@ -11,12 +11,21 @@
 #include "util/tvPaths.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+#include <cmath>
 
 class TestDesktopLook : public QObject
 {
@@ -74,6 +83,88 @@ private slots:
                 QVERIFY2(form.Action(explorers[i])->icon().pixmap(24).toImage()
                              != form.Action(explorers[j])->icon().pixmap(24).toImage(),
                          qPrintable(explorers[i] + QStringLiteral(" looks like ") + explorers[j]));
+    }
+
+    // The window with a Perl document at 1366 x 768, under a light and a dark palette: the bar
+    // fits, its pictures show, and the text of the editor stands out from its paper. With
+    // AMBRIX_KEEP_SHOTS set to a folder, the pictures are kept there (issue19-light.png, ...).
+    void windowUnderLightAndDarkPalettes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void windowUnderLightAndDarkPalettes()
+    {
+        QFETCH(bool, dark);
+        const QPalette saved = QApplication::palette();
+        if (dark) {
+            QPalette palette;
+            const QColor window(0x2d, 0x2d, 0x2d), text(0xe6, 0xe6, 0xe6), base(0x1e, 0x1e, 0x1e);
+            for (auto [role, colour] : {std::pair{QPalette::Window, window}, {QPalette::WindowText, text},
+                                        {QPalette::Base, base}, {QPalette::AlternateBase, window},
+                                        {QPalette::Text, text}, {QPalette::Button, QColor(0x38, 0x38, 0x38)},
+                                        {QPalette::ButtonText, text}, {QPalette::Highlight, QColor(0x35, 0x84, 0xe4)},
+                                        {QPalette::HighlightedText, QColor(Qt::white)}, {QPalette::ToolTipBase, window},
+                                        {QPalette::ToolTipText, text}, {QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90)}})
+                palette.setColor(role, colour);
+            palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+            palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+            palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+            QApplication::setPalette(palette);
+        }
+        {
+            TMainForm form(TestServices::Get());
+            form.setWindowState(Qt::WindowNoState);
+            form.resize(1366, 768);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QTemporaryDir dir;
+            const QString script = dir.filePath(QStringLiteral("form.pl"));
+            QVERIFY(QFile::copy(TemplateFolder() + QStringLiteral("Perl CGI Script.pl"), script));
+            QVERIFY(form.OpenDocument(script, false, 0));
+            QToolBar *bar = form.MainToolBar();
+            QTRY_VERIFY(bar->widgetForAction(form.Action(QStringLiteral("acHelpTopics")))->isVisible());
+            QVERIFY(!bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))->isVisible());
+            QVERIFY(TestEnv::runEventsPast(200)); // let the editor paint its text
+            const QImage shot = form.grab().toImage();
+            if (const QString keep = qEnvironmentVariable("AMBRIX_KEEP_SHOTS"); !keep.isEmpty())
+                shot.save(QDir(keep).filePath(dark ? QStringLiteral("issue19-dark.png") : QStringLiteral("issue19-light.png")));
+
+            // The editor's paper is its most common colour; its text, the most common colour that
+            // differs clearly from the paper. Together they must pass 4.5 : 1.
+            auto *editor = form.findChild<QsciScintilla *>();
+            QVERIFY(editor);
+            const QRect area(editor->mapTo(&form, QPoint(60, 0)), QSize(500, 200));
+            QHash<QRgb, int> counts;
+            for (int y = area.top(); y < area.bottom(); ++y)
+                for (int x = area.left(); x < area.right(); ++x)
+                    ++counts[shot.pixel(x, y)];
+            QList<QPair<int, QRgb>> ranked;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                ranked.append({it.value(), it.key()});
+            std::sort(ranked.begin(), ranked.end(), std::greater<>());
+            const auto luminance = [](QRgb rgb) {
+                const auto channel = [](int v) {
+                    const double c = v / 255.0;
+                    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+                };
+                return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+            };
+            const auto contrast = [&](QRgb a, QRgb b) {
+                const double la = luminance(a), lb = luminance(b);
+                return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+            };
+            const QRgb paper = ranked.first().second;
+            double best = 1.0;
+            for (const auto &[count, colour] : std::as_const(ranked))
+                if (count > 50)
+                    best = std::max(best, contrast(paper, colour));
+            QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("text on paper %1 reaches only %2 : 1")
+                                                 .arg(QColor(paper).name()).arg(best)));
+        }
+        QApplication::setPalette(saved);
     }
 
     // A family the machine lacks (stored on another system, or the old default) becomes the
