@@ -4,6 +4,10 @@
 #   share/applications, share/metainfo, share/icons/hicolor, share/man/man1
 include(GNUInstallDirs)
 
+# Installing and packaging take the program as built: neither `ninja install` nor CPack (whose
+# "preinstall" step would otherwise build "all", tests included) compiles anything. Build first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 install(TARGETS ambrix ambrix-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(folder data template project)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/${folder} DESTINATION ${CMAKE_INSTALL_DATADIR}/ambrix
