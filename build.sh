@@ -3,6 +3,7 @@
 #   ./build.sh run    install what is missing, build, start Ambrix
 #   ./build.sh test   install what is missing, build, run the whole test suite
 #   ./build.sh build  install what is missing, build only
+#   ./build.sh package  install what is missing, build, make the Debian package in the build folder
 # BUILD_DIR (default: build) selects the build folder.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -38,6 +39,11 @@ case "$cmd" in
     cmake --build "$BUILD_DIR"
     cd "$BUILD_DIR"
     exec ctest --output-on-failure --timeout 600 -j2 "$@" ;;
+  package)
+    configure
+    cmake --build "$BUILD_DIR" --target ambrix ambrix-cli
+    # The package is made from the binaries just built; nothing is compiled again.
+    cd "$BUILD_DIR" && exec cpack -G DEB -B "$BUILD_DIR" ;;
   *)
-    echo "usage: $0 run|test|build" >&2; exit 2 ;;
+    echo "usage: $0 run|test|build|package" >&2; exit 2 ;;
 esac

@@ -2,7 +2,9 @@
 #include "Errors/tvApplication.h"
 #include "Host/TServices.h"
 #include "Widgets/tvMessages.h"
+#include "gui/DesktopLook.h"
 #include "gui/PaletteColors.h"
+#include "gui/ProductIcon.h"
 #include "tvMainForm.h"
 #include "errors/TCrashGuard.h"
 #include "recovery/TRecoveryFolder.h"
@@ -13,6 +15,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -24,14 +27,53 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
+
+// Sent in place of a file name when a start asks for the Open dialog (the desktop entry's
+// "Open File" action); it never names an existing file, so older receivers skip it.
+const QString cOpenDialogLine = QStringLiteral("--open");
 
 void openExisting(TCustomMainForm &window, const QStringList &names)
 {
     for (const QString &name : TSingleInstance::ExistingFiles(names))
         window.OpenDocument(name, false, 0);
+    if (names.contains(cOpenDialogLine))
+        QTimer::singleShot(0, &window, [&window] { window.Action(QStringLiteral("acOpenFile"))->trigger(); });
+}
+
+const char *const cUsage =
+    "Usage: ambrix [OPTION]... [FILE]...\n"
+    "A development environment for Perl scripts and web pages.\n"
+    "\n"
+    "Opens each FILE in a document window. When Ambrix already runs in this graphical session,\n"
+    "the files are handed to that window instead.\n"
+    "\n"
+    "  --open          show the Open dialog\n"
+    "  --new-window    start a window of its own even when Ambrix already runs\n"
+    "  --version       print the version and exit\n"
+    "  --help          print this help and exit\n";
+
+// Options that print and end need no window, nor a display: they are answered before the
+// application object exists.
+bool answeredWithoutWindow(int argc, char *argv[], int &status)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Ambrix %s\n", ProgramVersion().toUtf8().constData());
+            status = EXIT_SUCCESS;
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(cUsage, stdout);
+            status = EXIT_SUCCESS;
+            return true;
+        }
+    }
+    return false;
 }
 
 // For the tests that drive the real program: AMBRIX_TEST_TYPING names a JSON file with a list of
@@ -72,19 +114,26 @@ void typeTestText(TCustomMainForm &window)
 
 int main(int argc, char *argv[])
 {
+    if (int status = 0; answeredWithoutWindow(argc, argv, status))
+        return status;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the embedded browser needs it
     TApplication app(argc, argv); // unhandled errors go to the error report
     QApplication::setApplicationName(QStringLiteral("Ambrix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ambrix"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ambrix")); // ties the windows to ambrix.desktop
+    ApplyIconTheme(); // before any command gets its picture
+    QApplication::setWindowIcon(ProductIcon());
 
     QStringList parameters = QApplication::arguments().mid(1);
+    const bool newWindow = parameters.removeAll(QStringLiteral("--new-window")) > 0;
     for (QString &parameter : parameters)
-        if (!parameter.isEmpty())
+        if (!parameter.isEmpty() && parameter != cOpenDialogLine)
             parameter = QFileInfo(parameter).absoluteFilePath(); // the first instance has another folder
 
-    // A later start hands its file names over, waits until they are open, and ends.
+    // A later start hands its file names over, waits until they are open, and ends; one asked
+    // for a window of its own runs without the single-instance rule.
     TSingleInstance instance;
-    if (instance.Start() == TSingleInstance::rSecond)
+    if (!newWindow && instance.Start() == TSingleInstance::rSecond)
         return instance.SendFiles(parameters) ? EXIT_SUCCESS : EXIT_FAILURE;
 
     switch (SetUpFolders()) {
@@ -93,6 +142,11 @@ int main(int argc, char *argv[])
                                                                      QString::number(cUserFolderErrorCode)));
         return EXIT_FAILURE;
     case TSetUpFoldersResult::InstallationCorrupted:
+        // Also on the terminal: a broken installation started from a shell says why at once.
+        std::fprintf(stderr, "ambrix: %s (looked for data/ and template/ in %s and %s)\n",
+                     QString::fromLatin1(cCorruptedInstallationText).simplified().toUtf8().constData(),
+                     qUtf8Printable(QApplication::applicationDirPath()),
+                     qUtf8Printable(QDir::cleanPath(QApplication::applicationDirPath() + QStringLiteral("/../share/ambrix"))));
         ShowError(QString::fromLatin1(cCorruptedInstallationText));
         QTimer::singleShot(0, &app, &QCoreApplication::quit); // start-up runs on; the loop ends at once
         break;

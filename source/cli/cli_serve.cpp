@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "util/tvPaths.h"
 
 #include "http/tvHttpModule.h"
 #include "http/TidCGIRunner2.h"
@@ -98,7 +99,7 @@ int serve(const QStringList &args)
 
     THttpModule server;
     THttpModule *module = &server;
-    module->SetDataFolder(QCoreApplication::applicationDirPath() + QLatin1String("/data/"));
+    module->SetDataFolder(DataFolder());
     module->Settings().SetDocumentRoot(QFileInfo(root).absoluteFilePath());
     module->Settings().SetInterpreterPath(perl);
     module->Settings().SetIndexFilesCommaText(index);

@@ -21,6 +21,21 @@ QString perUserAppDataFolder()
 #endif
 }
 
+QString perUserDataFolder()
+{
+#ifdef Q_OS_WIN
+    return QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
+#else
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return QDir::cleanPath(xdg);
+    const QString home = QDir::homePath();
+    if (home.isEmpty())
+        return {};
+    return QDir::cleanPath(home + QStringLiteral("/.local/share"));
+#endif
+}
+
 bool createPrivateFolder(const QString &path)
 {
     const QString clean = QDir::cleanPath(path);

@@ -134,10 +134,7 @@ private slots:
             return true;
         });
         form.Action(QStringLiteral("acHelpTopics"))->trigger();
-        QCOMPARE(opened.size(), 1);
-        QVERIFY(opened.first().isLocalFile());
-        QVERIFY(QFileInfo(opened.first().toLocalFile()).isFile()); // shipped beside the program
-        QVERIFY(opened.first().toLocalFile().endsWith(QLatin1String("help/index.html")));
+        QVERIFY(opened.isEmpty()); // the help opens inside the program (tst_help)
 
         form.Action(QStringLiteral("acKeywordSearch"))->trigger(); // no document: the index page
         QVERIFY(opened.last().toString().endsWith(QLatin1String("/index.html")));

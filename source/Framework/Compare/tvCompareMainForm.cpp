@@ -61,7 +61,6 @@ TCompareMainForm::TCompareMainForm(QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Compare"));
-    setFont(QFont(QStringLiteral("Verdana"), 8));
     // Most of the screen, also where maximizing is not granted (no window manager, a tiling one).
     if (const QScreen *shown = screen()) {
         const QRect area = shown->availableGeometry();

@@ -7,6 +7,7 @@
 #include "text/TTextFileReader.h"
 #include "util/TFileIdentity.h"
 #include "util/TStringUtils.h"
+#include "gui/DesktopLook.h"
 
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
@@ -69,14 +70,9 @@ void TEditorForm::SetUpEditor()
     Editor->setUtf8(true);
     Editor->setEolMode(QsciScintilla::EolUnix);
     Editor->setEolVisibility(false);
-    QFont font(QStringLiteral("Courier New"), 10);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    Editor->setFont(font);
+    Editor->setFont(FixedWidthFont(QStringLiteral("Courier New"), 10));
     Editor->setIndentationsUseTabs(true);
-    QFont gutterFont(QStringLiteral("Courier New"), 9);
-    gutterFont.setStyleHint(QFont::TypeWriter);
-    Editor->setMarginsFont(gutterFont);
+    Editor->setMarginsFont(FixedWidthFont(QStringLiteral("Courier New"), 9));
     Editor->setMarginLineNumbers(0, true);
     Editor->setMarginWidth(0, QStringLiteral("00000"));
     Editor->setMarginWidth(1, 0);

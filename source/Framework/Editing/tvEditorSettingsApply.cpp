@@ -4,6 +4,7 @@
 #include "Editing/tvHighlighters.h"
 #include "editor/tvEditorConfiguration.h"
 #include "settings/TShortcutCodes.h"
+#include "gui/DesktopLook.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -44,8 +45,8 @@ int qtKeyOf(uint16_t key, uint8_t shift)
 
 QFont FontFromInfo(const TFontInfo &spec)
 {
-    QFont font(spec.Name);
-    font.setPointSize(qMax(1, spec.Size));
+    // A family this machine lacks gives the desktop's fixed-width font, never a proportional one.
+    QFont font = FixedWidthFont(spec.Name, qMax(1, spec.Size));
     font.setBold(spec.Bold);
     font.setItalic(spec.Italic);
     font.setUnderline(spec.Underline);

@@ -3,6 +3,11 @@
 #include "Widgets/IPrompter.h"
 #include "Widgets/tvInformationForm.h"
 #include "util/tvVersion.h"
+#include "gui/ProductIcon.h"
+
+#include <Qsci/qsciglobal.h>
+#include <QApplication>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -32,13 +37,15 @@ QPixmap artwork()
     band.setColorAt(0.5, QColor(255, 255, 255, 40));
     band.setColorAt(1.0, QColor(255, 255, 255, 0));
     painter.fillRect(QRect(0, 150, TCreditsForm::cWidth, 6), band);
+    painter.drawImage(QPoint(24, 28), ProductIconImage(64));
     return picture;
 }
 
 QLabel *whiteLabel(const QString &text, QWidget *parent, int pointSize, bool bold = false)
 {
     auto *label = new QLabel(text, parent);
-    QFont font(QStringLiteral("Verdana"), pointSize);
+    QFont font = QApplication::font(); // the desktop's family, at the artwork's sizes
+    font.setPointSize(pointSize);
     font.setBold(bold);
     label->setFont(font);
     QPalette palette = label->palette();
@@ -54,6 +61,7 @@ TCreditsForm::TCreditsForm(const QString &productName, const QString &version, Q
     , m_bgImage(new QLabel(this))
     , m_productLabel(whiteLabel(productName, this, 28, true))
     , m_versionLabel(whiteLabel(QStringLiteral("version %s"), this, 9))
+    , m_buildLabel(whiteLabel(BuildFacts(), this, 7))
     , m_label5(new QLabel(this))
     , m_infoLabel(whiteLabel(QString(), this, 8))
     , m_button1(new QPushButton(QStringLiteral("&Continue"), this))
@@ -74,6 +82,9 @@ TCreditsForm::TCreditsForm(const QString &productName, const QString &version, Q
     // The label's own caption is the format, as it is for every other filled-in caption.
     m_versionLabel->setText(m_versionLabel->text().replace(QLatin1String("%s"), version));
     m_versionLabel->setGeometry(26, 160, cWidth - 52, 20);
+    m_buildLabel->setGeometry(26, 184, cWidth - 52, 60);
+    m_buildLabel->setWordWrap(true);
+    m_buildLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_label5->setGeometry(cWidth - 150, 0, 150, 20);
     m_label5->setCursor(Qt::PointingHandCursor);
@@ -87,6 +98,17 @@ TCreditsForm::TCreditsForm(const QString &productName, const QString &version, Q
     m_button1->setGeometry(cWidth - 12 - 90, cHeight - 12 - 25, 90, 25);
     m_button1->setDefault(true); // Enter; Esc closes a dialog by itself
     connect(m_button1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString TCreditsForm::BuildFacts()
+{
+    QStringList libraries{QStringLiteral("Qt %1").arg(QLatin1String(qVersion())),
+                          QStringLiteral("Qt WebEngine %1 (Chromium %2)")
+                              .arg(QLatin1String(qWebEngineVersion()), QLatin1String(qWebEngineChromiumVersion())),
+                          QStringLiteral("QScintilla %1").arg(QLatin1String(QSCINTILLA_VERSION_STR))};
+    for (const auto &[name, version] : CoreLibraryVersions())
+        libraries << name + QLatin1Char(' ') + version;
+    return QStringLiteral("Built %1\n%2").arg(ProgramBuildDate(), libraries.join(QStringLiteral(", ")));
 }
 
 void TCreditsForm::ShowLegalNoticesLink()

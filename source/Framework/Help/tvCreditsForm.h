@@ -20,6 +20,9 @@ public:
 
     TCreditsForm(const QString &productName, const QString &version, QWidget *parent = nullptr);
 
+    // The build date and the versions of Qt and the libraries in use, for the box and for reports.
+    static QString BuildFacts();
+
     // Turns InfoLabel into the "Legal Notices" link.
     void ShowLegalNoticesLink();
     // Runs when the home-page area is clicked.
@@ -28,6 +31,7 @@ public:
     QLabel *BgImage() const { return m_bgImage; }
     QLabel *ProductLabel() const { return m_productLabel; }
     QLabel *VersionLabel() const { return m_versionLabel; }
+    QLabel *BuildLabel() const { return m_buildLabel; }
     QLabel *Label5() const { return m_label5; }
     QLabel *InfoLabel() const { return m_infoLabel; }
     QPushButton *Button1() const { return m_button1; }
@@ -49,6 +53,7 @@ private:
     QLabel *m_bgImage;
     QLabel *m_productLabel;
     QLabel *m_versionLabel;
+    QLabel *m_buildLabel;
     QLabel *m_label5;
     QLabel *m_infoLabel;
     QPushButton *m_button1;

@@ -14,7 +14,7 @@ constexpr auto NoPix = QStyle::SP_CustomBase;
 
 // clang-format off
 const TActionInfo cActions[] = {
-    // Name, Category, Caption, Hint, Shortcut, Image, Icon, Fallback, Tag, Checkable, Rule, Availability
+    // Name, Category, Caption, Hint, Shortcut, Image, Icons (best first), Fallback, Tag, Checkable, Rule, Availability
     {"acNewFile", "01-File", "&New", nullptr, "Ctrl+N", 0, "document-new", QStyle::SP_FileIcon, 0, false, A, W},
     {"acOpenFile", "01-File", "&Open", nullptr, "Ctrl+O", 1, "document-open", QStyle::SP_DialogOpenButton, 0, false, A, W},
     {"acReload", "01-File", "Reload", nullptr, nullptr, -1, "view-refresh", QStyle::SP_BrowserReload, 0, false, D, W},
@@ -25,7 +25,7 @@ const TActionInfo cActions[] = {
     {"acSaveAll", "01-File", "Save All", nullptr, "Ctrl+Shift+S", 4, "document-save-all", QStyle::SP_DriveFDIcon, 0, false, D, W},
     {"acOpenRemote", "01-File", "Open From F&TP...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
     {"acSaveAsRemote", "01-File", "Save As To &FTP...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
-    {"acClose", "01-File", "&Close", nullptr, "Ctrl+W", 2, "document-close", QStyle::SP_DialogCloseButton, 0, false, D, W},
+    {"acClose", "01-File", "&Close", nullptr, "Ctrl+W", 2, "document-close window-close", QStyle::SP_DialogCloseButton, 0, false, D, W},
     {"acCloseAll", "01-File", "Close All", nullptr, "Ctrl+Shift+W", -1, nullptr, NoPix, 0, false, D, W},
     {"acCloseOther", "01-File", "Close &Other Files", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
     {"acFormatWin", "01-File", "Windows (CR+LF)", nullptr, nullptr, -1, nullptr, NoPix, 0, true, D, W},
@@ -69,9 +69,9 @@ const TActionInfo cActions[] = {
     {"acPreviousBookmark", "04-Navigate", "Previous Bookmark", nullptr, "Alt+F2", -1, nullptr, NoPix, 0, false, D, W},
     {"acRemoveBookmarks", "04-Navigate", "Remove Bookmarks", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
 
-    {"acProjectExplorer", "05-View", "Project Explorer", nullptr, "Ctrl+Alt+P", 31, "folder-documents", QStyle::SP_DirHomeIcon, 0, false, A, W},
+    {"acProjectExplorer", "05-View", "Project Explorer", nullptr, "Ctrl+Alt+P", 31, "folder-documents folder", QStyle::SP_DirHomeIcon, 0, false, A, W},
     {"acFileExplorer", "05-View", "File Explorer", nullptr, "Ctrl+Alt+I", 32, "system-file-manager", QStyle::SP_DirIcon, 0, false, A, W},
-    {"acFtpExplorer", "05-View", "FTP Explorer", nullptr, "Ctrl+Alt+F", 18, "folder-remote", QStyle::SP_DriveNetIcon, 0, false, A, W},
+    {"acFtpExplorer", "05-View", "FTP Explorer", nullptr, "Ctrl+Alt+F", 18, "folder-remote network-server", QStyle::SP_DriveNetIcon, 0, false, A, W},
     {"acCodeExplorer", "05-View", "Code Explorer", nullptr, nullptr, 45, nullptr, NoPix, 0, false, A, P},
     {"acCodeLibrary", "05-View", "Code Library", nullptr, "Ctrl+Alt+B", 33, "accessories-dictionary", QStyle::SP_FileDialogDetailedView, 3, false, A, W},
     {"acViewOutput", "05-View", "Output", nullptr, nullptr, 38, "utilities-terminal", NoPix, 0, false, A, W},
@@ -91,7 +91,7 @@ const TActionInfo cActions[] = {
     {"acOpenProject", "07-Project", "Open Project...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
 
     {"acInternalPreview", "08-Run", "Run in &Internal Browser", nullptr, "F9", 17, "media-playback-start", QStyle::SP_MediaPlay, 0, false, D, W},
-    {"acPreviewDefault", "08-Run", "System Default Browser", "Run in External Browser", "Shift+F9", 49, "internet-web-browser", NoPix, 0, false, D, W},
+    {"acPreviewDefault", "08-Run", "System Default Browser", "Run in External Browser", "Shift+F9", 49, "internet-web-browser web-browser applications-internet", NoPix, 0, false, D, W},
     {"acPreviewInternetExplorer", "08-Run", "Internet Explorer", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
     {"acPreviewFirefox", "08-Run", "Firefox", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
     {"acPreviewChrome", "08-Run", "Chrome", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
@@ -100,23 +100,23 @@ const TActionInfo cActions[] = {
     {"acConfigureBrowsers", "08-Run", "Configure Browsers...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
     {"acRunConsole", "08-Run", "Run in &Console", nullptr, "F8", 29, "utilities-terminal", NoPix, 0, false, D, W},
     {"acSyntaxCheck", "08-Run", "&Syntax Check", nullptr, nullptr, 27, "tools-check-spelling", NoPix, 0, false, D, W},
-    {"acScriptParameters", "08-Run", "Script Parameters...", nullptr, nullptr, 34, nullptr, NoPix, 0, false, D, W},
+    {"acScriptParameters", "08-Run", "Script Parameters...", nullptr, nullptr, 34, "text-x-script", NoPix, 0, false, D, W},
 
     {"acEnvironmentOptions", "09-Tools", "&Environment Options...", nullptr, nullptr, 25, "preferences-desktop", NoPix, 0, false, A, W},
     {"acApplicationOptions", "09-Tools", "&Application Options...", nullptr, nullptr, 26, "preferences-system", NoPix, 0, false, A, W},
-    {"acFtpAccounts", "09-Tools", "FTP &Accounts...", nullptr, nullptr, 44, nullptr, NoPix, 0, false, A, W},
+    {"acFtpAccounts", "09-Tools", "FTP &Accounts...", nullptr, nullptr, 44, "system-users", NoPix, 0, false, A, W},
     {"acCompareFile", "09-Tools", "Compare Files...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
 
     {"acWndNext", "10-Window", "&Next Window", nullptr, nullptr, 43, "go-next", QStyle::SP_ArrowRight, 0, false, D, W},
     {"acWndPrevious", "10-Window", "&Previous Window", nullptr, nullptr, 42, "go-previous", QStyle::SP_ArrowLeft, 0, false, D, W},
-    {"acWndCascade", "10-Window", "&Cascade", nullptr, nullptr, 14, nullptr, NoPix, 0, false, D, W},
-    {"acWndTileHorz", "10-Window", "Tile &Horizontally", nullptr, nullptr, 15, nullptr, NoPix, 0, false, D, W},
-    {"acWndTileVert", "10-Window", "Tile &Vertically", nullptr, nullptr, 16, nullptr, NoPix, 0, false, D, W},
+    {"acWndCascade", "10-Window", "&Cascade", nullptr, nullptr, 14, "window-cascade", NoPix, 0, false, D, W},
+    {"acWndTileHorz", "10-Window", "Tile &Horizontally", nullptr, nullptr, 15, "window-tile-horizontal", NoPix, 0, false, D, W},
+    {"acWndTileVert", "10-Window", "Tile &Vertically", nullptr, nullptr, 16, "window-tile-vertical", NoPix, 0, false, D, W},
     {"acWndArrange", "10-Window", "&Arrange Icons", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
     {"acWndMinimizeAll", "10-Window", "&Minimize All", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
 
     {"acHelpTopics", "11-Help", "&Help Topics", nullptr, "Shift+F1", 12, "help-contents", QStyle::SP_DialogHelpButton, 0, false, A, W},
-    {"acKeywordSearch", "11-Help", "Keyword Search", nullptr, "F1", 28, "help-contextual", NoPix, 0, false, A, W},
+    {"acKeywordSearch", "11-Help", "Keyword Search", nullptr, "F1", 28, "help-contextual help-browser help-faq", NoPix, 0, false, A, W},
     {"acHomePage", "11-Help", "&Tolvane Software", nullptr, nullptr, 30, "go-home", NoPix, 0, false, A, W},
     {"acCustomerSupport", "11-Help", "Technical &Support", nullptr, nullptr, -1, "mail-send", NoPix, 0, false, A, W},
     {"acCredits", "11-Help", "&About %s...", nullptr, nullptr, 35, "help-about", QStyle::SP_MessageBoxInformation, 0, false, A,W},

@@ -27,7 +27,7 @@ struct TActionInfo
     const char *Hint;      // tool tip; nullptr = the caption without "&"
     const char *Shortcut;  // default shortcut in portable key-sequence text; nullptr = none
     int ImageIndex;        // index in the program's image list; -1 = none
-    const char *IconName;  // freedesktop icon name; nullptr = none
+    const char *IconName;  // freedesktop icon names, best first, blank-separated; nullptr = none
     QStyle::StandardPixmap Fallback; // bundled picture when the icon theme lacks IconName
     int Tag;
     bool Checkable;

@@ -33,6 +33,14 @@ namespace {
 const char *const cPostHeader = "Content-Type: application/x-www-form-urlencoded\r\n";
 } // namespace
 
+// Names what was looked for, so that the user knows what to install.
+static QString NoTerminalText()
+{
+    return QStringLiteral("No terminal program was found on the search path (looked for %1). Install one, for "
+                          "example xterm.")
+        .arg(TConsoleRun::KnownTerminals().join(QLatin1String(", ")));
+}
+
 const QStringList &TRunCommands::BrowserActionNames()
 {
     static const QStringList names{QStringLiteral("acPreviewInternetExplorer"), QStringLiteral("acPreviewFirefox"),
@@ -200,7 +208,7 @@ void TRunCommands::ExecRunConsole()
     }
     const auto terminal = m_findTerminal();
     if (!terminal) {
-        ShowError(QStringLiteral("No terminal program was found. Install one, for example xterm."));
+        ShowError(NoTerminalText());
         return;
     }
     if (m_console.IsRunning()) {
@@ -229,7 +237,7 @@ void TRunCommands::ExecListArguments()
         return;
     const auto terminal = m_findTerminal();
     if (!terminal) {
-        ShowError(QStringLiteral("No terminal program was found. Install one, for example xterm."));
+        ShowError(NoTerminalText());
         return;
     }
     if (const TResult<void> started = m_console.Run(*terminal, {perl, QStringLiteral("-h")}, QDir::homePath()); !started)
@@ -479,7 +487,7 @@ void TRunCommands::PreviewInBrowser(int index)
         return;
     const QString url = GetPreviewUrl();
     if (!url.isEmpty() && !m_startProcess(program, {url}))
-        ShowError(QStringLiteral("Cannot start \"%1\".").arg(program));
+        ShowError(QStringLiteral("Cannot start the browser \"%1\" to open %2.").arg(program, url));
 }
 
 void TRunCommands::UpdateBrowserActions()

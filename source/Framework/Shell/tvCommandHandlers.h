@@ -12,5 +12,5 @@ void RegisterEditorServiceCommands(TCustomMainForm &form);
 class QString;
 // The page the keyword search opens for a word (empty: the documentation's index page).
 QString KeywordSearchTarget(const QString &word);
-// help/index.html beside the executable.
+// The contents page of the help: index.html in the help folder.
 QString HelpContentsFile();

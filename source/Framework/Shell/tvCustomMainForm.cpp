@@ -44,11 +44,13 @@
 #include "util/TFileIdentity.h"
 #include "util/TStringUtils.h"
 #include "util/tvPaths.h"
+#include "PlatformOpen.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,7 +79,7 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(m_productName);
-    setFont(QFont(QStringLiteral("Verdana"), 8));
+    // The desktop's font and palette: the window takes both from the application.
     setAcceptDrops(true);
 
     m_mdiArea->setObjectName(QStringLiteral("MdiClient"));
@@ -492,10 +494,32 @@ void TCustomMainForm::OpenUrl(const QString &target)
 {
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
                                                : QUrl::fromUserInput(target);
-    if (m_urlOpener)
+    if (m_urlOpener) {
         m_urlOpener(url);
-    else
-        QDesktopServices::openUrl(url);
+        return;
+    }
+    // The desktop's opener runs as a child that is left running if the program ends first (a
+    // browser it starts must not end with Ambrix); its exit status tells whether it found a program.
+    const TResult<Platform::TDesktopOpener> opener = Platform::desktopOpener(url);
+    if (!opener) {
+        ShowError(opener.error());
+        return;
+    }
+    auto *process = new QProcess;
+    const QString program = opener->Program;
+    connect(process, &QProcess::finished, process, [process, url, program](int exitCode, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status == QProcess::NormalExit && exitCode != 0)
+            ShowError(Platform::openerFailureText(url, program, exitCode));
+    });
+    connect(process, &QProcess::errorOccurred, process, [process, url, program](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        ShowError(QStringLiteral("Ambrix could not open %1: %2 could not be started (%3).")
+                      .arg(url.toString(), program, process->errorString()));
+    });
+    process->start(program, opener->Arguments);
 }
 
 QString TCustomMainForm::DialogFolder(const QString &lastUsed) const

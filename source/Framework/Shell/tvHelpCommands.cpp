@@ -2,6 +2,8 @@
 
 #include "Documents/tvEditorForm.h"
 #include "tvCustomMainForm.h"
+#include "util/tvPaths.h"
+#include "Widgets/tvInformationForm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,13 +25,14 @@ QString KeywordSearchTarget(const QString &word)
 
 QString HelpContentsFile()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
+    return HelpFolder() + QStringLiteral("index.html");
 }
 
 void RegisterHelpCommands(TCustomMainForm &form)
 {
     TCustomMainForm *f = &form;
-    form.Wire("acHelpTopics", [f] { f->OpenUrl(HelpContentsFile()); });
+    // The pages ship with the program and open inside it: no network, no desktop browser needed.
+    form.Wire("acHelpTopics", [] { ShowHelpWindow(QStringLiteral("Ambrix Help"), HelpContentsFile()); });
     form.Wire("acKeywordSearch", [f] {
         TEditorForm *document = f->ActiveDocument();
         f->OpenUrl(KeywordSearchTarget(document ? document->SelectedTextOrWord() : QString()));

@@ -9,6 +9,7 @@
 #include "Host/TServices.h"
 #include "settings/tvConfiguration.h"
 #include "tvStatusPanels.h"
+#include "gui/CommandIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,7 +71,7 @@ void TCustomMainForm::CreateActions()
             action->setShortcut(QKeySequence::fromString(QLatin1String(info.Shortcut), QKeySequence::PortableText));
         if (info.IconName) {
             const QIcon fallback = info.Fallback != QStyle::SP_CustomBase ? style()->standardIcon(info.Fallback) : QIcon();
-            action->setIcon(QIcon::fromTheme(QLatin1String(info.IconName), fallback));
+            action->setIcon(CommandIcon(QLatin1String(info.IconName), fallback));
         }
         if (info.Availability == TActionAvailability::aaAbsent)
             action->setVisible(false);

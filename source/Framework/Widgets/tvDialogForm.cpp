@@ -10,7 +10,7 @@
 
 void ApplyFormLook(QWidget *form)
 {
-    form->setFont(QFont(QStringLiteral("Verdana"), 8));
+    // The desktop's font (the application's); only the background follows the button colour.
     QPalette palette = form->palette();
     palette.setColor(QPalette::Window, QGuiApplication::palette().color(QPalette::Button));
     form->setPalette(palette);

@@ -27,7 +27,7 @@ class QPushButton;
 QDialogButtonBox *ApplyCancelButtons(QDialog *dialog, std::function<void()> apply, QPushButton *&applyButton,
                                      QPushButton *&cancelButton);
 
-// The look every window base shares: Verdana 8 point on the button-face colour.
+// The look every window base shares: the desktop's font on the button-face colour.
 void ApplyFormLook(QWidget *form);
 // Moves the window so that it is centred on the screen it is on (the primary screen without one).
 void CenterOnScreen(QWidget *form);

@@ -1,6 +1,7 @@
 #include "tvInformationForm.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QWebEngineView>
@@ -15,11 +16,52 @@ TInformationForm::TInformationForm(QWidget *parent)
     , m_ok(new QPushButton(QStringLiteral("OK"), this))
 {
     setFixedSize(cClientWidth, cClientHeight);
-    m_browser->setGeometry(cBorder, cBorder, cClientWidth - 2 * cBorder, cBrowserHeight - cBorder);
-    const int buttonTop = cBrowserHeight + (cClientHeight - cBrowserHeight - 25) / 2;
-    m_ok->setGeometry((cClientWidth - 75) / 2, buttonTop, 75, 25);
+    placeControls();
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TInformationForm::placeControls()
+{
+    // The browser fills the window above the button band, whose height stays as in the usual size.
+    const int band = cClientHeight - cBrowserHeight;
+    const int browserHeight = height() - band;
+    m_browser->setGeometry(cBorder, cBorder, width() - 2 * cBorder, browserHeight - cBorder);
+    m_ok->setGeometry((width() - 75) / 2, browserHeight + (band - 25) / 2, 75, 25);
+}
+
+void TInformationForm::MakeResizable(const QSize &size)
+{
+    m_resizable = true;
+    setMinimumSize(cClientWidth, cClientHeight);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizeGripEnabled(true);
+    resize(size.expandedTo(minimumSize()));
+    placeControls();
+}
+
+void TInformationForm::resizeEvent(QResizeEvent *event)
+{
+    TDialogForm::resizeEvent(event);
+    if (m_resizable)
+        placeControls();
+}
+
+TInformationForm *ShowHelpWindow(const QString &title, const QString &address)
+{
+    static QPointer<TInformationForm> help;
+    if (!help) {
+        help = new TInformationForm;
+        help->setAttribute(Qt::WA_DeleteOnClose);
+        help->setModal(false);
+        help->MakeResizable(QSize(880, 680));
+    }
+    help->setWindowTitle(title);
+    help->browser()->setUrl(InformationAddressToUrl(address));
+    help->show();
+    help->raise();
+    help->activateWindow();
+    return help;
 }
 
 QUrl InformationAddressToUrl(const QString &address)

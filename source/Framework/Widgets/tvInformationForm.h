@@ -19,7 +19,16 @@ public:
     QWebEngineView *browser() const { return m_browser; }
     QPushButton *okButton() const { return m_ok; }
 
+    // The help shows long pages: the window then takes `size`, can be resized by the user down to
+    // its usual size, and the browser follows.
+    void MakeResizable(const QSize &size);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void placeControls();
+    bool m_resizable = false;
     QWebEngineView *m_browser;
     QPushButton *m_ok;
 };
@@ -27,5 +36,8 @@ private:
 // Shows `address` (a URL, a file or a resource path) in a modal information window titled
 // `title`; the browser is emptied and the window released afterwards.
 void ShowInformation(const QString &title, const QString &address);
+// Shows `address` in the help window: an information window that is resizable and not modal, so
+// that the help can stay open beside the documents. There is one; a second call navigates it.
+TInformationForm *ShowHelpWindow(const QString &title, const QString &address);
 // The URL ShowInformation navigates to for an address.
 QUrl InformationAddressToUrl(const QString &address);

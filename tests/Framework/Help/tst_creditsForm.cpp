@@ -102,6 +102,25 @@ private slots:
         QVERIFY(!form.InfoLabel()->isVisibleTo(&form)); // a link only once the command makes it one
     }
 
+    // The box names the build and what it runs on: the date and the versions loaded at run time,
+    // all inside the picture.
+    void buildFactsShown()
+    {
+        TCreditsForm form(QStringLiteral("Ambrix"), QStringLiteral("1.2.3"));
+        const QString facts = form.BuildLabel()->text();
+        QVERIFY2(QRegularExpression(QStringLiteral("^Built \\d{4}-\\d{2}-\\d{2}\n")).match(facts).hasMatch(), qPrintable(facts));
+        for (const QString &part : {QStringLiteral("Qt %1").arg(QLatin1String(qVersion())),
+                                    QStringLiteral("Qt WebEngine "), QStringLiteral("QScintilla "),
+                                    QStringLiteral("GNU libmicrohttpd "), QStringLiteral("Nettle ")})
+            QVERIFY2(facts.contains(part), qPrintable(facts));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect shown = form.BuildLabel()->geometry();
+        QVERIFY(form.rect().contains(shown));
+        QVERIFY2(form.BuildLabel()->heightForWidth(shown.width()) <= shown.height(), "the facts do not fit");
+        QVERIFY(!shown.intersects(form.Button1()->geometry()));
+    }
+
     void escapeAndEnterClose_data()
     {
         QTest::addColumn<int>("key");

@@ -53,8 +53,7 @@ private slots:
     {
         TDialogForm dialog;
         QCOMPARE(dialog.size(), QSize(392, 366));
-        QCOMPARE(dialog.font().family(), QStringLiteral("Verdana"));
-        QCOMPARE(dialog.font().pointSize(), 8);
+        QCOMPARE(dialog.font(), QApplication::font()); // the desktop's, whatever the machine has
         TWizardForm wizard;
         wizard.setHeaderCaption(QStringLiteral("Caption"));
         wizard.setHeaderComment(QStringLiteral("Comment"));
