@@ -1,7 +1,5 @@
 #include "tvOutputForm.h"
 
-#include "run/tvSyntaxCheck.h"
-
 #include <QApplication>
 #include <QListWidget>
 #include <QStyle>
@@ -37,18 +35,44 @@ void TOutputForm::ShowOutput(const QStringList &lines)
     for (const QString &line : lines) {
         if (line.isEmpty())
             continue;
-        const int lineClass = TSyntaxCheck::ClassifyLine(line);
-        auto *item = new QListWidgetItem(m_icons.value(lineClass), line, m_list);
-        item->setData(Qt::UserRole, lineClass);
-        item->setSizeHint(QSize(0, cItemHeight));
+        addItem(line, TSyntaxCheck::ClassifyLine(line), 0, 0);
     }
     m_list->setUpdatesEnabled(true);
+}
+
+void TOutputForm::ShowLines(const QList<TOutputLine> &lines, bool append)
+{
+    m_list->setUpdatesEnabled(false);
+    if (!append)
+        m_list->clear();
+    for (const TOutputLine &line : lines)
+        if (!line.Text.isEmpty())
+            addItem(line.Text, line.Class, line.Line, line.Column);
+    m_list->setUpdatesEnabled(true);
+    if (append && m_list->count() > 0)
+        m_list->scrollToItem(m_list->item(m_list->count() - 1));
+}
+
+// Roles: UserRole the class; UserRole + 1 and + 2 the line and column a tool gave (0 = none).
+void TOutputForm::addItem(const QString &text, int lineClass, int line, int column)
+{
+    auto *item = new QListWidgetItem(m_icons.value(lineClass), text, m_list);
+    item->setData(Qt::UserRole, lineClass);
+    if (line > 0) {
+        item->setData(Qt::UserRole + 1, line);
+        item->setData(Qt::UserRole + 2, column);
+    }
+    item->setSizeHint(QSize(0, cItemHeight));
 }
 
 void TOutputForm::MessageListBoxDblClick(QListWidgetItem *item)
 {
     if (!item)
         return;
+    if (const int line = item->data(Qt::UserRole + 1).toInt(); line > 0) {
+        emit LineActivated(QString(), line, item->data(Qt::UserRole + 2).toInt());
+        return;
+    }
     if (const auto reference = TSyntaxCheck::ParseLineReference(item->text()))
-        emit LineActivated(reference->File, reference->Line);
+        emit LineActivated(reference->File, reference->Line, 0);
 }

@@ -69,7 +69,7 @@ signals:
 private:
     QString interpreter();
     void showOutput(const QStringList &lines);
-    void gotoLine(int line);
+    void gotoLine(int line, int column);
     void leavePreview();
 
     ICommandHost &m_form;

@@ -48,6 +48,7 @@ TStatusPanels::TStatusPanels(QStatusBar *bar)
     , m_editMode(makeLabel(bar, "sbEditMode", 100))
     , m_modified(makeLabel(bar, "sbModified", 100))
     , m_syntax(makeButton(bar, "sbSyntax", 180))
+    , m_editorConfig(makeLabel(bar, "sbEditorConfig", 100))
 {
     m_format->setPopupMode(QToolButton::InstantPopup);
     m_encoding->setPopupMode(QToolButton::InstantPopup);
@@ -62,6 +63,9 @@ TStatusPanels::TStatusPanels(QStatusBar *bar)
         bar->addWidget(items.at(i));
         m_items << items.at(i);
     }
+    // Shown only while it says something: not one of the items SetVisible switches.
+    bar->addWidget(m_editorConfig);
+    m_editorConfig->hide();
     connect(m_position, &QToolButton::clicked, this, &TStatusPanels::positionClicked);
     connect(m_syntax, &QToolButton::clicked, this, &TStatusPanels::syntaxClicked);
 }
@@ -75,6 +79,9 @@ void TStatusPanels::SetTexts(const TDocumentStatusTexts &texts)
     m_editMode->setText(texts.EditMode);
     m_modified->setText(texts.Modified);
     m_syntax->setText(texts.Syntax);
+    m_editorConfig->setText(texts.EditorConfigFailed ? QStringLiteral("EditorConfig (error)") : QStringLiteral("EditorConfig"));
+    m_editorConfig->setToolTip(texts.EditorConfig);
+    m_editorConfig->setVisible(m_visible && !texts.EditorConfig.isEmpty());
 }
 
 void TStatusPanels::SetVisible(bool visible)
@@ -82,6 +89,8 @@ void TStatusPanels::SetVisible(bool visible)
     m_visible = visible;
     for (QWidget *item : m_items)
         item->setVisible(visible);
+    if (!visible)
+        m_editorConfig->hide();
 }
 
 void TStatusPanels::SetFormatMenu(QMenu *menu) { m_format->setMenu(menu); }

@@ -9,7 +9,7 @@ class QStatusBar;
 class QToolButton;
 struct TDocumentStatusTexts;
 
-// The six status-bar items of the main window, fed by the active document.
+// The status-bar items of the main window, fed by the active document.
 class TStatusPanels : public QObject
 {
     Q_OBJECT
@@ -29,6 +29,8 @@ public:
     QLabel *EditMode() const { return m_editMode; }
     QLabel *Modified() const { return m_modified; }
     QToolButton *Syntax() const { return m_syntax; }
+    // "EditorConfig" while .editorconfig files set the document's properties (they are its tip).
+    QLabel *EditorConfig() const { return m_editorConfig; }
 
 signals:
     void positionClicked();
@@ -42,5 +44,6 @@ private:
     QLabel *m_editMode;
     QLabel *m_modified;
     QToolButton *m_syntax;
+    QLabel *m_editorConfig;
     bool m_visible = true;
 };
