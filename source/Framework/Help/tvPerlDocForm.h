@@ -5,7 +5,7 @@
 class QLabel;
 class QTextBrowser;
 
-// The content of the "Perl Documentation" tool window: one perldoc page, rendered HTML, with its
+// The content of the "Documentation (perldoc)" tool window: one perldoc page, rendered HTML, with its
 // title above it. Links inside the page move within it; links to other pages are not followed
 // (no network): they show their address as a tip.
 class TPerlDocForm : public QWidget

@@ -77,7 +77,7 @@ const TActionInfo cActions[] = {
     {"acViewOutput", "05-View", "Output", nullptr, nullptr, 38, "utilities-terminal", NoPix, 0, false, A, W},
     {"acSearchResults", "05-View", "Search Results...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
     {"acServerLogs", "05-View", "HTTP Server Logs", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
-    {"acViewPerlDoc", "05-View", "Perl Documentation", nullptr, nullptr, -1, "help-browser", NoPix, 0, false, A, W},
+    {"acViewPerlDoc", "05-View", "Documentation (perldoc)", nullptr, nullptr, -1, "help-browser", NoPix, 0, false, A, W},
     {"acChangeSyntax", "05-View", "Syntax Highlighting...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
     {"acFullScreen", "05-View", "Full &Screen", nullptr, nullptr, 13, "view-fullscreen", QStyle::SP_TitleBarMaxButton, 0, true, A, W},
 

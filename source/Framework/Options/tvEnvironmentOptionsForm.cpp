@@ -121,7 +121,6 @@ TEnvironmentOptionsForm::TEnvironmentOptionsForm(TConfiguration &config, QWidget
     toolsLayout->addRow(QStringLiteral("Critic Severity"), cmbxCriticSeverity);
     toolsLayout->addRow(QString(), chkCriticAfterCheck);
     toolsLayout->addRow(QStringLiteral("Time-out (sec)"), edToolTimeOut);
-    m_pages->addTab(toolsPage, QStringLiteral("Perl Tools"));
 
     // ---- internal server
     edIndexFiles = makeEdit("edIndexFiles", QStringLiteral("Specify the default document names for internal HTTP server"));
@@ -148,6 +147,7 @@ TEnvironmentOptionsForm::TEnvironmentOptionsForm(TConfiguration &config, QWidget
     externalLayout->addRow(QStringLiteral("Access Log"), browseRow(edAccessLog, false, QString()));
     externalLayout->addRow(QStringLiteral("Error Log"), browseRow(edErrorLog, false, QString()));
     m_pages->addTab(externalPage, QStringLiteral("External HTTP Server"));
+    m_pages->addTab(toolsPage, QStringLiteral("Perl Tools"));
 
     for (QLineEdit *edit : {edCgiExecutable, edAccessLog, edErrorLog, edTidyProfile, edCriticProfile})
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { DoFileChanged(edit); });

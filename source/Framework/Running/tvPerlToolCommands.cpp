@@ -236,8 +236,7 @@ void TPerlToolCommands::tidyFinished(const TToolOutput &output)
         emit TidyFinished(false);
         return;
     }
-    const QString tidied = TPerlTools::FitTidiedSelection(run.Original, QString::fromUtf8(output.StandardOutput),
-                                                          run.WholeDocument);
+    const QString tidied = TPerlTools::KeepFinalBreak(run.Original, QString::fromUtf8(output.StandardOutput));
     if (tidied == run.Original) {
         status(QStringLiteral("%1 is tidy already.").arg(name));
         emit TidyFinished(false);

@@ -118,7 +118,7 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     UpdateDocumentActions(0, nullptr);
     m_toolWindows->CreateToolWindows();
     TRunCommands::Register(*this); // fills the Output and Server Logs windows
-    TPerlToolCommands::Register(*this); // tidy, critic, perldoc; fills the Perl Documentation window
+    TPerlToolCommands::Register(*this); // tidy, critic, perldoc; fills the perldoc window
 
     // While closing waits for uploads, their progress shows in the status bar.
     connect(&m_services.RemoteFiles(), &TRemoteFileService::Progress, this,

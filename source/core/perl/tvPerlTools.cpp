@@ -105,29 +105,9 @@ QList<TOutputLine> TPerlTools::TidyErrorLines(const QByteArray &errorOutput, con
     return lines;
 }
 
-QString TPerlTools::FitTidiedSelection(const QString &original, const QString &tidied, bool wholeDocument)
+QString TPerlTools::KeepFinalBreak(const QString &original, const QString &tidied)
 {
     QString result = tidied;
-    if (!wholeDocument) {
-        QString indent;
-        for (const QString &line : original.split(QLatin1Char('\n'))) {
-            if (line.trimmed().isEmpty())
-                continue;
-            for (QChar c : line) {
-                if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
-                    break;
-                indent += c;
-            }
-            break;
-        }
-        if (!indent.isEmpty()) {
-            QStringList lines = result.split(QLatin1Char('\n'));
-            for (QString &line : lines)
-                if (!line.trimmed().isEmpty())
-                    line.prepend(indent);
-            result = lines.join(QLatin1Char('\n'));
-        }
-    }
     if (!original.endsWith(QLatin1Char('\n')))
         while (result.endsWith(QLatin1Char('\n')))
             result.chop(1);
@@ -216,5 +196,50 @@ QVector<int> TPerlTools::MapLines(const QStringList &oldLines, const QStringList
     for (const TCompareRow &row : BuildCompareRows(diff.Changes(), int(oldLines.size()), int(newLines.size()), false))
         if (row.Kind == rkSame && row.Line1 >= 0 && row.Line2 >= 0)
             map[row.Line1] = row.Line2;
+
+    // A line that was split or joined, or lost only its end ("return $x}" -> "return $x;"),
+    // keeps its place on the line between the same neighbours that begins like it.
+    auto squeeze = [](const QString &line) {
+        QString s;
+        for (QChar ch : line)
+            if (ch != QLatin1Char(' ') && ch != QLatin1Char('\t'))
+                s += ch;
+        return s;
+    };
+    int i = 0;
+    while (i < map.size()) {
+        if (map.at(i) >= 0) {
+            ++i;
+            continue;
+        }
+        int gapEnd = i;
+        while (gapEnd < map.size() && map.at(gapEnd) < 0)
+            ++gapEnd;
+        int next = i == 0 ? 0 : map.at(i - 1) + 1;
+        const int limit = gapEnd < map.size() ? map.at(gapEnd) : int(newLines.size());
+        for (int old = i; old < gapEnd; ++old) {
+            const QString a = squeeze(oldLines.at(old));
+            if (a.isEmpty())
+                continue;
+            int best = -1;
+            qsizetype bestLength = 0;
+            for (int j = next; j < limit; ++j) {
+                const QString b = squeeze(newLines.at(j));
+                qsizetype common = 0;
+                while (common < a.size() && common < b.size() && a.at(common) == b.at(common))
+                    ++common;
+                const qsizetype shorter = qMin(a.size(), b.size());
+                if (common > bestLength && (common >= 4 || (common > 0 && common == shorter))) {
+                    best = j;
+                    bestLength = common;
+                }
+            }
+            if (best >= 0) {
+                map[old] = best;
+                next = best + 1;
+            }
+        }
+        i = gapEnd;
+    }
     return map;
 }

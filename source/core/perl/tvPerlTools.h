@@ -66,10 +66,10 @@ public:
     static QList<TOutputLine> TidyErrorLines(const QByteArray &errorOutput, const QString &documentName,
                                              int firstLine = 0);
 
-    // A selection is tidied on its own, so perltidy starts it at the left margin: the result goes
-    // back with the indentation of the selection's first non-blank line put before every
-    // non-empty line. The tidied text also keeps whether the original ended with a line break.
-    static QString FitTidiedSelection(const QString &original, const QString &tidied, bool wholeDocument);
+    // perltidy ends its text with a line break; a text that had none at its end (the last line
+    // of a document, a selection to the end) gets none back. A selection keeps its place in the
+    // code without our help: perltidy takes the starting indentation from its first line.
+    static QString KeepFinalBreak(const QString &original, const QString &tidied);
 
     // perlcritic on file at severity 1..5, one violation a line in the form ParseCriticLine reads.
     static TToolCommand CriticCommand(const QString &perlcritic, int severity, const QString &rcFile,

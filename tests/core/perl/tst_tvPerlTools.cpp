@@ -29,8 +29,8 @@ private slots:
     void outputReference();
     void mapLines_data();
     void mapLines();
-    void fitTidiedSelection_data();
-    void fitTidiedSelection();
+    void keepFinalBreak_data();
+    void keepFinalBreak();
     void rcFileLookup_data();
     void rcFileLookup();
     void toolBesideInterpreterFirst();
@@ -261,10 +261,16 @@ void tst_tvPerlTools::mapLines_data()
                                 << QStringList{"if ($x) {", "    print 1;", "}"} << QList<int>{0, 1, 2};
     QTest::newRow("split-line") << QStringList{"my $a=1;my $b=2;", "print $a;", "print $b;"}
                                 << QStringList{"my $a = 1;", "my $b = 2;", "print $a;", "print $b;"}
-                                << QList<int>{-1, 2, 3};
+                                << QList<int>{0, 2, 3};
     QTest::newRow("joined-lines") << QStringList{"sub f", "{", "return 1;", "}", "f();"}
                                   << QStringList{"sub f {", "    return 1;", "}", "f();"}
-                                  << QList<int>{-1, -1, 1, 2, 3};
+                                  << QList<int>{0, -1, 1, 2, 3};
+    QTest::newRow("end-changed") << QStringList{"sub add{my($x,$y)=@_;", "return $x+$y}", "print add(1,2);"}
+                                 << QStringList{"", "sub add {", "    my ( $x, $y ) = @_;", "    return $x + $y;", "}",
+                                                "print add( 1, 2 );"}
+                                 << QList<int>{1, 3, 5};
+    QTest::newRow("unlike-lines-go") << QStringList{"a();", "zz();", "b();"} << QStringList{"a();", "qq();", "b();"}
+                                     << QList<int>{0, -1, 2};
     QTest::newRow("blank-lines-added") << QStringList{"use strict;", "sub a{1}", "sub b{2}"}
                                        << QStringList{"use strict;", "", "sub a { 1 }", "", "sub b { 2 }"}
                                        << QList<int>{0, 2, 4};
@@ -278,27 +284,21 @@ void tst_tvPerlTools::mapLines()
     QCOMPARE(QList<int>(TPerlTools::MapLines(before, after)), map);
 }
 
-void tst_tvPerlTools::fitTidiedSelection_data()
+void tst_tvPerlTools::keepFinalBreak_data()
 {
     QTest::addColumn<QString>("original");
     QTest::addColumn<QString>("tidied");
-    QTest::addColumn<bool>("whole");
     QTest::addColumn<QString>("result");
-    QTest::newRow("indent-of-first-line") << "    if($a){\n    f();}\n" << "if ($a) {\n    f();\n}\n" << false
-                                          << "    if ($a) {\n        f();\n    }\n";
-    QTest::newRow("blank-lines-stay-empty") << "\tx();\n\n\ty();\n" << "x();\n\ny();\n" << false
-                                            << "\tx();\n\n\ty();\n";
-    QTest::newRow("no-final-break-kept") << "x( 1 )" << "x(1);\n" << true << "x(1);";
-    QTest::newRow("whole-document-as-is") << "  a;\n" << "a;\n" << true << "a;\n";
+    QTest::newRow("none-at-end") << "x( 1 )" << "x(1);\n" << "x(1);";
+    QTest::newRow("kept") << "  a;\n" << "a;\n" << "a;\n";
 }
 
-void tst_tvPerlTools::fitTidiedSelection()
+void tst_tvPerlTools::keepFinalBreak()
 {
     QFETCH(QString, original);
     QFETCH(QString, tidied);
-    QFETCH(bool, whole);
     QFETCH(QString, result);
-    QCOMPARE(TPerlTools::FitTidiedSelection(original, tidied, whole), result);
+    QCOMPARE(TPerlTools::KeepFinalBreak(original, tidied), result);
 }
 
 void tst_tvPerlTools::rcFileLookup_data()
