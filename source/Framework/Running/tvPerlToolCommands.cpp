@@ -27,6 +27,17 @@ namespace {
 
 const QString cDocWindow = QStringLiteral("PerlDocumentation");
 
+// The caret's line without its break, and the caret's index in it.
+QString caretLine(QsciScintilla *editor, int *index)
+{
+    int line = 0;
+    editor->getCursorPosition(&line, index);
+    QString text = editor->text(line);
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
 QString displayName(const TEditorForm *document)
 {
     return document->IsLocal() ? QDir::toNativeSeparators(document->FileName()) : document->RemoteName();
@@ -343,12 +354,8 @@ bool TPerlToolCommands::ShowDocumentation(std::function<void(const QString &)> f
     if (editor->hasSelectedText() && !editor->selectedText().contains(QLatin1Char('\n'))) {
         term = editor->selectedText().trimmed();
     } else {
-        int line = 0;
         int index = 0;
-        editor->getCursorPosition(&line, &index);
-        QString text = editor->text(line);
-        while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-            text.chop(1);
+        const QString text = caretLine(editor, &index);
         term = TPerlDoc::TermAt(text, index);
     }
     if (term.isEmpty()) {
@@ -389,12 +396,8 @@ bool TPerlToolCommands::OpenModuleAtCursor()
         if (!TPerlModules::IsModuleName(module))
             return false;
     } else {
-        int line = 0;
         int index = 0;
-        editor->getCursorPosition(&line, &index);
-        QString text = editor->text(line);
-        while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-            text.chop(1);
+        const QString text = caretLine(editor, &index);
         module = TPerlModules::ModuleNameAt(text, index);
     }
     if (module.isEmpty())
