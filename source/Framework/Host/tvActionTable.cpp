@@ -102,8 +102,8 @@ const TActionInfo cActions[] = {
     {"acRunConsole", "08-Run", "Run in &Console", nullptr, "F8", 29, "utilities-terminal", NoPix, 0, false, D, W},
     {"acSyntaxCheck", "08-Run", "&Syntax Check", nullptr, nullptr, 27, "tools-check-spelling", NoPix, 0, false, D, W},
     {"acScriptParameters", "08-Run", "Script Parameters...", nullptr, nullptr, 34, nullptr, NoPix, 0, false, D, W},
-    {"acTidy", "08-Run", "&Tidy Perl Code", "Reformat the document or the selection with perltidy", "Ctrl+Shift+T", -1, "format-justify-left", NoPix, 0, false, D, W},
-    {"acCritic", "08-Run", "Perl &Critic", "Check the document with perlcritic", "Ctrl+Shift+K", -1, "dialog-warning", NoPix, 0, false, D, W},
+    {"acTidy", "08-Run", "&Tidy Perl Code", "Reformat the document or the selection with perltidy", "F7", -1, "format-justify-left", NoPix, 0, false, D, W},
+    {"acCritic", "08-Run", "Perl &Critic", "Check the document with perlcritic", "Shift+F7", -1, "dialog-warning", NoPix, 0, false, D, W},
     {"acStopPerlTool", "08-Run", "Stop Perl Tool", "End a running perltidy, perlcritic or perldoc", nullptr, -1, "process-stop", NoPix, 0, false, A, W},
 
     {"acEnvironmentOptions", "09-Tools", "&Environment Options...", nullptr, nullptr, 25, "preferences-desktop", NoPix, 0, false, A, W},

@@ -249,14 +249,14 @@ void TPerlToolCommands::tidyFinished(const TToolOutput &output)
     }
     const QString tidied = TPerlTools::KeepFinalBreak(run.Original, QString::fromUtf8(output.StandardOutput));
     if (tidied == run.Original) {
-        status(QStringLiteral("%1 is tidy already.").arg(name));
+        status(QStringLiteral("%1 is tidy already.").arg(QFileInfo(name).fileName()));
         emit TidyFinished(false);
         return;
     }
     QStringList oldLines = run.Original.split(QLatin1Char('\n'));
     QStringList newLines = tidied.split(QLatin1Char('\n'));
     document->ReplaceLines(run.FirstLine, run.LineCount, tidied, TPerlTools::MapLines(oldLines, newLines));
-    status(run.WholeDocument ? QStringLiteral("%1 was tidied (Undo takes it back).").arg(name)
+    status(run.WholeDocument ? QStringLiteral("%1 was tidied (Undo takes it back).").arg(QFileInfo(name).fileName())
                              : QStringLiteral("The selection was tidied (Undo takes it back)."));
     emit TidyFinished(true);
 }

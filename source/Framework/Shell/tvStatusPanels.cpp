@@ -53,7 +53,7 @@ TStatusPanels::TStatusPanels(QStatusBar *bar)
     m_format->setPopupMode(QToolButton::InstantPopup);
     m_encoding->setPopupMode(QToolButton::InstantPopup);
     m_position->setStyleSheet(QStringLiteral("QToolButton { font-family: monospace; }"));
-    const QList<QWidget *> items{m_position, m_format, m_encoding, m_editMode, m_modified, m_syntax};
+    const QList<QWidget *> items{m_position, m_format, m_encoding, m_editMode, m_modified, m_syntax, m_editorConfig};
     for (int i = 0; i < items.size(); ++i) {
         if (i > 0) {
             QFrame *separator = makeSeparator(bar);
@@ -63,9 +63,6 @@ TStatusPanels::TStatusPanels(QStatusBar *bar)
         bar->addWidget(items.at(i));
         m_items << items.at(i);
     }
-    // Shown only while it says something: not one of the items SetVisible switches.
-    bar->addWidget(m_editorConfig);
-    m_editorConfig->hide();
     connect(m_position, &QToolButton::clicked, this, &TStatusPanels::positionClicked);
     connect(m_syntax, &QToolButton::clicked, this, &TStatusPanels::syntaxClicked);
 }
@@ -79,9 +76,12 @@ void TStatusPanels::SetTexts(const TDocumentStatusTexts &texts)
     m_editMode->setText(texts.EditMode);
     m_modified->setText(texts.Modified);
     m_syntax->setText(texts.Syntax);
-    m_editorConfig->setText(texts.EditorConfigFailed ? QStringLiteral("EditorConfig (error)") : QStringLiteral("EditorConfig"));
+    // Empty like "Modified" when it has nothing to say; never hidden, since the status bar hides
+    // and shows its items itself around a passing message.
+    m_editorConfig->setText(texts.EditorConfig.isEmpty() ? QString()
+                            : texts.EditorConfigFailed  ? QStringLiteral("EditorConfig (error)")
+                                                        : QStringLiteral("EditorConfig"));
     m_editorConfig->setToolTip(texts.EditorConfig);
-    m_editorConfig->setVisible(m_visible && !texts.EditorConfig.isEmpty());
 }
 
 void TStatusPanels::SetVisible(bool visible)
@@ -89,8 +89,6 @@ void TStatusPanels::SetVisible(bool visible)
     m_visible = visible;
     for (QWidget *item : m_items)
         item->setVisible(visible);
-    if (!visible)
-        m_editorConfig->hide();
 }
 
 void TStatusPanels::SetFormatMenu(QMenu *menu) { m_format->setMenu(menu); }

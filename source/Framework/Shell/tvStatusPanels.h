@@ -29,7 +29,8 @@ public:
     QLabel *EditMode() const { return m_editMode; }
     QLabel *Modified() const { return m_modified; }
     QToolButton *Syntax() const { return m_syntax; }
-    // "EditorConfig" while .editorconfig files set the document's properties (they are its tip).
+    // "EditorConfig" while .editorconfig files set the document's properties (they are its tip),
+    // empty otherwise.
     QLabel *EditorConfig() const { return m_editorConfig; }
 
 signals:

@@ -18,6 +18,9 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -41,6 +44,8 @@ private slots:
     void tidyDocumentKeepsMarksAsOneUndoStep();
     void tidySelectionOnly();
     void tidySyntaxErrorLeavesTextAndReports();
+    void hungToolIsStoppedOrTimedOut_data();
+    void hungToolIsStoppedOrTimedOut();
     void criticReportLeadsToLineAndColumn_data();
     void criticReportLeadsToLineAndColumn();
     void criticAfterSyntaxCheck();
@@ -212,6 +217,58 @@ void tst_perlTools::tidySyntaxErrorLeavesTextAndReports()
     for (int i = 0; i < list->count(); ++i)
         numbered = numbered || list->item(i)->text().startsWith(QLatin1String("broken.pl:"));
     QVERIFY(numbered);
+}
+
+void tst_perlTools::hungToolIsStoppedOrTimedOut_data()
+{
+    QTest::addColumn<bool>("stop"); // Run > Stop Perl Tool; otherwise the time-out ends it
+    QTest::newRow("stopped") << true;
+    QTest::newRow("timed-out") << false;
+}
+
+// A perltidy that never answers, found beside the configured interpreter as a real one would be.
+void tst_perlTools::hungToolIsStoppedOrTimedOut()
+{
+    QFETCH(bool, stop);
+    const QString bin = m_dir.filePath(QStringLiteral("hung/bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QFile::remove(bin + QStringLiteral("/perl"));
+    QVERIFY(QFile::link(m_perl, bin + QStringLiteral("/perl")));
+    const QString hung = bin + QStringLiteral("/perltidy");
+    QVERIFY(TestEnv::writeFile(hung, "#!/bin/sh\nexec sleep 60\n"));
+    QVERIFY(QFile::setPermissions(hung, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString previous = GetConfiguration().Cgi;
+    GetConfiguration().Cgi = bin + QStringLiteral("/perl");
+    QVERIFY(GetConfiguration().Write(Settings::PerlToolTimeOut, 2));
+    auto restore = qScopeGuard([&] {
+        GetConfiguration().Cgi = previous;
+        QVERIFY(GetConfiguration().Write(Settings::PerlToolTimeOut, 60));
+    });
+
+    TEditorForm *document = open(write(QStringLiteral("hung/%1.pl").arg(QString::fromLatin1(QTest::currentDataTag())), cMessy));
+    QVERIFY(document);
+    QSignalSpy done(m_tools, &TPerlToolCommands::TidyFinished);
+    QElapsedTimer clock;
+    clock.start();
+    m_form->Action(QStringLiteral("acTidy"))->trigger();
+    QVERIFY(m_tools->TidyRunner().IsRunning());
+    QListWidget *list = m_form->Part<TRunCommands>()->OutputForm()->MessageListBox();
+    if (stop) {
+        m_form->Action(QStringLiteral("acStopPerlTool"))->trigger();
+        QVERIFY(!m_tools->TidyRunner().IsRunning());
+        QVERIFY(TestEnv::runEventsPast(200));
+        QVERIFY(done.isEmpty());
+        QVERIFY(list->item(0)->text().contains(QLatin1String("perltidy stopped")));
+    } else {
+        QVERIFY(done.wait(20000));
+        QVERIFY(!done.first().first().toBool());
+        QVERIFY(clock.elapsed() >= 1900);
+        QVERIFY2(list->item(0)->text().contains(QLatin1String("did not finish within 2 s")), qPrintable(list->item(0)->text()));
+    }
+    QCOMPARE(document->Editor->text().toUtf8(), cMessy);
+    QVERIFY(!document->IsModified());
+    // The next run starts at once.
+    QVERIFY(!m_tools->TidyRunner().IsRunning());
 }
 
 void tst_perlTools::criticReportLeadsToLineAndColumn_data()
@@ -422,7 +479,7 @@ void tst_perlTools::editorConfigOnSavedBytes()
     QVERIFY(document);
     QVERIFY(document->EditorConfig().Applies());
     QCOMPARE(m_form->StatusPanels()->EditorConfig()->text(), QStringLiteral("EditorConfig"));
-    QVERIFY(m_form->StatusPanels()->EditorConfig()->isVisible());
+    QVERIFY(m_form->StatusPanels()->EditorConfig()->toolTip().contains(QLatin1String("end_of_line=")));
     QsciScintilla *editor = document->Editor;
     editor->setFocus();
     QTRY_VERIFY(editor->hasFocus());
@@ -445,7 +502,7 @@ void tst_perlTools::editorConfigOnSavedBytes()
     QCOMPARE(read(untouched), initial + "   ");
     // A file no .editorconfig matches shows no EditorConfig item.
     m_form->ActivateDocument(open(write(folder + QStringLiteral("plain.txt"), "x\n")));
-    QVERIFY(!m_form->StatusPanels()->EditorConfig()->isVisible());
+    QVERIFY(m_form->StatusPanels()->EditorConfig()->text().isEmpty());
 }
 
 QTEST_MAIN(tst_perlTools)
