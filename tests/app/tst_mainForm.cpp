@@ -1,6 +1,7 @@
 #include "gui/TestPrompter.h"
 #include "gui/TestServices.h"
 #include "Help/tvCreditsForm.h"
+#include "Running/tvPerlToolCommands.h"
 #include "TestEnv.h"
 #include "Documents/tvEditorForm.h"
 #include "Host/tvActionTable.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -143,14 +145,38 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("k.pl"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("my $x = sprintf('%d', 1);\n");
+        f.write("my $x = sprintf('%d', 1);\nmy $y = zqxjwvunheardof($x);\n");
         f.close();
         TEditorForm *document = form.OpenDocument(path, false, 0);
         QVERIFY(document);
+        // In a Perl document F1 asks perldoc first and shows its page inside the program.
+        auto *tools = form.Part<TPerlToolCommands>();
+        QVERIFY(tools);
+        QSignalSpy shown(tools, &TPerlToolCommands::DocumentationShown);
+        const qsizetype before = opened.size();
         document->Editor->setCursorPosition(0, 10); // inside "sprintf"
         form.Action(QStringLiteral("acKeywordSearch"))->trigger();
+        QVERIFY(shown.wait(60000));
+        QCOMPARE(shown.last().at(0).toString(), QStringLiteral("sprintf"));
+        QVERIFY(shown.last().at(1).toBool());
+        QCOMPARE(opened.size(), before);
+        // What perldoc does not know goes to the online search, as F1 did before.
+        document->Editor->setCursorPosition(1, 12);
+        form.Action(QStringLiteral("acKeywordSearch"))->trigger();
+        QVERIFY(shown.wait(60000));
+        QVERIFY(!shown.last().at(1).toBool());
         QCOMPARE(opened.last().path(), QStringLiteral("/search.html"));
+        QCOMPARE(opened.last().query(), QStringLiteral("q=zqxjwvunheardof"));
+        // An HTML page keeps the online search at once.
+        const QString page = dir.filePath(QStringLiteral("k.html"));
+        QVERIFY(TestEnv::writeFile(page, "<p>sprintf</p>\n"));
+        TEditorForm *html = form.OpenDocument(page, false, 0);
+        QVERIFY(html);
+        html->Editor->setCursorPosition(0, 5);
+        const qsizetype shownBefore = shown.size();
+        form.Action(QStringLiteral("acKeywordSearch"))->trigger();
         QCOMPARE(opened.last().query(), QStringLiteral("q=sprintf"));
+        QCOMPARE(shown.size(), shownBefore);
 
         form.Action(QStringLiteral("acCustomerSupport"))->trigger();
         QCOMPARE(opened.last().scheme(), QStringLiteral("mailto"));

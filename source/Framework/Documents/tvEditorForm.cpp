@@ -115,6 +115,7 @@ void TEditorForm::ApplyEditorSettings()
     Editor->setProperty("matchBrackets", settings.MatchBrackets);
     Editor->setBraceMatching(settings.MatchBrackets && Editor->lexer() ? QsciScintilla::StrictBraceMatch
                                                                       : QsciScintilla::NoBraceMatch);
+    ApplyEditorConfigIndentation();
     RefreshLineColours();
 }
 
@@ -274,6 +275,12 @@ TDocumentStatusTexts TEditorForm::StatusTexts() const
     texts.EditMode = Editor->overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert");
     texts.Modified = IsModified() ? QStringLiteral("Modified") : QString();
     texts.Syntax = SyntaxName();
+    if (!m_editorConfigError.isEmpty()) {
+        texts.EditorConfig = m_editorConfigError;
+        texts.EditorConfigFailed = true;
+    }
+    else if (m_editorConfig.Applies())
+        texts.EditorConfig = m_editorConfig.Summary;
     return texts;
 }
 
@@ -284,6 +291,7 @@ void TEditorForm::UpdateStatusBar() { ReportChange(TDocumentChange::dcAll); }
 void TEditorForm::SetFileName(const QString &name)
 {
     m_fileName = name;
+    ReadEditorConfig();
     RefreshCaption();
     ReportChange(TDocumentChange::dcCaption);
 }
@@ -382,6 +390,7 @@ void TEditorForm::TakeFormat(TTextFormat format)
     m_codePage = format.CodePage;
     m_lineFormat = format.LineFormat;
     m_forcedModified = false;
+    ReadEditorConfig(); // over the file's own format
     RefreshCaption();
     ReportChange(TDocumentChange::dcText | TDocumentChange::dcModified | TDocumentChange::dcFormat);
 }

@@ -2,6 +2,7 @@
 
 #include "Documents/IDocumentHost.h"
 #include "base/TResult.h"
+#include "editor/tvEditorConfigFile.h"
 #include "text/TTextFileCodec.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVector>
 #include <QWidget>
 
 class QsciScintilla;
@@ -26,6 +28,8 @@ struct TDocumentStatusTexts
     QString EditMode; // "Insert" or "Overwrite"
     QString Modified; // "Modified" or empty
     QString Syntax;   // highlighter name, "--" without one
+    QString EditorConfig; // the EditorConfig properties in force (or why they could not be read); empty: none
+    bool EditorConfigFailed = false;
 };
 
 // One open text file: the widget of an MDI sub-window, holding the editor control `Editor`.
@@ -133,6 +137,22 @@ public:
     void SetLineFormat(int format);
     int LineFormat() const { return m_lineFormat; }
 
+    // Replaces lines [firstLine, firstLine + lineCount) (0-based, with their breaks) by text as one
+    // undo step. lineMap gives for each replaced line the line of text that takes its place (-1:
+    // none); bookmarks, the marked line and the caret move with their lines, and go (the caret to
+    // the nearest line before) where their line has none.
+    void ReplaceLines(int firstLine, int lineCount, const QString &text, const QVector<int> &lineMap);
+
+    // EditorConfig: the properties that match the file, read again when the name changes; they
+    // set indentation and tab width over the editor settings, and line breaks, encoding, trailing
+    // blanks and the final line break of what a save of an edited text writes.
+    const TEditorConfigSettings &EditorConfig() const { return m_editorConfig; }
+    // Reads the .editorconfig files for the document's name and applies what they say. A file
+    // that cannot be read is reported in the status texts and leaves the editor settings.
+    void ReadEditorConfig();
+    // The indentation part again, after the editor settings were applied to the control.
+    void ApplyEditorConfigIndentation();
+
     void ToggleBookmark();
     void NextBookmark();
     void PreviousBookmark();
@@ -204,6 +224,7 @@ private:
     void OnSelectionChanged();
     void CheckInsertMode();
     void GotoBookmarkLine(int line);
+    void ApplyEditorConfigBeforeSave();
     void GotoBookmarkFromCaret(int step);
 
     IDocumentHost *m_host; // not owned; outlives every document
@@ -257,4 +278,6 @@ private:
     };
     int m_aidLine = -1;
     TBraceBlock m_braceBlock;
+    TEditorConfigSettings m_editorConfig;
+    QString m_editorConfigError;
 };

@@ -460,3 +460,100 @@ bool TEditorForm::eventFilter(QObject *watched, QEvent *event)
         return HandleTypedCharacter(text.at(0));
     return false;
 }
+
+// ---- replacing lines (a tool's result) ---------------------------------------------------
+
+void TEditorForm::ReplaceLines(int firstLine, int lineCount, const QString &text, const QVector<int> &lineMap)
+{
+    const int oldLines = Editor->lines();
+    firstLine = qBound(0, firstLine, qMax(0, oldLines - 1));
+    lineCount = qBound(0, lineCount, oldLines - firstLine);
+    const int oldEnd = firstLine + lineCount; // first line after the range
+    auto mapLine = [&](int line) -> int {     // -1: the line has gone
+        if (line < firstLine)
+            return line;
+        const int at = line - firstLine;
+        if (at >= lineCount)
+            return -2; // after the range: Scintilla moves it, and it is found again by its marker
+        return at < lineMap.size() ? lineMap.at(at) : -1;
+    };
+
+    // What goes with the lines: the caret (and its distance to the first non-blank character),
+    // the bookmarks of the range with their columns, the marked line, the view.
+    int caretLine = 0;
+    int caretIndex = 0;
+    Editor->getCursorPosition(&caretLine, &caretIndex);
+    const qsizetype caretIndent = qMax<qsizetype>(0, FirstNonBlank(Editor->text(caretLine)));
+    const int top = Editor->firstVisibleLine();
+    QList<QPair<int, int>> bookmarks; // old line in the range, column
+    for (auto it = m_bookmarkColumns.begin(); it != m_bookmarkColumns.end();) {
+        const int at = Editor->markerLine(it.key());
+        if (at >= firstLine && at < oldEnd) {
+            bookmarks.append({at, it.value()});
+            it = m_bookmarkColumns.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int marked = m_markedLine - 1; // 0-based, -1 none
+
+    const long start = long(Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(firstLine)));
+    const long end = oldEnd >= oldLines
+                         ? long(Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH))
+                         : long(Editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(oldEnd)));
+    const QByteArray bytes = WithEditorBreaks(text).toUtf8();
+    {
+        TUndoStep step(Editor);
+        Editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, start, end);
+        Editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
+                              bytes.constData());
+    }
+    const int newCount = int(Editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, start + long(bytes.size())))
+                       - firstLine + (bytes.isEmpty() || bytes.endsWith('\n') ? 0 : 1);
+    const int delta = newCount - lineCount;
+
+    // Marks of the removed lines gathered on the range's first line; they are set anew.
+    for (int line = firstLine; line < firstLine + newCount && line < Editor->lines(); ++line) {
+        Editor->markerDelete(line, cBookmarkMarker);
+        Editor->markerDelete(line, cMarkedLineMarker);
+    }
+    for (const auto &[line, column] : bookmarks) {
+        const int to = mapLine(line);
+        if (to < 0)
+            continue;
+        const int handle = Editor->markerAdd(firstLine + to, cBookmarkMarker);
+        if (handle >= 0)
+            m_bookmarkColumns.insert(handle, column);
+    }
+    if (marked >= 0) {
+        const int to = mapLine(marked);
+        if (marked < firstLine)
+            m_markedLine = marked + 1;
+        else if (to == -2)
+            m_markedLine = marked + delta + 1;
+        else
+            m_markedLine = to >= 0 ? firstLine + to + 1 : 0;
+        Editor->markerDeleteAll(cMarkedLineMarker);
+        if (m_markedLine > 0)
+            Editor->markerAdd(m_markedLine - 1, cMarkedLineMarker);
+        RefreshLineColours();
+    }
+
+    int newCaret = caretLine;
+    if (caretLine >= oldEnd)
+        newCaret = caretLine + delta;
+    else if (caretLine >= firstLine) {
+        newCaret = firstLine;
+        for (int line = caretLine; line >= firstLine; --line)
+            if (const int to = mapLine(line); to >= 0) {
+                newCaret = firstLine + to;
+                break;
+            }
+    }
+    newCaret = qBound(0, newCaret, Editor->lines() - 1);
+    // The caret keeps its place in the line's text: an indentation that changed moves it along.
+    const qsizetype newIndent = qMax<qsizetype>(0, FirstNonBlank(Editor->text(newCaret)));
+    const int newIndex = int(qBound(qsizetype(0), caretIndex + newIndent - caretIndent, qsizetype(LineChars(Editor, newCaret))));
+    Editor->setFirstVisibleLine(top);
+    Editor->setCursorPosition(newCaret, newIndex);
+}

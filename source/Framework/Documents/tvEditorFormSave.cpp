@@ -123,11 +123,13 @@ bool TEditorForm::Save(bool forceBackup)
     if (!IsModified())
         return true;
     if (!IsLocal()) {
+        ApplyEditorConfigBeforeSave();
         SaveRemote();
         return true;
     }
     if (!QFileInfo(m_fileName).isFile())
         return SaveAs();
+    ApplyEditorConfigBeforeSave();
     if (forceBackup || m_host->DocumentSettings().BackupLocalFiles) {
         if (const TResult<void> backedUp = MakeBackup(); !backedUp) {
             ReportError(backedUp.error());
@@ -145,8 +147,19 @@ bool TEditorForm::SaveAs()
     const QFileInfo info(m_fileName);
     const QString folder = info.isFile() ? info.absolutePath() : QString();
     const QString chosen = m_host->AskSaveFileName(folder, TStringUtils::ExtractFileNameEx(m_fileName));
-    if (chosen.isEmpty() || !WriteTo(chosen))
+    if (chosen.isEmpty())
         return false;
+    // The .editorconfig files of the new place decide how this save writes.
+    const QString previous = m_fileName;
+    const QUuid previousAccount = m_accountGuid;
+    m_accountGuid = QUuid();
+    SetFileName(chosen);
+    ApplyEditorConfigBeforeSave();
+    if (!WriteTo(chosen)) {
+        m_accountGuid = previousAccount;
+        SetFileName(previous);
+        return false;
+    }
     // A remote document saved locally becomes a plain local document.
     m_remoteName.clear();
     SetAccount(QUuid());
@@ -243,3 +256,57 @@ QString TEditorForm::PrepareRunFile(const QString &folder)
 QString TEditorForm::BuildQueryString() const { return TQueryString::Build(m_parameters, m_requestMethod); }
 
 QByteArray TEditorForm::BuildPostData() const { return TQueryString::PostData(m_parameters); }
+
+// ---- EditorConfig ------------------------------------------------------------------------
+
+void TEditorForm::ReadEditorConfig()
+{
+    m_editorConfig = TEditorConfigSettings();
+    m_editorConfigError.clear();
+    if (IsLocal() && QFileInfo(m_fileName).isAbsolute()) {
+        TResult<TEditorConfigSettings> found = TEditorConfigFile::Lookup(m_fileName);
+        if (found)
+            m_editorConfig = found.value();
+        else
+            m_editorConfigError = found.error();
+    }
+    ApplyEditorConfigIndentation();
+    // Line breaks and encoding are what the next save of an edit writes; the file on disk is left
+    // as it is until then, and the document does not count as modified for them.
+    if (m_editorConfig.LineFormat)
+        m_lineFormat = *m_editorConfig.LineFormat;
+    if (m_editorConfig.Encoding) {
+        m_encoding = *m_editorConfig.Encoding;
+        m_withBom = m_editorConfig.WithBom.value_or(m_withBom);
+        if (m_encoding == teAnsi)
+            if (TResult<TCodePage> latin1 = TCodePage::Named(QStringLiteral("ISO-8859-1")))
+                m_codePage = latin1.value();
+    }
+    ReportChange(TDocumentChange::dcFormat);
+}
+
+void TEditorForm::ApplyEditorConfigIndentation()
+{
+    if (m_editorConfig.UseTabs)
+        Editor->setIndentationsUseTabs(*m_editorConfig.UseTabs);
+    if (m_editorConfig.TabWidth)
+        Editor->setTabWidth(*m_editorConfig.TabWidth);
+    // 0: the tab width, as the editor settings have it.
+    Editor->setIndentationWidth(m_editorConfig.IndentSize.value_or(0));
+}
+
+// Trailing blanks and the final line break, on an edited text only: an unchanged file is never
+// rewritten, and so keeps its bytes.
+void TEditorForm::ApplyEditorConfigBeforeSave()
+{
+    if (!Editor->isModified() || (!m_editorConfig.TrimTrailing && !m_editorConfig.FinalNewline))
+        return;
+    const QString text = Editor->text();
+    const QString saved = TEditorConfigFile::ApplySaveRules(text, m_editorConfig, QStringLiteral("\n"));
+    if (saved == text)
+        return;
+    QVector<int> sameLines(Editor->lines());
+    for (int i = 0; i < sameLines.size(); ++i)
+        sameLines[i] = i;
+    ReplaceLines(0, Editor->lines(), saved, sameLines);
+}

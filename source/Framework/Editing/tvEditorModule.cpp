@@ -11,6 +11,8 @@
 #include "editor/tvSchemeScanner.h"
 #include "editor/tvTypingAids.h"
 #include "ini/TIniFileEx.h"
+#include "perl/tvPerlModules.h"
+#include "run/tvSyntaxCheck.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 #include "util/TCurrentInstance.h"
@@ -462,6 +464,11 @@ void TEditorModule::HandleKeyRelease(QKeyEvent *event)
     case Qt::Key_Enter:
     case Qt::Key_Space: {
         const TScintillaTextAccess text(m_editor);
+        if (event->key() == Qt::Key_Space && m_perlModules && LanguageAtCaret() == elPerl
+            && TPerlModules::WantsModuleName(text.LineText(text.CaretLine()).left(text.CaretColumn()))) {
+            m_completionTimer.start();
+            break;
+        }
         const TKeyUpDecision d =
             CompletionTriggerOnKeyUp(TTriggerKey::TabEnterBlank, LanguageAtCaret(), text, m_completionShown);
         m_completionShown = d.CompletionShown;
@@ -556,7 +563,8 @@ QString TEditorModule::CurrentInput(long *startPosition) const
     int start = column;
     while (start > 0) {
         const QChar c = lineText.at(start - 1);
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')))
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')
+              || (m_moduleCompletion && c == QLatin1Char(':'))))
             break;
         --start;
     }
@@ -573,11 +581,65 @@ void TEditorModule::ExecuteCompletion()
     if (!m_editor)
         return;
     const TEditorLanguage language = LanguageAtCaret();
+    m_moduleCompletion = false;
+    m_moduleListAwaited = false;
+    if (language == elPerl && ExecuteModuleCompletion())
+        return;
     const TScintillaTextAccess text(m_editor);
     long start = 0;
     const QString input = CurrentInput(&start);
     const TCompletionResult result =
         m_providers->Complete(language, m_configuration.CodeInsightOptions, text, input);
+    ShowCompletion(result, start, input, language);
+}
+
+void TEditorModule::SetPerlModuleIndex(TPerlModuleIndex *index)
+{
+    m_perlModules = index;
+    if (!index)
+        return;
+    // The first request starts the listing; the list opens when it is done, if the caret still
+    // waits for a module name.
+    connect(index, &TPerlModuleIndex::ModulesListed, this, [this] {
+        if (m_moduleListAwaited && m_editor && m_editor->hasFocus())
+            ExecuteCompletion();
+    });
+}
+
+// After "use ", "require " or "no ": the installed module names, "::" being part of the name.
+bool TEditorModule::ExecuteModuleCompletion()
+{
+    if (!m_perlModules || !m_configuration.HasCodeInsightOption(cioCodeInsightEnabled))
+        return false;
+    const TScintillaTextAccess text(m_editor);
+    const int line = text.CaretLine();
+    const int column = text.CaretColumn();
+    QString prefix;
+    if (!TPerlModules::WantsModuleName(text.LineText(line).left(column), &prefix))
+        return false;
+    const QString perl = TSyntaxCheck::ResolveInterpreter(m_configuration.Cgi);
+    if (perl.isEmpty())
+        return false;
+    const QStringList modules = m_perlModules->Modules(perl);
+    if (modules.isEmpty()) {
+        m_moduleListAwaited = m_perlModules->IsListing();
+        CloseCompletion();
+        return true;
+    }
+    TCompletionResult result;
+    result.MayOpen = true;
+    result.CaseSensitive = true;
+    result.InsertList = modules;
+    for (const QString &name : modules)
+        result.ItemList << QStringLiteral("\\image{%1} %2").arg(int(iiPerlFunction)).arg(name);
+    m_moduleCompletion = true;
+    ShowCompletion(result, ScintillaText::PositionOf(m_editor, line, column - int(prefix.size())), prefix, elPerl);
+    return true;
+}
+
+void TEditorModule::ShowCompletion(const TCompletionResult &result, long start, const QString &input,
+                                   TEditorLanguage language)
+{
     m_completionShown = result.MayOpen;
     if (!result.MayOpen) {
         CloseCompletion();

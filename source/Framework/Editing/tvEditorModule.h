@@ -25,6 +25,7 @@ class QsciScintilla;
 class TCompletionPopup;
 class TIniFileEx;
 class TConfiguration;
+class TPerlModuleIndex;
 
 // The editor services shared by every document editor: the highlighters, the completion list and
 // parameter hints with the three code-insight providers, the end-tag writer and auto-correction.
@@ -101,6 +102,8 @@ public:
     const TCodeInsightProviders &Providers() const { return *m_providers; }
     // Runs a completion request now (the timer's and Ctrl+Space's action).
     void ExecuteCompletion();
+    // Where the module names after "use " come from (not owned; none: no such list).
+    void SetPerlModuleIndex(TPerlModuleIndex *index);
     void ExecuteParameterHint();
     bool IsCompletionVisible() const;
     TCompletionPopup *CompletionPopup() const { return m_popup.get(); }
@@ -131,6 +134,8 @@ private:
     bool CompleteWithEndCharacter(QChar typed);
     void Complete(const QString &insertText);
     QString CurrentInput(long *startPosition) const;
+    bool ExecuteModuleCompletion();
+    void ShowCompletion(const TCompletionResult &result, long start, const QString &input, TEditorLanguage language);
 
     THighlighterTable m_table;
     int m_sqlDialect = 3;
@@ -154,6 +159,9 @@ private:
     long m_hintPosition = -1;
     QString m_hintEmphasis;
     TEditorLanguage m_completionLanguage = elNone;
+    TPerlModuleIndex *m_perlModules = nullptr; // not owned
+    bool m_moduleCompletion = false; // the list shows module names: "::" belongs to the typed text
+    bool m_moduleListAwaited = false; // asked for while the module names were being listed
     QsciLexer *m_cssPrototype = nullptr; // owned (child); the colours of CSS tokens inside pages
 };
 

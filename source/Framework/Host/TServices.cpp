@@ -4,6 +4,7 @@
 #include "ftp/TFtpAccountManager.h"
 #include "ftp/TRemoteFileService.h"
 #include "http/tvHttpModule.h"
+#include "perl/tvPerlModules.h"
 #include "projects/tvProjectManager.h"
 #include "recovery/TJournalWriter.h"
 #include "recovery/TRecoveryFolder.h"
@@ -46,8 +47,11 @@ TServices::TServices()
     m_activeProject = std::make_unique<TActiveProject>(*m_configuration, *m_projects, m_httpModule.get());
     m_registrations->ActiveProject.emplace(*m_activeProject);
 
+    m_perlModules = std::make_unique<TPerlModuleIndex>();
+
     // The Perl masks are the Perl highlighter's and a setting: each side follows the other.
     m_editorModule = std::make_unique<TEditorModule>(*m_configuration);
+    m_editorModule->SetPerlModuleIndex(m_perlModules.get());
     m_registrations->EditorModule.emplace(*m_editorModule);
     TEditorModule *editor = m_editorModule.get();
     TConfiguration *settings = m_configuration.get();
@@ -66,6 +70,7 @@ TServices::~TServices()
     m_remoteFiles.reset();
     m_registrations->EditorModule.reset();
     m_editorModule.reset();
+    m_perlModules.reset();
     m_registrations->ActiveProject.reset();
     m_activeProject.reset();
     m_configuration->SetHttpServerControl(nullptr); // keeps the server's values for the save

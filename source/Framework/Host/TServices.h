@@ -9,6 +9,7 @@ class TFtpAccountManager;
 class TJournalWriter;
 class TRecoveryFolder;
 class THttpModule;
+class TPerlModuleIndex;
 class TProjectManager;
 class TRemoteFileService;
 
@@ -16,7 +17,7 @@ class TRemoteFileService;
 // dependency order and destroys them in reverse, so that each one can rely on those made before
 // it for its whole life:
 //   settings -> recovery folder, journal writer -> account store -> project store -> HTTP module
-//            -> active project -> editor services -> remote-file service
+//            -> active project -> Perl module index -> editor services -> remote-file service
 // The settings are saved when they are destroyed, last. The main window and the command units get
 // references through the window (ICommandHost::Services); no service is made on first use.
 //
@@ -38,6 +39,8 @@ public:
     THttpModule &HttpModule() const { return *m_httpModule; }
     TActiveProject &ActiveProject() const { return *m_activeProject; }
     TEditorModule &EditorModule() const { return *m_editorModule; }
+    // The interpreter's @INC and installed modules, asked of perl once and kept.
+    TPerlModuleIndex &PerlModules() const { return *m_perlModules; }
     TRemoteFileService &RemoteFiles() const { return *m_remoteFiles; }
     // "Recovery/" in the user folder, claimed for this instance, and the thread that writes there.
     TRecoveryFolder &Recovery() const { return *m_recovery; }
@@ -53,6 +56,7 @@ private:
     std::unique_ptr<TProjectManager> m_projects;
     std::unique_ptr<THttpModule> m_httpModule;
     std::unique_ptr<TActiveProject> m_activeProject;
+    std::unique_ptr<TPerlModuleIndex> m_perlModules;
     std::unique_ptr<TEditorModule> m_editorModule;
     std::unique_ptr<TRemoteFileService> m_remoteFiles;
 };

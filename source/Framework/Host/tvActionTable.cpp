@@ -77,6 +77,7 @@ const TActionInfo cActions[] = {
     {"acViewOutput", "05-View", "Output", nullptr, nullptr, 38, "utilities-terminal", NoPix, 0, false, A, W},
     {"acSearchResults", "05-View", "Search Results...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
     {"acServerLogs", "05-View", "HTTP Server Logs", nullptr, nullptr, -1, nullptr, NoPix, 0, false, A, W},
+    {"acViewPerlDoc", "05-View", "Documentation (perldoc)", nullptr, nullptr, -1, "help-browser", NoPix, 0, false, A, W},
     {"acChangeSyntax", "05-View", "Syntax Highlighting...", nullptr, nullptr, -1, nullptr, NoPix, 0, false, D, W},
     {"acFullScreen", "05-View", "Full &Screen", nullptr, nullptr, 13, "view-fullscreen", QStyle::SP_TitleBarMaxButton, 0, true, A, W},
 
@@ -101,6 +102,9 @@ const TActionInfo cActions[] = {
     {"acRunConsole", "08-Run", "Run in &Console", nullptr, "F8", 29, "utilities-terminal", NoPix, 0, false, D, W},
     {"acSyntaxCheck", "08-Run", "&Syntax Check", nullptr, nullptr, 27, "tools-check-spelling", NoPix, 0, false, D, W},
     {"acScriptParameters", "08-Run", "Script Parameters...", nullptr, nullptr, 34, "text-x-script", NoPix, 0, false, D, W},
+    {"acTidy", "08-Run", "&Tidy Perl Code", "Reformat the document or the selection with perltidy", "F7", -1, "format-justify-left", NoPix, 0, false, D, W},
+    {"acCritic", "08-Run", "Perl &Critic", "Check the document with perlcritic", "Shift+F7", -1, "dialog-warning", NoPix, 0, false, D, W},
+    {"acStopPerlTool", "08-Run", "Stop Perl Tool", "End a running perltidy, perlcritic or perldoc", nullptr, -1, "process-stop", NoPix, 0, false, A, W},
 
     {"acEnvironmentOptions", "09-Tools", "&Environment Options...", nullptr, nullptr, 25, "preferences-desktop", NoPix, 0, false, A, W},
     {"acApplicationOptions", "09-Tools", "&Application Options...", nullptr, nullptr, 26, "preferences-system", NoPix, 0, false, A, W},
@@ -137,13 +141,14 @@ const char *const cNavigateMenu[] = {
     "acGoto", "-", "acToggleBookmark", "acNextBookmark", "acPreviousBookmark", "acRemoveBookmarks"};
 const char *const cViewMenu[] = {
     "acProjectExplorer", "acFileExplorer", "acFtpExplorer", "acCodeLibrary", "-",
-    "acViewOutput", "acSearchResults", "acServerLogs", "-", "acChangeSyntax", "acFullScreen"};
+    "acViewOutput", "acSearchResults", "acServerLogs", "acViewPerlDoc", "-", "acChangeSyntax", "acFullScreen"};
 const char *const cInsertMenu[] = {"acInsertColor", "acInsertDate", "acInsertGraphics", "acInsertEntity", "acInsertTable"};
 const char *const cProjectMenu[] = {"acNewProject", "acOpenProject", "-", "acProjectOptions"};
 const char *const cRunMenu[] = {
     ">Run in External Browser", "acPreviewDefault", "-", "acPreviewInternetExplorer", "acPreviewFirefox",
     "acPreviewChrome", "acPreviewOpera", "acPreviewSafari", "-", "acConfigureBrowsers", "<",
-    "acInternalPreview", "-", "acRunConsole", "-", "acScriptParameters", "acSyntaxCheck"};
+    "acInternalPreview", "-", "acRunConsole", "-", "acScriptParameters", "acSyntaxCheck", "-",
+    "acTidy", "acCritic", "acStopPerlTool"};
 const char *const cToolsMenu[] = {"acEnvironmentOptions", "acApplicationOptions", "acFtpAccounts", "-", "acCompareFile"};
 const char *const cWindowMenu[] = {
     "acWndNext", "acWndPrevious", "-", "acWndCascade", "acWndTileHorz", "acWndTileVert", "acWndMinimizeAll",

@@ -6,6 +6,7 @@
 #include "settings/tvConfiguration.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -101,6 +102,26 @@ TEnvironmentOptionsForm::TEnvironmentOptionsForm(TConfiguration &config, QWidget
     perlLayout->addRow(QStringLiteral("Syntax Checking"), cmbxSyntaxCheck);
     m_pages->addTab(perlPage, QStringLiteral("Perl"));
 
+    // ---- Perl tools
+    edTidyProfile = makeEdit("edTidyProfile", QStringLiteral("A .perltidyrc for Tidy; empty: the project folder's, else the home folder's"));
+    edCriticProfile = makeEdit("edCriticProfile", QStringLiteral("A .perlcriticrc for Critic; empty: the project folder's, else the home folder's"));
+    cmbxCriticSeverity = new QComboBox;
+    cmbxCriticSeverity->setObjectName(QStringLiteral("cmbxCriticSeverity"));
+    cmbxCriticSeverity->setStatusTip(QStringLiteral("The least severe violations perlcritic reports"));
+    cmbxCriticSeverity->addItems({QStringLiteral("5 - gentle"), QStringLiteral("4 - stern"), QStringLiteral("3 - harsh"),
+                                  QStringLiteral("2 - cruel"), QStringLiteral("1 - brutal")});
+    chkCriticAfterCheck = new QCheckBox(QStringLiteral("Run perlcritic after each syntax check"));
+    chkCriticAfterCheck->setObjectName(QStringLiteral("chkCriticAfterCheck"));
+    chkCriticAfterCheck->setStatusTip(chkCriticAfterCheck->text());
+    edToolTimeOut = makeSpin("edToolTimeOut", QStringLiteral("Seconds after which perltidy, perlcritic and perldoc are ended"), 99999);
+    auto *toolsPage = new QWidget;
+    auto *toolsLayout = new QFormLayout(toolsPage);
+    toolsLayout->addRow(QStringLiteral("perltidy Profile"), browseRow(edTidyProfile, false, QString()));
+    toolsLayout->addRow(QStringLiteral("perlcritic Profile"), browseRow(edCriticProfile, false, QString()));
+    toolsLayout->addRow(QStringLiteral("Critic Severity"), cmbxCriticSeverity);
+    toolsLayout->addRow(QString(), chkCriticAfterCheck);
+    toolsLayout->addRow(QStringLiteral("Time-out (sec)"), edToolTimeOut);
+
     // ---- internal server
     edIndexFiles = makeEdit("edIndexFiles", QStringLiteral("Specify the default document names for internal HTTP server"));
     refuseBlanks(edIndexFiles);
@@ -126,8 +147,9 @@ TEnvironmentOptionsForm::TEnvironmentOptionsForm(TConfiguration &config, QWidget
     externalLayout->addRow(QStringLiteral("Access Log"), browseRow(edAccessLog, false, QString()));
     externalLayout->addRow(QStringLiteral("Error Log"), browseRow(edErrorLog, false, QString()));
     m_pages->addTab(externalPage, QStringLiteral("External HTTP Server"));
+    m_pages->addTab(toolsPage, QStringLiteral("Perl Tools"));
 
-    for (QLineEdit *edit : {edCgiExecutable, edAccessLog, edErrorLog})
+    for (QLineEdit *edit : {edCgiExecutable, edAccessLog, edErrorLog, edTidyProfile, edCriticProfile})
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { DoFileChanged(edit); });
     connect(edExternalServerPath, &QLineEdit::textChanged, this, [this] { DoDirectoryChanged(edExternalServerPath); });
 
@@ -181,6 +203,13 @@ void TEnvironmentOptionsForm::FormCreate()
     edExternalServerPath->setText(m_config.DocumentPath);
     edAccessLog->setText(m_config.AccessLog);
     edErrorLog->setText(m_config.ErrorLog);
+    edTidyProfile->setText(m_config.Read(Settings::TidyProfile));
+    edCriticProfile->setText(m_config.Read(Settings::CriticProfile));
+    cmbxCriticSeverity->setCurrentIndex(5 - qBound(1, m_config.Read(Settings::CriticSeverity), 5));
+    chkCriticAfterCheck->setChecked(m_config.Read(Settings::CriticAfterSyntaxCheck));
+    edToolTimeOut->setValue(m_config.Read(Settings::PerlToolTimeOut));
+    DoFileChanged(edTidyProfile);
+    DoFileChanged(edCriticProfile);
     // An empty interpreter is a valid choice (the one on the search path).
     DoFileChanged(edCgiExecutable);
     DoFileChanged(edAccessLog);
@@ -236,6 +265,15 @@ QString TEnvironmentOptionsForm::Validate(QWidget **culprit) const
         return fail(edCgiTimeOut, QStringLiteral("The script time-out must be a number of seconds from %1 to %2.")
                                       .arg(cMinTimeOut)
                                       .arg(cMaxTimeOut));
+    for (QLineEdit *profile : {edTidyProfile, edCriticProfile}) {
+        const QString file = profile->text().trimmed();
+        if (!file.isEmpty() && !QFileInfo(file).isFile())
+            return fail(profile, QStringLiteral("The profile \"%1\" does not exist.").arg(file));
+    }
+    if (edToolTimeOut->value() < cMinTimeOut || edToolTimeOut->value() > cMaxTimeOut)
+        return fail(edToolTimeOut, QStringLiteral("The Perl tools' time-out must be a number of seconds from %1 to %2.")
+                                       .arg(cMinTimeOut)
+                                       .arg(cMaxTimeOut));
     return QString();
 }
 
@@ -275,6 +313,15 @@ void TEnvironmentOptionsForm::DoApply()
     // The Perl masks are the Perl highlighter's, kept in its section; written now too, not only
     // when the highlighting page is next stored.
     TResult<void> masks = Settings::HighlighterMasks(QStringLiteral("Perl")).Write(c.SettingsFile(), c.PerlFileMasks());
+    // The Perl tools' values are read where they are used, so they go to the file at once.
+    for (const TResult<void> &written :
+         {c.Write(Settings::TidyProfile, edTidyProfile->text().trimmed()),
+          c.Write(Settings::CriticProfile, edCriticProfile->text().trimmed()),
+          c.Write(Settings::CriticSeverity, 5 - cmbxCriticSeverity->currentIndex()),
+          c.Write(Settings::CriticAfterSyntaxCheck, chkCriticAfterCheck->isChecked()),
+          c.Write(Settings::PerlToolTimeOut, edToolTimeOut->value())})
+        if (!written && masks)
+            masks = written;
     QApplication::restoreOverrideCursor();
     if (stored && !masks)
         ShowError(QStringLiteral("The options are in force, but they could not be saved:\n%1").arg(masks.error()));

@@ -2,6 +2,7 @@
 
 #include "Widgets/tvWizardForm.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -10,7 +11,8 @@ class QTabWidget;
 class TConfiguration;
 
 // Edits the settings that tie the program to its surroundings: the Perl interpreter and the Perl
-// file masks, the syntax-check level, the internal HTTP server and an external one. The controls
+// file masks, the syntax-check level, the Perl tools (perltidy and perlcritic profiles, the
+// critic's severity, their time-out), the internal HTTP server and an external one. The controls
 // are filled from the settings object when the form is made; Apply writes them back, Cancel
 // leaves everything as it was.
 class TEnvironmentOptionsForm : public TWizardForm
@@ -39,6 +41,12 @@ public:
     QLineEdit *edExternalServerPath = nullptr;
     QLineEdit *edAccessLog = nullptr;
     QLineEdit *edErrorLog = nullptr;
+    // Perl tools
+    QLineEdit *edTidyProfile = nullptr;
+    QLineEdit *edCriticProfile = nullptr;
+    QComboBox *cmbxCriticSeverity = nullptr; // index 0 = severity 5 ("gentle") ... 4 = severity 1
+    QCheckBox *chkCriticAfterCheck = nullptr;
+    QSpinBox *edToolTimeOut = nullptr;
     QPushButton *btnApply = nullptr;
     QPushButton *btnCancel = nullptr;
 

@@ -296,6 +296,7 @@ void TOptionsForm::ApplyEditorSettings()
     for (TEditorForm *document : m_mainForm->Documents()) {
         document->ApplyEditorSettings();
         ApplyToEditor(settings, document->Editor);
+        document->ApplyEditorConfigIndentation();
     }
 }
 

@@ -1,7 +1,5 @@
 #include "tvOutputForm.h"
 
-#include "run/tvSyntaxCheck.h"
-
 #include <QApplication>
 #include <QListWidget>
 #include <QScrollBar>
@@ -32,17 +30,12 @@ TOutputForm::TOutputForm(QWidget *parent)
 QIcon TOutputForm::ClassIcon(int lineClass) const { return m_icons.value(lineClass); }
 
 namespace {
-// Item data beside the line class: the line belongs to a request, so its file counts.
-constexpr int cRequestRole = Qt::UserRole + 1;
+// Item data: Qt::UserRole the line class; + 1 and + 2 the line and column a tool gave (0 = none);
+// + 3 set on the lines of an answered request, whose file names count.
+constexpr int cLineRole = Qt::UserRole + 1;
+constexpr int cColumnRole = Qt::UserRole + 2;
+constexpr int cRequestRole = Qt::UserRole + 3;
 } // namespace
-
-QListWidgetItem *TOutputForm::addLine(const QString &text, int lineClass)
-{
-    auto *item = new QListWidgetItem(m_icons.value(lineClass), text, m_list);
-    item->setData(Qt::UserRole, lineClass);
-    item->setSizeHint(QSize(0, cItemHeight));
-    return item;
-}
 
 void TOutputForm::ShowOutput(const QStringList &lines)
 {
@@ -51,7 +44,7 @@ void TOutputForm::ShowOutput(const QStringList &lines)
     for (const QString &line : lines) {
         if (line.isEmpty())
             continue;
-        addLine(line, TSyntaxCheck::ClassifyLine(line));
+        addItem(line, TSyntaxCheck::ClassifyLine(line), 0, 0);
     }
     m_list->setUpdatesEnabled(true);
 }
@@ -65,7 +58,7 @@ void TOutputForm::AddRequest(const QString &summary, int status, const QStringLi
         outcome = olcError;
     else if (status >= 400 || !standardError.isEmpty())
         outcome = olcWarning;
-    addLine(summary, outcome)->setData(cRequestRole, true);
+    addItem(summary, outcome)->setData(cRequestRole, true);
     // What a script writes there is a warning unless it says it is worse; when the script failed,
     // its last words are what ended it.
     qsizetype last = standardError.size() - 1;
@@ -78,7 +71,7 @@ void TOutputForm::AddRequest(const QString &summary, int status, const QStringLi
         int lineClass = TSyntaxCheck::ClassifyLine(line);
         if (lineClass == olcOther)
             lineClass = outcome == olcError && i == last ? olcError : olcWarning;
-        addLine(QStringLiteral("    ") + line, lineClass)->setData(cRequestRole, true);
+        addItem(QStringLiteral("    ") + line, lineClass)->setData(cRequestRole, true);
     }
     while (m_list->count() > cMaxItems)
         delete m_list->takeItem(0);
@@ -87,15 +80,44 @@ void TOutputForm::AddRequest(const QString &summary, int status, const QStringLi
         m_list->scrollToBottom();
 }
 
+void TOutputForm::ShowLines(const QList<TOutputLine> &lines, bool append)
+{
+    m_list->setUpdatesEnabled(false);
+    if (!append)
+        m_list->clear();
+    for (const TOutputLine &line : lines)
+        if (!line.Text.isEmpty())
+            addItem(line.Text, line.Class, line.Line, line.Column);
+    m_list->setUpdatesEnabled(true);
+    if (append && m_list->count() > 0)
+        m_list->scrollToItem(m_list->item(m_list->count() - 1));
+}
+
+QListWidgetItem *TOutputForm::addItem(const QString &text, int lineClass, int line, int column)
+{
+    auto *item = new QListWidgetItem(m_icons.value(lineClass), text, m_list);
+    item->setData(Qt::UserRole, lineClass);
+    if (line > 0) {
+        item->setData(cLineRole, line);
+        item->setData(cColumnRole, column);
+    }
+    item->setSizeHint(QSize(0, cItemHeight));
+    return item;
+}
+
 void TOutputForm::MessageListBoxDblClick(QListWidgetItem *item)
 {
     if (!item)
         return;
+    if (const int line = item->data(cLineRole).toInt(); line > 0) {
+        emit LineActivated(QString(), line, item->data(cColumnRole).toInt());
+        return;
+    }
     const auto reference = TSyntaxCheck::ParseLineReference(item->text());
     if (!reference)
         return;
     if (item->data(cRequestRole).toBool())
         emit FileLineActivated(reference->File, reference->Line);
     else
-        emit LineActivated(reference->File, reference->Line);
+        emit LineActivated(reference->File, reference->Line, 0);
 }

@@ -81,7 +81,8 @@ TRunCommands::TRunCommands(ICommandHost &form)
         m_outputForm->setParent(m_form.Window(), Qt::Window);
     if (!m_logForm->parent())
         m_logForm->setParent(m_form.Window(), Qt::Window);
-    connect(m_outputForm, &TOutputForm::LineActivated, this, [this](const QString &, int line) { gotoLine(line); });
+    connect(m_outputForm, &TOutputForm::LineActivated, this,
+            [this](const QString &, int line, int column) { gotoLine(line, column); });
     connect(m_outputForm, &TOutputForm::FileLineActivated, this, &TRunCommands::GotoFileLine);
     connect(&m_checker, &TSyntaxChecker::Finished, this, &TRunCommands::showOutput);
     connect(&m_console, &TConsoleRunner::StartFailed, this, [](const QString &error) { ShowError(error); });
@@ -190,10 +191,10 @@ void TRunCommands::showOutput(const QStringList &lines)
     emit SyntaxCheckShown(lines);
 }
 
-void TRunCommands::gotoLine(int line)
+void TRunCommands::gotoLine(int line, int column)
 {
     if (TEditorForm *document = m_form.ActiveDocument())
-        document->GotoLineAndMark(1, line);
+        document->GotoLineAndMark(qMax(1, column), line);
 }
 
 void TRunCommands::ExecRunConsole()

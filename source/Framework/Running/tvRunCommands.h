@@ -86,7 +86,7 @@ signals:
 private:
     QString interpreter();
     void showOutput(const QStringList &lines);
-    void gotoLine(int line);
+    void gotoLine(int line, int column = 0);
     // Shows the documents again; endRoot also ends a preview served from a file's own folder.
     void leavePreview(bool endRoot = true);
     void requestAnswered(const THttpRequestRecord &record);

@@ -4,6 +4,7 @@
 #include "Errors/tvExceptionForm.h"
 #include "Help/tvAboutCommands.h"
 #include "Host/TServices.h"
+#include "Running/tvPerlToolCommands.h"
 #include "Running/tvRunCommands.h"
 #include "Compare/tvCompareCommands.h"
 #include "Search/tvSearchCommands.h"
@@ -130,6 +131,7 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     UpdateDocumentActions(0, nullptr);
     m_toolWindows->CreateToolWindows();
     TRunCommands::Register(*this); // fills the Output and Server Logs windows
+    TPerlToolCommands::Register(*this); // tidy, critic, perldoc; fills the perldoc window
 
     // While closing waits for uploads, their progress shows in the status bar.
     connect(&m_services.RemoteFiles(), &TRemoteFileService::Progress, this,
@@ -291,6 +293,7 @@ void TCustomMainForm::AddDocumentWindow(TEditorForm *document)
     UpdateDocumentActions(1, document);
     m_tabControl->AddTab(document);
     ApplyToEditor(*m_editorConfiguration, document->Editor);
+    document->ApplyEditorConfigIndentation(); // the file's .editorconfig over the editor settings
     window->showMaximized();
     m_mdiArea->setActiveSubWindow(window);
     RefreshDocumentState(document);

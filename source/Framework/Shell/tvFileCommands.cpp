@@ -1,6 +1,7 @@
 #include "tvCommandHandlers.h"
 
 #include "Documents/tvEditorForm.h"
+#include "Running/tvPerlToolCommands.h"
 #include "tvCustomMainForm.h"
 #include "Widgets/tvMessages.h"
 #include "util/TFileNameAtCursor.h"
@@ -31,11 +32,14 @@ void ExecOpenFileAtCursor(TCustomMainForm &form)
             text.chop(1);
         name = FileNameAtCursor(text, index); // both count characters
     }
-    if (name.isEmpty())
-        return;
-    const QString path = ResolveNameAtCursor(document->FileName(), name);
-    if (QFileInfo(path).isFile())
+    const QString path = name.isEmpty() ? QString() : ResolveNameAtCursor(document->FileName(), name);
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
         form.OpenDocument(path, false, 0);
+        return;
+    }
+    // A Perl module name (File::Spec, "use CGI;") opens the module's file from @INC.
+    if (TPerlToolCommands *tools = form.Part<TPerlToolCommands>())
+        tools->OpenModuleAtCursor();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tvCommandHandlers.h"
 
 #include "Documents/tvEditorForm.h"
+#include "Running/tvPerlToolCommands.h"
 #include "tvCustomMainForm.h"
 #include "util/tvPaths.h"
 #include "Widgets/tvInformationForm.h"
@@ -34,6 +35,11 @@ void RegisterHelpCommands(TCustomMainForm &form)
     // The pages ship with the program and open inside it: no network, no desktop browser needed.
     form.Wire("acHelpTopics", [] { ShowHelpWindow(QStringLiteral("Ambrix Help"), HelpContentsFile()); });
     form.Wire("acKeywordSearch", [f] {
+        // A Perl document's word goes to perldoc first; the online search is its fallback and
+        // every other document's help.
+        if (TPerlToolCommands *tools = f->Part<TPerlToolCommands>())
+            if (tools->ShowDocumentation([f](const QString &term) { f->OpenUrl(KeywordSearchTarget(term)); }))
+                return;
         TEditorForm *document = f->ActiveDocument();
         f->OpenUrl(KeywordSearchTarget(document ? document->SelectedTextOrWord() : QString()));
     });

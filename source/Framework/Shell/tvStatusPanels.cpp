@@ -49,13 +49,14 @@ TStatusPanels::TStatusPanels(QStatusBar *bar)
     , m_editMode(makeLabel(bar, "sbEditMode", 100))
     , m_modified(makeLabel(bar, "sbModified", 100))
     , m_syntax(makeButton(bar, "sbSyntax", 180))
+    , m_editorConfig(makeLabel(bar, "sbEditorConfig", 100))
     , m_message(new QLabel(bar))
     , m_messageTimer(new QTimer(this))
 {
     m_format->setPopupMode(QToolButton::InstantPopup);
     m_encoding->setPopupMode(QToolButton::InstantPopup);
     m_position->setStyleSheet(QStringLiteral("QToolButton { font-family: monospace; }"));
-    const QList<QWidget *> items{m_position, m_format, m_encoding, m_editMode, m_modified, m_syntax};
+    const QList<QWidget *> items{m_position, m_format, m_encoding, m_editMode, m_modified, m_syntax, m_editorConfig};
     for (int i = 0; i < items.size(); ++i) {
         if (i > 0) {
             QFrame *separator = makeSeparator(bar);
@@ -84,6 +85,12 @@ void TStatusPanels::SetTexts(const TDocumentStatusTexts &texts)
     m_editMode->setText(texts.EditMode);
     m_modified->setText(texts.Modified);
     m_syntax->setText(texts.Syntax);
+    // Empty like "Modified" when it has nothing to say; never hidden, since the status bar hides
+    // and shows its items itself around a passing message.
+    m_editorConfig->setText(texts.EditorConfig.isEmpty() ? QString()
+                            : texts.EditorConfigFailed  ? QStringLiteral("EditorConfig (error)")
+                                                        : QStringLiteral("EditorConfig"));
+    m_editorConfig->setToolTip(texts.EditorConfig);
 }
 
 void TStatusPanels::SetVisible(bool visible)

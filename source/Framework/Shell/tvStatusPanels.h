@@ -10,7 +10,7 @@ class QTimer;
 class QToolButton;
 struct TDocumentStatusTexts;
 
-// The six status-bar items of the main window, fed by the active document.
+// The status-bar items of the main window, fed by the active document.
 class TStatusPanels : public QObject
 {
     Q_OBJECT
@@ -33,6 +33,9 @@ public:
     QLabel *EditMode() const { return m_editMode; }
     QLabel *Modified() const { return m_modified; }
     QToolButton *Syntax() const { return m_syntax; }
+    // "EditorConfig" while .editorconfig files set the document's properties (they are its tip),
+    // empty otherwise.
+    QLabel *EditorConfig() const { return m_editorConfig; }
 
 signals:
     void positionClicked();
@@ -46,6 +49,7 @@ private:
     QLabel *m_editMode;
     QLabel *m_modified;
     QToolButton *m_syntax;
+    QLabel *m_editorConfig;
     QLabel *m_message;
     QTimer *m_messageTimer;
     bool m_visible = true;

@@ -23,6 +23,7 @@ const QList<TToolWindows::TEntry> &TToolWindows::Entries()
         {"Output", "Output", "acViewOutput"},
         {"SearchResults", "Search Results", "acSearchResults"},
         {"ServerLogs", "HTTP Server Logs", "acServerLogs"},
+        {"PerlDocumentation", "Documentation (perldoc)", "acViewPerlDoc"},
     };
     return entries;
 }

@@ -7,7 +7,7 @@
 class QMainWindow;
 class TDockableForm;
 
-// The seven dockable tool windows of the main window and their saved layout ("docking.dat":
+// The dockable tool windows of the main window and their saved layout ("docking.dat":
 // the main window's own saved state). A tool window whose feature has not landed yet is an
 // empty TDockableForm; the feature later puts its content into it.
 class TToolWindows : public QObject

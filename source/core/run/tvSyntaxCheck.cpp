@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTimer>
 
 QString TSyntaxCheck::SwitchForLevel(int level)
 {
@@ -92,17 +91,12 @@ QString TSyntaxCheck::ResolveInterpreter(const QString &configured, const QStrin
 TSyntaxChecker::TSyntaxChecker(QObject *parent)
     : QObject(parent)
 {
+    connect(&m_runner, &TToolProcess::Finished, this,
+            [this](const TToolOutput &output) { emit Finished(TSyntaxCheck::SplitOutput(output.StandardOutput)); });
+    connect(&m_runner, &TToolProcess::StartFailed, this, &TSyntaxChecker::StartFailed);
 }
 
-TSyntaxChecker::~TSyntaxChecker()
-{
-    if (m_process) {
-        m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(2000);
-        delete m_process;
-    }
-}
+TSyntaxChecker::~TSyntaxChecker() = default;
 
 QStringList TSyntaxChecker::CommandLine(const QString &interpreter, const QString &switches, const QString &script)
 {
@@ -115,44 +109,11 @@ QStringList TSyntaxChecker::CommandLine(const QString &interpreter, const QStrin
 
 bool TSyntaxChecker::Start(const QString &interpreter, const QString &switches, const QString &script)
 {
-    if (m_process)
-        return false;
-    m_output.clear();
     const QStringList command = CommandLine(interpreter, switches, script);
-    auto *process = new QProcess(this);
-    m_process = process;
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setWorkingDirectory(QFileInfo(script).absolutePath());
-    connect(process, &QProcess::readyRead, this, [this, process] { m_output += process->readAll(); });
-    connect(process, &QProcess::finished, this, &TSyntaxChecker::onFinished);
-    connect(process, &QProcess::errorOccurred, this, &TSyntaxChecker::onError);
-    if (m_timeLimitMs > 0)
-        QTimer::singleShot(m_timeLimitMs, process, [process] { process->kill(); });
-    process->start(command.first(), command.mid(1));
-    return true;
-}
-
-void TSyntaxChecker::onFinished()
-{
-    QProcess *process = m_process;
-    if (!process)
-        return;
-    m_output += process->readAll();
-    m_process = nullptr;
-    process->deleteLater();
-    const QStringList lines = TSyntaxCheck::SplitOutput(m_output);
-    m_output.clear();
-    emit Finished(lines);
-}
-
-void TSyntaxChecker::onError(QProcess::ProcessError error)
-{
-    if (error != QProcess::FailedToStart || !m_process)
-        return;
-    const QString text = m_process->errorString();
-    m_process->deleteLater();
-    m_process = nullptr;
-    m_output.clear();
-    emit StartFailed(text);
+    TToolProcess::TRequest request;
+    request.Program = command.first();
+    request.Arguments = command.mid(1);
+    request.WorkingFolder = QFileInfo(script).absolutePath();
+    request.MergeChannels = true;
+    return m_runner.Start(request);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "run/tvToolProcess.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +17,16 @@ struct TLineReference
 {
     QString File;
     int Line = 0;
+};
+
+// A line for the Output window whose class and place its producer knows (a tool's report rather
+// than the interpreter's text): Line 0 = the line leads nowhere.
+struct TOutputLine
+{
+    QString Text;
+    TOutputLineClass Class = olcOther;
+    int Line = 0;   // 1-based
+    int Column = 0; // 1-based; 0 = the line's start
 };
 
 class TSyntaxCheck
@@ -52,12 +61,12 @@ public:
     explicit TSyntaxChecker(QObject *parent = nullptr);
     ~TSyntaxChecker() override;
 
-    bool IsRunning() const { return m_process != nullptr; }
+    bool IsRunning() const { return m_runner.IsRunning(); }
     bool Start(const QString &interpreter, const QString &switches, const QString &script);
 
     // A check that prints nothing and never ends would block every later one: after this long it
     // is ended and what it printed is reported. 0 = no limit.
-    void SetTimeLimitMs(int milliseconds) { m_timeLimitMs = milliseconds; }
+    void SetTimeLimitMs(int milliseconds) { m_runner.SetTimeLimitMs(milliseconds); }
 
     // The program and arguments Start runs (the switch is left out when empty).
     static QStringList CommandLine(const QString &interpreter, const QString &switches, const QString &script);
@@ -68,10 +77,5 @@ signals:
     void StartFailed(const QString &errorText);
 
 private:
-    void onFinished();
-    void onError(QProcess::ProcessError error);
-
-    QPointer<QProcess> m_process;
-    QByteArray m_output;
-    int m_timeLimitMs = 120000;
+    TToolProcess m_runner;
 };

@@ -32,6 +32,7 @@ inline constexpr const char *cAutoCorrectionSection = "AutoCorrection";
 inline constexpr const char *cEditorSection = "Editor"; // TEditorConfiguration; not the key table's "cEditor"
 inline constexpr const char *cKeymapSection = "Keymap"; // of "keymapping.dat"
 inline constexpr const char *cRecoverySection = "Recovery";
+inline constexpr const char *cPerlToolsSection = "PerlTools";
 
 // ---- application
 inline const auto &DateTimeFormat =
@@ -94,6 +95,14 @@ inline const auto &CgiPassedEnvironment = Declare<QStringList>(
                 QStringLiteral("TZ")});
 inline const auto &Cgi = Declare<QString>(cEnvironment, cCgi, QString());
 inline const auto &SyntaxChecking = Declare<int>(cEnvironment, cSyntaxChecking, 2);
+
+// ---- Perl tools beside the interpreter (tidy, critic, documentation)
+// A chosen .perltidyrc / .perlcriticrc; empty: the project folder's, else the home folder's.
+inline const auto &TidyProfile = Declare<QString>(cPerlToolsSection, "TidyProfile", QString());
+inline const auto &CriticProfile = Declare<QString>(cPerlToolsSection, "CriticProfile", QString());
+inline const auto &CriticSeverity = Declare<int>(cPerlToolsSection, "CriticSeverity", 4); // 1..5, 4 "stern"
+inline const auto &CriticAfterSyntaxCheck = Declare<bool>(cPerlToolsSection, "CriticAfterSyntaxCheck", false);
+inline const auto &PerlToolTimeOut = Declare<int>(cPerlToolsSection, "TimeOut", 60); // seconds
 
 // ---- FTP proxy; user and password are stored enciphered
 inline const auto &ProxyType = Declare<int>(cFtpClient, cProxyType, 0);

@@ -15,6 +15,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -131,7 +132,11 @@ private slots:
             const TConfiguration &c = GetConfiguration();
             [&] {
                 QCOMPARE(f.headerCaption(), QStringLiteral("Environment Options"));
-                QCOMPARE(f.Pages()->count(), 3);
+                QCOMPARE(f.Pages()->count(), 4);
+                // The Perl tools: the critic is "stern" and runs on its own unless asked.
+                QCOMPARE(f.cmbxCriticSeverity->currentText(), QStringLiteral("4 - stern"));
+                QVERIFY(!f.chkCriticAfterCheck->isChecked());
+                QVERIFY(f.edTidyProfile->text().isEmpty());
                 QCOMPARE(f.Pages()->tabText(1), QStringLiteral("Internal HTTP Server"));
                 QCOMPARE(f.edCgiExecutable->text(), c.Cgi);
                 QCOMPARE(f.edFilter->text(), QStringLiteral("*.pl;*.cgi"));
@@ -183,6 +188,7 @@ private slots:
     {
         const QString perl = makeFile(QStringLiteral("perl-new"), true);
         const QString access = makeFile(QStringLiteral("access.log"), false);
+        const QString rc = makeFile(QStringLiteral("tidy.rc"), false);
         m_answer = [&](TEnvironmentOptionsForm &f) {
             f.edCgiExecutable->setText(perl);
             f.edFilter->setText(QStringLiteral("*.pl;*.pm;*.t"));
@@ -194,6 +200,10 @@ private slots:
             f.edExternalServerPath->setText(m_dir.filePath(QStringLiteral("htdocs")));
             f.edAccessLog->setText(access);
             f.edErrorLog->setText(QString());
+            f.edTidyProfile->setText(rc);
+            f.cmbxCriticSeverity->setCurrentIndex(2); // 3 - harsh
+            f.chkCriticAfterCheck->setChecked(true);
+            f.edToolTimeOut->setValue(9);
             f.btnApply->click();
             return f.result();
         };
@@ -213,6 +223,10 @@ private slots:
         QCOMPARE(fresh->DocumentPath, m_dir.filePath(QStringLiteral("htdocs")));
         QCOMPARE(fresh->AccessLog, access);
         QCOMPARE(fresh->ErrorLog, QString());
+        QCOMPARE(fresh->Read(Settings::TidyProfile), rc);
+        QCOMPARE(fresh->Read(Settings::CriticSeverity), 3);
+        QVERIFY(fresh->Read(Settings::CriticAfterSyntaxCheck));
+        QCOMPARE(fresh->Read(Settings::PerlToolTimeOut), 9);
         fresh.reset();
 
         // Opened again, the dialog shows what was stored.

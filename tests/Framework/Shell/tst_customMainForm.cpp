@@ -523,7 +523,7 @@ private slots:
         m_form->show();
         QVERIFY(m_form->ToolWindows()->Find(QStringLiteral("Output"))->isVisible());
         QVERIFY(!m_form->ToolWindows()->Find(QStringLiteral("ServerLogs"))->isVisible());
-        QCOMPARE(m_form->ToolWindows()->All().size(), 7);
+        QCOMPARE(m_form->ToolWindows()->All().size(), TToolWindows::Entries().size());
     }
 
     void tabStrip()
