@@ -296,10 +296,13 @@ QString TRunCommands::GetPreviewUrl()
             if (QFileInfo(document->FileName()).isFile()) {
                 const TPreviewPlace place = PreviewPlaceFor(input.DocumentRoot, input.PreviewFile);
                 if (place.Outside && IsTooWideToServe(place.Root)) {
-                    ShowWarning(QStringLiteral("%1 lies outside the project's folder, and its own folder %2 is not served "
-                                               "for a preview: it holds far more than the page. Move the file into a "
-                                               "folder of its own, or open a project that holds it.")
-                                    .arg(QDir::toNativeSeparators(place.File), QDir::toNativeSeparators(place.Root)));
+                    ShowWarning(QStringLiteral("%1 %2, and its own folder %3 is not served for a preview: it holds "
+                                               "far more than the page. Move the file into a folder of its own, or open "
+                                               "a project that holds it.")
+                                    .arg(QDir::toNativeSeparators(place.File),
+                                         project.ProjectGuid().isNull() ? QStringLiteral("is in no project")
+                                                                        : QStringLiteral("lies outside the project's folder"),
+                                         QDir::toNativeSeparators(place.Root)));
                     return QString();
                 }
                 input.DocumentRoot = place.Root;
