@@ -405,6 +405,29 @@ private slots:
             QCOMPARE(QDir(peer.Root()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.pl")});
     }
 
+    // Closing a window while its SFTP session still waits for a silent server must not hang the
+    // window: libssh's connect cannot be interrupted, so the session leaves its thread behind.
+    void closingAConnectingSftpSessionDoesNotWait()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        auto *session = new TSftpSession;
+        session->SetTimeouts({3000, 3000, 3000});
+        bool started = false;
+        connect(session, &TRemoteSession::CommandStarted, this, [&started] { started = true; });
+        TFtpConnectionSettings s;
+        s.Protocol = TRemoteProtocol::rpSftp;
+        s.Host = QStringLiteral("127.0.0.1");
+        s.Port = silent.serverPort();
+        session->ConnectToHost(s);
+        QTRY_VERIFY(started);
+        QTRY_VERIFY(silent.hasPendingConnections()); // the worker is inside its connect
+        QElapsedTimer timer;
+        timer.start();
+        delete session;
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    }
+
     void authTlsRefusedNeverSendsThePassword()
     {
         VsftpdTestServer::TOptions plain;
