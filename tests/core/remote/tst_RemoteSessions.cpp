@@ -90,8 +90,11 @@ private slots:
     void everyCommandOnARealServer_data()
     {
         QTest::addColumn<int>("protocol");
+        QTest::addColumn<bool>("passive");
         for (TRemoteProtocol p : {TRemoteProtocol::rpFtp, TRemoteProtocol::rpFtps, TRemoteProtocol::rpSftp})
-            QTest::newRow(ProtocolRow(p)) << int(p);
+            QTest::newRow(ProtocolRow(p)) << int(p) << true;
+        // The server opens the data connections; with TLS the client still starts their TLS.
+        QTest::newRow("FTP with TLS, active mode") << int(TRemoteProtocol::rpFtps) << false;
     }
 
     // Log in, make a folder, upload, size, chmod, list (names in UTF-8), rename, download,
@@ -99,11 +102,14 @@ private slots:
     void everyCommandOnARealServer()
     {
         QFETCH(int, protocol);
+        QFETCH(bool, passive);
         RemotePeer peer;
         START_PEER(peer, TRemoteProtocol(protocol));
         std::unique_ptr<TRemoteSession> session(CreateRemoteSession(TRemoteProtocol(protocol)));
         session->SetTransferType(TFtpTransferType::ttBinary);
-        QCOMPARE(Wait(*session, session->ConnectToHost(peer.Settings())), QString());
+        TFtpConnectionSettings settings = peer.Settings();
+        settings.Passive = passive;
+        QCOMPARE(Wait(*session, session->ConnectToHost(settings)), QString());
         QVERIFY(session->IsConnected());
 
         const QString dir = peer.RemotePath(QStringLiteral("site"));
