@@ -90,8 +90,11 @@ private slots:
     void everyCommandOnARealServer_data()
     {
         QTest::addColumn<int>("protocol");
+        QTest::addColumn<bool>("passive");
         for (TRemoteProtocol p : {TRemoteProtocol::rpFtp, TRemoteProtocol::rpFtps, TRemoteProtocol::rpSftp})
-            QTest::newRow(ProtocolRow(p)) << int(p);
+            QTest::newRow(ProtocolRow(p)) << int(p) << true;
+        // The server opens the data connections; with TLS the client still starts their TLS.
+        QTest::newRow("FTP with TLS, active mode") << int(TRemoteProtocol::rpFtps) << false;
     }
 
     // Log in, make a folder, upload, size, chmod, list (names in UTF-8), rename, download,
@@ -99,11 +102,14 @@ private slots:
     void everyCommandOnARealServer()
     {
         QFETCH(int, protocol);
+        QFETCH(bool, passive);
         RemotePeer peer;
         START_PEER(peer, TRemoteProtocol(protocol));
         std::unique_ptr<TRemoteSession> session(CreateRemoteSession(TRemoteProtocol(protocol)));
         session->SetTransferType(TFtpTransferType::ttBinary);
-        QCOMPARE(Wait(*session, session->ConnectToHost(peer.Settings())), QString());
+        TFtpConnectionSettings settings = peer.Settings();
+        settings.Passive = passive;
+        QCOMPARE(Wait(*session, session->ConnectToHost(settings)), QString());
         QVERIFY(session->IsConnected());
 
         const QString dir = peer.RemotePath(QStringLiteral("site"));
@@ -403,6 +409,29 @@ private slots:
         QCOMPARE(ReadFile(peer.FilePath(QStringLiteral("page.pl"))), old);
         if (!drop)
             QCOMPARE(QDir(peer.Root()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.pl")});
+    }
+
+    // Closing a window while its SFTP session still waits for a silent server must not hang the
+    // window: libssh's connect cannot be interrupted, so the session leaves its thread behind.
+    void closingAConnectingSftpSessionDoesNotWait()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        auto *session = new TSftpSession;
+        session->SetTimeouts({3000, 3000, 3000});
+        bool started = false;
+        connect(session, &TRemoteSession::CommandStarted, this, [&started] { started = true; });
+        TFtpConnectionSettings s;
+        s.Protocol = TRemoteProtocol::rpSftp;
+        s.Host = QStringLiteral("127.0.0.1");
+        s.Port = silent.serverPort();
+        session->ConnectToHost(s);
+        QTRY_VERIFY(started);
+        QTRY_VERIFY(silent.hasPendingConnections()); // the worker is inside its connect
+        QElapsedTimer timer;
+        timer.start();
+        delete session;
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void authTlsRefusedNeverSendsThePassword()
