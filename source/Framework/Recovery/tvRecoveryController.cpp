@@ -16,10 +16,11 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <ctime>
 
 TRecoveryController::TRecoveryController(ICommandHost &host, TRecoveryFolder &folder, TJournalWriter &writer,
                                          QObject *parent)
@@ -88,6 +89,15 @@ void TRecoveryController::Schedule(TEditorForm *document)
 }
 
 namespace {
+
+// The time the calling thread has run, in microseconds: what a step costs the window's thread,
+// whatever else the machine is doing.
+qint64 threadMicroseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 qint64 textLength(TEditorForm *document)
 {
@@ -215,10 +225,9 @@ void TRecoveryController::WriteJournal(TEditorForm *document)
         StartCopy(document);
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 started = threadMicroseconds();
     TJournalDocument snapshot = Snapshot(document, true);
-    m_lastCopyUs = clock.nsecsElapsed() / 1000;
+    m_lastCopyUs = threadMicroseconds() - started;
     Send(document, std::move(snapshot), {});
 }
 
@@ -258,8 +267,7 @@ void TRecoveryController::CopyStep(TEditorForm *document)
     const std::shared_ptr<TCopy> copy = state.Copy;
     if (!copy)
         return;
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 started = threadMicroseconds();
     const qint64 length = textLength(document);
     if (copy->Copied > length) { // the text changed in a way the edits did not tell (a reload)
         StopCopy(state);
@@ -275,14 +283,14 @@ void TRecoveryController::CopyStep(TEditorForm *document)
         copy->Copied += size;
     }
     if (copy->Copied < length) {
-        copy->LongestStepUs = qMax(copy->LongestStepUs, clock.nsecsElapsed() / 1000);
+        copy->LongestStepUs = qMax(copy->LongestStepUs, threadMicroseconds() - started);
         QTimer::singleShot(0, copy->Context.get(), [this, document] { CopyStep(document); });
         return;
     }
     // All of it: the header as the document is now, and the pieces to the writer.
     TJournalDocument journal = Snapshot(document, false);
     QList<QByteArray> pieces = std::move(copy->Pieces);
-    copy->LongestStepUs = qMax(copy->LongestStepUs, clock.nsecsElapsed() / 1000);
+    copy->LongestStepUs = qMax(copy->LongestStepUs, threadMicroseconds() - started);
     m_lastCopyUs = copy->LongestStepUs;
     StopCopy(state);
     Send(document, std::move(journal), std::move(pieces));

@@ -17,7 +17,7 @@ class TJournalWriter;
 
 // Texts up to this size are copied for their journal at once; larger ones in pieces of cCopyPiece.
 inline constexpr qint64 cCopyAtOnce = 8 << 20;
-inline constexpr qint64 cCopyPiece = 2 << 20;
+inline constexpr qint64 cCopyPiece = 1 << 20;
 
 // The window side of the recovery journals. Every modified document gets its text written to a
 // journal `Delay` seconds after the first change the journal does not hold yet, and never more
@@ -53,7 +53,8 @@ public:
     // Whether a large text is still being copied for its journal.
     bool Copying(TEditorForm *document) const { return m_states.contains(document) && m_states[document].Copy; }
     qint64 LastWriteMilliseconds() const { return m_lastWriteMs; }
-    // What a journal costs the window's thread: the copy of the text, in microseconds.
+    // What the last journal cost the window's thread at most between two events (the copy of the
+    // text or of one piece of it), in microseconds of the thread's own running time.
     qint64 LastCopyMicroseconds() const { return m_lastCopyUs; }
 
     // Start-up: asks about the journals left by ended runs, when there are any.
