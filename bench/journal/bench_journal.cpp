@@ -98,7 +98,8 @@ int main(int argc, char **argv)
                 static_cast<long long>(writeTimes.isEmpty() ? 0 : total / writeTimes.size()));
     for (qint64 ms : writeTimes)
         std::printf(" %lld", static_cast<long long>(ms));
-    std::printf("\nlongest copy of the text on the window's thread: %.1f ms\n", double(longestCopyUs) / 1000.0);
+    std::printf("\nlongest piece of the copy on the window's thread: %.1f ms of its running time\n",
+                double(longestCopyUs) / 1000.0);
     std::printf("longest event-loop stall while typing: %.1f ms (target <= 50)\n", double(longestStall) / 1000.0);
     // The document goes without its close question; its journal with the services' folder.
     window.Recovery().RemoveAll();

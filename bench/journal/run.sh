@@ -12,4 +12,7 @@ export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 "$generator" generate "$work/large.pl" 1000000
+echo "-- typing with the journal written every second"
 "$driver" "$work/large.pl" "$writes" 2>/dev/null
+echo "-- the same typing without any journal (the machine's own stalls)"
+"$driver" "$work/large.pl" 0 2>/dev/null

@@ -301,8 +301,9 @@ void TCompareMainForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (m_firstShow) {
         m_firstShow = false;
-        // Once the window is up, ask for the files right away.
-        QTimer::singleShot(0, this, [this] { ExecNewComparison(); });
+        // Once the window is up, ask for the files right away, unless it was opened with them.
+        if (m_side[0].FileName.isEmpty() && m_side[1].FileName.isEmpty())
+            QTimer::singleShot(0, this, [this] { ExecNewComparison(); });
     }
 }
 

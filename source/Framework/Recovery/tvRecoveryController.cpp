@@ -16,10 +16,11 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <ctime>
 
 TRecoveryController::TRecoveryController(ICommandHost &host, TRecoveryFolder &folder, TJournalWriter &writer,
                                          QObject *parent)
@@ -51,6 +52,7 @@ TRecoveryController::TState &TRecoveryController::StateOf(TEditorForm *document)
         const auto found = m_states.find(document);
         if (found == m_states.end())
             return;
+        StopCopy(found.value());
         found->Timer->deleteLater();
         m_states.erase(found);
     });
@@ -64,7 +66,13 @@ void TRecoveryController::DocumentChanged(TEditorForm *document, TDocumentChange
                         | TDocumentChange::dcCaption)))
         return;
     if (document->IsModified()) {
-        StateOf(document).Dirty = true;
+        TState &state = StateOf(document);
+        state.Dirty = true;
+        if (state.Copy && (changes & TDocumentChange::dcFormat)) {
+            // A reload or a new format: the pieces may not follow; the next write starts afresh.
+            StopCopy(state);
+            state.Writing = false;
+        }
         Schedule(document);
     } else if (m_states.contains(document)) {
         RemoveJournal(document); // saved, or back at its saved text
@@ -80,7 +88,93 @@ void TRecoveryController::Schedule(TEditorForm *document)
         state.Timer->start(DelayMs());
 }
 
-TJournalDocument TRecoveryController::Snapshot(TEditorForm *document) const
+namespace {
+
+// The time the calling thread has run, in microseconds: what a step costs the window's thread,
+// whatever else the machine is doing.
+qint64 threadMicroseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+qint64 textLength(TEditorForm *document)
+{
+    return document->Editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH);
+}
+
+// The bytes [position, position + length) of the control's text, copied without moving its gap
+// (which would move the text after it).
+void copyRange(QsciScintilla *editor, qint64 position, qint64 length, char *to)
+{
+    const qint64 gap = editor->SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION);
+    auto copy = [editor, &to](qint64 from, qint64 size) {
+        if (size <= 0)
+            return;
+        std::memcpy(to, reinterpret_cast<const char *>(editor->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER,
+                                                                             static_cast<unsigned long>(from), long(size))),
+                    size_t(size));
+        to += size;
+    };
+    if (position < gap && position + length > gap) {
+        copy(position, gap - position);
+        copy(gap, position + length - gap);
+    } else {
+        copy(position, length);
+    }
+}
+
+} // namespace
+
+void TRecoveryController::TCopy::Insert(qint64 position, const QByteArray &bytes)
+{
+    qint64 at = 0;
+    for (qsizetype i = 0; i < Pieces.size(); ++i) {
+        const qint64 size = Pieces[i].size();
+        if (position <= at + size) {
+            const qint64 split = position - at;
+            if (split == size) {
+                Pieces.insert(i + 1, bytes);
+            } else {
+                const QByteArray tail = Pieces[i].mid(split);
+                Pieces[i].truncate(split);
+                Pieces.insert(i + 1, tail);
+                Pieces.insert(i + 1, bytes);
+            }
+            Copied += bytes.size();
+            return;
+        }
+        at += size;
+    }
+    Pieces.append(bytes); // at the end of what is copied
+    Copied += bytes.size();
+}
+
+void TRecoveryController::TCopy::Remove(qint64 position, qint64 length)
+{
+    const qint64 end = qMin(position + length, Copied);
+    if (position >= end)
+        return;
+    qint64 at = 0; // where piece i starts, before the removal
+    for (qsizetype i = 0; i < Pieces.size() && at < end;) {
+        const qint64 size = Pieces[i].size();
+        const qint64 from = qMax(position, at) - at;
+        const qint64 to = qMin(end, at + size) - at;
+        at += size;
+        if (from >= to) {
+            ++i;
+        } else if (from == 0 && to == size) {
+            Pieces.removeAt(i);
+        } else {
+            Pieces[i].remove(from, to - from);
+            ++i;
+        }
+    }
+    Copied -= end - position;
+}
+
+TJournalDocument TRecoveryController::Snapshot(TEditorForm *document, bool withText) const
 {
     TJournalDocument journal;
     if (!document->IsLocal()) {
@@ -105,20 +199,11 @@ TJournalDocument TRecoveryController::Snapshot(TEditorForm *document) const
     document->Editor->getCursorPosition(&journal.CaretLine, &journal.CaretIndex);
     journal.FirstVisibleLine = document->Editor->firstVisibleLine();
     journal.Written = QDateTime::currentDateTime();
-    // Both sides of the control's gap as they are, so that the text is not moved for the copy.
-    QsciScintilla *editor = document->Editor;
-    const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH);
-    const long gap = qBound(0L, long(editor->SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION)), length);
-    journal.Text.resize(length);
-    if (gap > 0)
-        std::memcpy(journal.Text.data(),
-                    reinterpret_cast<const char *>(editor->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, 0UL, gap)),
-                    size_t(gap));
-    if (length > gap)
-        std::memcpy(journal.Text.data() + gap,
-                    reinterpret_cast<const char *>(editor->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER,
-                                                                         static_cast<unsigned long>(gap), length - gap)),
-                    size_t(length - gap));
+    if (withText) {
+        const qint64 length = textLength(document);
+        journal.Text.resize(length);
+        copyRange(document->Editor, 0, length, journal.Text.data());
+    }
     return journal;
 }
 
@@ -136,11 +221,87 @@ void TRecoveryController::WriteJournal(TEditorForm *document)
     state.Writing = true;
     state.OnDisk = true;
     state.Ticket = m_nextTicket++;
-    QElapsedTimer clock;
-    clock.start();
-    TJournalDocument snapshot = Snapshot(document);
-    m_lastCopyUs = clock.nsecsElapsed() / 1000;
-    m_writer.Write(m_folder.JournalPath(state.Number), std::move(snapshot), state.Ticket);
+    if (textLength(document) > cCopyAtOnce) {
+        StartCopy(document);
+        return;
+    }
+    const qint64 started = threadMicroseconds();
+    TJournalDocument snapshot = Snapshot(document, true);
+    m_lastCopyUs = threadMicroseconds() - started;
+    Send(document, std::move(snapshot), {});
+}
+
+void TRecoveryController::Send(TEditorForm *document, TJournalDocument journal, QList<QByteArray> pieces)
+{
+    const TState &state = StateOf(document);
+    m_writer.Write(m_folder.JournalPath(state.Number), std::move(journal), state.Ticket, std::move(pieces));
+}
+
+void TRecoveryController::StartCopy(TEditorForm *document)
+{
+    TState &state = StateOf(document);
+    auto copy = std::make_shared<TCopy>();
+    copy->Context = std::make_unique<QObject>();
+    state.Copy = copy;
+    // Edits made while the copy goes on change what is copied already the same way.
+    TCopy *raw = copy.get();
+    QsciScintilla *editor = document->Editor;
+    connect(editor, &QsciScintillaBase::SCN_MODIFIED, copy->Context.get(),
+            [raw, editor](int position, int type, const char *, int length, int, int, int, int, int, int) {
+                if (position >= raw->Copied || length <= 0)
+                    return;
+                if (type & QsciScintillaBase::SC_MOD_INSERTTEXT) {
+                    QByteArray bytes(length, Qt::Uninitialized);
+                    copyRange(editor, position, length, bytes.data());
+                    raw->Insert(position, bytes);
+                } else if (type & QsciScintillaBase::SC_MOD_DELETETEXT) {
+                    raw->Remove(position, length);
+                }
+            });
+    QTimer::singleShot(0, copy->Context.get(), [this, document] { CopyStep(document); });
+}
+
+void TRecoveryController::CopyStep(TEditorForm *document)
+{
+    TState &state = StateOf(document);
+    const std::shared_ptr<TCopy> copy = state.Copy;
+    if (!copy)
+        return;
+    const qint64 started = threadMicroseconds();
+    const qint64 length = textLength(document);
+    if (copy->Copied > length) { // the text changed in a way the edits did not tell (a reload)
+        StopCopy(state);
+        state.Writing = false;
+        WriteJournal(document);
+        return;
+    }
+    const qint64 size = qMin(cCopyPiece, length - copy->Copied);
+    if (size > 0) {
+        QByteArray piece(size, Qt::Uninitialized);
+        copyRange(document->Editor, copy->Copied, size, piece.data());
+        copy->Pieces << piece;
+        copy->Copied += size;
+    }
+    if (copy->Copied < length) {
+        copy->LongestStepUs = qMax(copy->LongestStepUs, threadMicroseconds() - started);
+        QTimer::singleShot(0, copy->Context.get(), [this, document] { CopyStep(document); });
+        return;
+    }
+    // All of it: the header as the document is now, and the pieces to the writer.
+    TJournalDocument journal = Snapshot(document, false);
+    QList<QByteArray> pieces = std::move(copy->Pieces);
+    copy->LongestStepUs = qMax(copy->LongestStepUs, threadMicroseconds() - started);
+    m_lastCopyUs = copy->LongestStepUs;
+    StopCopy(state);
+    Send(document, std::move(journal), std::move(pieces));
+}
+
+void TRecoveryController::StopCopy(TState &state)
+{
+    if (!state.Copy)
+        return;
+    state.Copy->Context.reset(); // no more edits, no pending step
+    state.Copy.reset();
 }
 
 void TRecoveryController::RemoveJournal(TEditorForm *document)
@@ -150,6 +311,10 @@ void TRecoveryController::RemoveJournal(TEditorForm *document)
         return;
     it->Timer->stop();
     it->Dirty = false;
+    if (it->Copy) {
+        StopCopy(it.value()); // nothing goes to the writer
+        it->Writing = false;
+    }
     if (it->OnDisk) {
         it->OnDisk = false;
         m_writer.Remove(m_folder.JournalPath(it->Number)); // after a write still queued
@@ -190,8 +355,15 @@ void TRecoveryController::WriteAllNow()
         if (!document->IsModified())
             continue;
         TState &state = StateOf(document);
-        state.Writing = false; // a write still running is followed by this one in the queue
-        WriteJournal(document);
+        StopCopy(state);
+        state.Timer->stop();
+        // At once, whatever the size: the program is about to end. A write still running is
+        // followed by this one in the queue.
+        state.Dirty = false;
+        state.Writing = true;
+        state.OnDisk = true;
+        state.Ticket = m_nextTicket++;
+        Send(document, Snapshot(document, true), {});
     }
     m_writer.WaitForDone();
 }

@@ -865,7 +865,7 @@ void TCustomMainForm::RestoreSession(const TSessionState &session)
         ActivateDocument(active);
     if (!missing.isEmpty())
         statusBar()->showMessage(QStringLiteral("Not reopened, no longer there: %1").arg(missing.join(QStringLiteral(", "))),
-                                 60000);
+                                 20000); // the status items come back afterwards
     if (!remote->Documents.isEmpty()) {
         const qsizetype count = remote->Documents.size();
         m_reopenRemote->setText(count == 1 ? QStringLiteral("Reopen the remote document of the last session")

@@ -14,15 +14,18 @@ TJournalWriter::TJournalWriter(QObject *parent)
 
 TJournalWriter::~TJournalWriter() { m_pool.waitForDone(); }
 
-void TJournalWriter::Write(const QString &path, TJournalDocument document, quint64 ticket)
+void TJournalWriter::Write(const QString &path, TJournalDocument document, quint64 ticket, QList<QByteArray> pieces)
 {
     ++m_pending;
     QPointer<TJournalWriter> self(this);
-    m_pool.start([this, self, path, document = std::move(document), ticket]() mutable {
+    m_pool.start([this, self, path, document = std::move(document), ticket, pieces = std::move(pieces)]() mutable {
         QElapsedTimer clock;
         clock.start();
-        const TResult<void> result = TRecoveryJournal::Write(path, document);
-        document.Text.clear(); // the copy of the text goes here, not on the window's thread
+        const TResult<void> result = pieces.isEmpty() ? TRecoveryJournal::Write(path, document)
+                                                      : TRecoveryJournal::Write(path, document, pieces);
+        // The copy of the text is freed here, not on the window's thread.
+        document.Text.clear();
+        pieces.clear();
         const qint64 elapsed = clock.elapsed();
         const QString error = result ? QString() : result.error();
         // The writer waits for its jobs before it goes, so `this` is alive here.

@@ -16,8 +16,9 @@ public:
     explicit TJournalWriter(QObject *parent = nullptr);
     ~TJournalWriter() override; // waits for the jobs still queued
 
-    // The document (text included) is the writer's from now on; `written` follows.
-    void Write(const QString &path, TJournalDocument document, quint64 ticket);
+    // The document (text included) is the writer's from now on; `written` follows. With pieces,
+    // those are the text, in order, and document.Text is not used.
+    void Write(const QString &path, TJournalDocument document, quint64 ticket, QList<QByteArray> pieces = {});
     void Remove(const QString &path);
     // Returns once every job given so far has ended.
     void WaitForDone();

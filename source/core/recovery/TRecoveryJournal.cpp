@@ -135,7 +135,7 @@ bool TJournalDocument::SameDocument(const TJournalDocument &other) const
     return FileName == other.FileName;
 }
 
-QByteArray TRecoveryJournal::EncodeHeader(const TJournalDocument &document)
+QByteArray TRecoveryJournal::EncodeHeader(const TJournalDocument &document, qint64 textLength)
 {
     QByteArray header = cMagic + '\n';
     const auto add = [&header](const QByteArray &key, const QByteArray &value) {
@@ -156,7 +156,7 @@ QByteArray TRecoveryJournal::EncodeHeader(const TJournalDocument &document)
     add(cTop, QByteArray::number(document.FirstVisibleLine));
     add(cDiskTime, timeText(document.DiskTime));
     add(cWritten, timeText(document.Written));
-    add(cLength, QByteArray::number(document.Text.size()));
+    add(cLength, QByteArray::number(textLength < 0 ? document.Text.size() : textLength));
     header += '\n';
     return header;
 }
@@ -179,19 +179,29 @@ TResult<TJournalDocument> TRecoveryJournal::Decode(const QByteArray &bytes, bool
 
 TResult<void> TRecoveryJournal::Write(const QString &path, const TJournalDocument &document)
 {
+    return Write(path, document, {document.Text});
+}
+
+TResult<void> TRecoveryJournal::Write(const QString &path, const TJournalDocument &document,
+                                      const QList<QByteArray> &pieces)
+{
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return TFailure(QStringLiteral("Unable to write the recovery journal \"%1\": %2").arg(path, file.errorString()));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray header = EncodeHeader(document);
-    // The text goes out in pieces straight from the document's copy: no third copy of a large text.
-    constexpr qsizetype cPiece = 4 << 20;
+    qint64 length = 0;
+    for (const QByteArray &piece : pieces)
+        length += piece.size();
+    const QByteArray header = EncodeHeader(document, length);
+    // Straight from the pieces: no further copy of a large text.
+    constexpr qsizetype cBlock = 4 << 20;
     bool ok = file.write(header) == header.size();
-    for (qsizetype at = 0; ok && at < document.Text.size(); at += cPiece) {
-        const qsizetype size = qMin(cPiece, document.Text.size() - at);
-        ok = file.write(document.Text.constData() + at, size) == size;
-    }
+    for (const QByteArray &piece : pieces)
+        for (qsizetype at = 0; ok && at < piece.size(); at += cBlock) {
+            const qsizetype size = qMin(cBlock, piece.size() - at);
+            ok = file.write(piece.constData() + at, size) == size;
+        }
     if (!ok || !file.commit()) // commit flushes to the disk and renames
         return TFailure(QStringLiteral("Unable to write the recovery journal \"%1\": %2").arg(path, file.errorString()));
     return {};

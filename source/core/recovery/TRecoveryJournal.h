@@ -45,12 +45,15 @@ public:
     static inline const QByteArray cMagic = QByteArrayLiteral("Ambrix recovery journal 1");
     static inline const QString cSuffix = QStringLiteral(".journal");
 
-    static QByteArray EncodeHeader(const TJournalDocument &document);
+    // textLength < 0: the document's own text's.
+    static QByteArray EncodeHeader(const TJournalDocument &document, qint64 textLength = -1);
     // The header alone (text empty) when withText is false: enough for the list at start.
     static TResult<TJournalDocument> Decode(const QByteArray &bytes, bool withText = true);
 
     // Replaces the journal file atomically (temporary file in the same folder, flushed, renamed);
     // readable by the owner only.
     static TResult<void> Write(const QString &path, const TJournalDocument &document);
+    // The same with the text given in pieces, in order (document.Text is not written).
+    static TResult<void> Write(const QString &path, const TJournalDocument &document, const QList<QByteArray> &pieces);
     static TResult<TJournalDocument> Read(const QString &path, bool withText = true);
 };
