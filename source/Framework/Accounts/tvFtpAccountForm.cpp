@@ -96,7 +96,23 @@ TFtpAccountForm::TFtpAccountForm(QWidget *parent)
 void TFtpAccountForm::LoadAccount(const QUuid &guid)
 {
     m_guid = guid;
-    const TFtpAccount account = GetFtpAccountManager().ReadAccount(guid);
+    TFtpAccountManager &accounts = GetFtpAccountManager();
+    const TFtpAccount account = accounts.ReadAccount(guid);
+    if (account.SecretsInKeyring && account.Pass.isEmpty()) {
+        // The keyring answers later; the field waits for it, the window does not.
+        AccPass->setEnabled(false);
+        AccPass->setPlaceholderText(QStringLiteral("Reading the desktop keyring..."));
+        accounts.LoadAccount(guid, this, [this](const TResult<TFtpAccount> &loaded) {
+            AccPass->setEnabled(true);
+            AccPass->setPlaceholderText(QString());
+            if (!loaded) {
+                ShowError(loaded.error());
+                return;
+            }
+            if (AccPass->text().isEmpty())
+                AccPass->setText(loaded->Pass);
+        });
+    }
     AccName->setText(account.Name);
     AccHost->setText(account.Host);
     AccRdir->setText(account.Rdir);
@@ -132,12 +148,29 @@ void TFtpAccountForm::DoApply()
     account.Port = AccPort->value();
     account.Pasv = AccPasv->isChecked();
     account.Prxy = AccPrxy->isChecked();
-    if (const TResult<void> written = GetFtpAccountManager().WriteAccount(account); !written) {
-        // The dialog stays open so that the values typed are not lost.
-        ReportError(written.error()); // a file error: see ReportError
+    TFtpAccountManager &accounts = GetFtpAccountManager();
+    if (!accounts.UsesKeyring()) {
+        if (const TResult<void> written = accounts.WriteAccount(account); !written) {
+            // The dialog stays open so that the values typed are not lost.
+            ReportError(written.error()); // a file error: see ReportError
+            return;
+        }
+        accept();
         return;
     }
-    accept();
+    // The password goes into the keyring (and out of accounts.dat); the dialog waits for it
+    // without blocking the window.
+    contentArea()->setEnabled(false);
+    accounts.SaveAccount(account, this, [this](const TResult<QString> &saved) {
+        contentArea()->setEnabled(true);
+        if (!saved) {
+            ReportError(saved.error());
+            return;
+        }
+        if (!saved->isEmpty())
+            ShowWarning(saved.value());
+        accept();
+    });
 }
 
 bool TFtpAccountForm::eventFilter(QObject *watched, QEvent *event)

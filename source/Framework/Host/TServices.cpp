@@ -7,6 +7,7 @@
 #include "projects/tvProjectManager.h"
 #include "run/tvActiveProject.h"
 #include "settings/tvConfiguration.h"
+#include "TKeyringSecretStore.h"
 #include "util/TCurrentInstance.h"
 #include "util/tvPaths.h"
 
@@ -28,7 +29,10 @@ TServices::TServices()
     Q_ASSERT_X(!ConfigurationExists(), "TServices", "one services object at a time");
     m_configuration = std::make_unique<TConfiguration>();
     m_registrations->Configuration.emplace(*m_configuration);
-    m_accounts = std::make_unique<TFtpAccountManager>(UserFolder() + QStringLiteral("accounts.dat"));
+    // One look at the session bus, before any window: is there a Secret Service keyring?
+    if (TKeyringSecretStore::SessionHasKeyring())
+        m_keyring = std::make_unique<TKeyringSecretStore>();
+    m_accounts = std::make_unique<TFtpAccountManager>(UserFolder() + QStringLiteral("accounts.dat"), m_keyring.get());
     m_registrations->Accounts.emplace(*m_accounts);
     m_projects = std::make_unique<TProjectManager>(UserFolder() + QStringLiteral("projects.dat"));
     m_registrations->Projects.emplace(*m_projects);
@@ -68,6 +72,7 @@ TServices::~TServices()
     m_projects.reset();
     m_registrations->Accounts.reset();
     m_accounts.reset();
+    m_keyring.reset();
     m_registrations->Configuration.reset();
     m_configuration.reset();
 }

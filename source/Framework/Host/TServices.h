@@ -3,6 +3,7 @@
 #include <memory>
 
 class TActiveProject;
+class ISecretStore;
 class TConfiguration;
 class TEditorModule;
 class TFtpAccountManager;
@@ -13,7 +14,7 @@ class TRemoteFileService;
 // The program's services. One object of this class (made by main(), or by a test) creates them in
 // dependency order and destroys them in reverse, so that each one can rely on those made before
 // it for its whole life:
-//   settings -> account store -> project store -> HTTP module -> active project
+//   settings -> keyring (when the session has one) -> account store -> project store -> HTTP module -> active project
 //            -> editor services -> remote-file service
 // The settings are saved when they are destroyed, last. The main window and the command units get
 // references through the window (ICommandHost::Services); no service is made on first use.
@@ -31,6 +32,8 @@ public:
     TServices &operator=(const TServices &) = delete;
 
     TConfiguration &Configuration() const { return *m_configuration; }
+    // The desktop keyring for passwords; null when the session has none (the files keep them).
+    ISecretStore *Keyring() const { return m_keyring.get(); }
     TFtpAccountManager &Accounts() const { return *m_accounts; }
     TProjectManager &Projects() const { return *m_projects; }
     THttpModule &HttpModule() const { return *m_httpModule; }
@@ -42,6 +45,7 @@ private:
     struct TRegistrations;
     std::unique_ptr<TRegistrations> m_registrations;
     std::unique_ptr<TConfiguration> m_configuration;
+    std::unique_ptr<ISecretStore> m_keyring;
     std::unique_ptr<TFtpAccountManager> m_accounts;
     std::unique_ptr<TProjectManager> m_projects;
     std::unique_ptr<THttpModule> m_httpModule;

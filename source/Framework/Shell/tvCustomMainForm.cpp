@@ -31,6 +31,7 @@
 #include "ftp/TFtpAccountManager.h"
 #include "ftp/TRemoteDocumentStoreAdapter.h"
 #include "ftp/TRemoteFileService.h"
+#include "tvRemoteTransferMonitor.h"
 #include "projects/tvProjectManager.h"
 #include "run/tvActiveProject.h"
 #include "settings/tvConfiguration.h"
@@ -90,7 +91,11 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     Action(QStringLiteral("acWordWrap"))->setChecked(m_editorConfiguration->State(eoWordWrap));
     m_services.Configuration().SetRecentFilesItem(m_recentMenu);
     // Documents reach the server through the remote-file service.
-    m_remoteStore = std::make_unique<TRemoteDocumentStoreAdapter<IRemoteDocumentStore>>(m_services.RemoteFiles());
+    // Their saves and reloads show progress, and can be cancelled once they take a while.
+    m_remoteTransfers = new TRemoteTransferMonitor(m_services.RemoteFiles(), statusBar(), this);
+    auto remoteStore = std::make_unique<TRemoteDocumentStoreAdapter<IRemoteDocumentStore>>(m_services.RemoteFiles());
+    remoteStore->OnStarted([monitor = m_remoteTransfers](int id) { monitor->Watch(id); });
+    m_remoteStore = std::move(remoteStore);
     RegisterFileCommands(*this);
     RegisterEditCommands(*this);
     RegisterWindowCommands(*this);
@@ -118,13 +123,6 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     m_toolWindows->CreateToolWindows();
     TRunCommands::Register(*this); // fills the Output and Server Logs windows
 
-    // While closing waits for uploads, their progress shows in the status bar.
-    connect(&m_services.RemoteFiles(), &TRemoteFileService::Progress, this,
-            [this](int, const QString &text, qint64 done, qint64 total) {
-                if (m_closeAfterUploads)
-                    statusBar()->showMessage(total > 0 ? QStringLiteral("%1 (%2 of %3 bytes)").arg(text).arg(done).arg(total)
-                                                       : text);
-            });
     m_autoSaveTimer.setObjectName(QStringLiteral("AutoSaveTimer"));
     connect(&m_autoSaveTimer, &QTimer::timeout, this, &TCustomMainForm::DoScheduledBackup);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

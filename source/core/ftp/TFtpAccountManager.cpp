@@ -1,11 +1,16 @@
 #include "TFtpAccountManager.h"
 
 #include "TFtpLogin.h"
+#include "security/ISecretStore.h"
+#include "security/TFileSecretStore.h"
 #include "security/tvSecurity.h"
 #include "ini/TIniFileEx.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 #include "util/TCurrentInstance.h"
+
+#include <QCoreApplication>
+#include <QObject>
 
 namespace {
 
@@ -17,6 +22,8 @@ const QString cPass = QStringLiteral("Pass");
 const QString cPortKey = QStringLiteral("Port");
 const QString cPasv = QStringLiteral("Pasv");
 const QString cPrxy = QStringLiteral("Prxy");
+const QString cSecrets = QStringLiteral("Secrets");
+const QString cKeyring = QStringLiteral("keyring");
 
 QString Decipher(const QString &stored)
 {
@@ -25,9 +32,21 @@ QString Decipher(const QString &stored)
 
 } // namespace
 
-TFtpAccountManager::TFtpAccountManager(const QString &fileName)
+TFtpAccountManager::TFtpAccountManager(const QString &fileName, ISecretStore *keyring)
     : m_ini(std::make_unique<TIniFileEx>(fileName, 0600))
+    , m_fileSecrets(std::make_unique<TFileSecretStore>(*m_ini, QStringLiteral("accounts")))
+    , m_keyring(keyring && keyring->IsKeyring() ? keyring : nullptr)
 {
+}
+
+ISecretStore &TFtpAccountManager::Secrets() const
+{
+    return m_keyring ? *m_keyring : static_cast<ISecretStore &>(*m_fileSecrets);
+}
+
+QString TFtpAccountManager::PasswordKey(const QUuid &guid)
+{
+    return SecretKey(QStringLiteral("accounts"), GUIDToString(guid), cPass);
 }
 
 TFtpAccountManager::~TFtpAccountManager() = default;
@@ -41,7 +60,9 @@ TFtpAccount TFtpAccountManager::ReadAccount(const QUuid &guid) const
     a.Host = m_ini->ReadString(section, cHost, QString());
     a.Rdir = m_ini->ReadString(section, cRdir, QStringLiteral("/"));
     a.User = Decipher(m_ini->ReadString(section, cUser, QString()));
-    a.Pass = Decipher(m_ini->ReadString(section, cPass, QString()));
+    a.SecretsInKeyring = m_ini->ReadString(section, cSecrets, QString()) == cKeyring;
+    a.Pass = a.SecretsInKeyring ? m_keyringPasswords.value(guid)
+                                : Decipher(m_ini->ReadString(section, cPass, QString()));
     a.Port = m_ini->ReadInteger(section, cPortKey, 21);
     a.Pasv = m_ini->ReadBool(section, cPasv, true);
     a.Prxy = m_ini->ReadBool(section, cPrxy, false);
@@ -60,15 +81,95 @@ TResult<void> TFtpAccountManager::WriteAccount(const TFtpAccount &a)
     keepFirstFailure(m_ini->WriteString(section, cHost, a.Host));
     keepFirstFailure(m_ini->WriteString(section, cRdir, a.Rdir));
     keepFirstFailure(m_ini->WriteString(section, cUser, EncryptText(a.User)));
-    keepFirstFailure(m_ini->WriteString(section, cPass, EncryptText(a.Pass)));
+    if (a.SecretsInKeyring) {
+        if (m_ini->ValueExists(section, cPass))
+            keepFirstFailure(m_ini->DeleteKey(section, cPass));
+    } else {
+        keepFirstFailure(m_ini->WriteString(section, cPass, EncryptText(a.Pass)));
+    }
     keepFirstFailure(m_ini->WriteInteger(section, cPortKey, a.Port));
     keepFirstFailure(m_ini->WriteBool(section, cPasv, a.Pasv));
     keepFirstFailure(m_ini->WriteBool(section, cPrxy, a.Prxy));
+    if (a.SecretsInKeyring)
+        keepFirstFailure(m_ini->WriteString(section, cSecrets, cKeyring));
+    else if (m_ini->ValueExists(section, cSecrets))
+        keepFirstFailure(m_ini->DeleteKey(section, cSecrets));
     return result;
+}
+
+void TFtpAccountManager::LoadAccount(const QUuid &guid, QObject *context, TLoaded done) const
+{
+    TFtpAccount account = ReadAccount(guid);
+    QObject *receiver = context ? context : QCoreApplication::instance();
+    if (!account.SecretsInKeyring || (m_keyringPasswords.contains(guid) && m_keyring)) {
+        QMetaObject::invokeMethod(receiver, [account, done = std::move(done)] { done(account); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_keyring) {
+        const QString error = QStringLiteral("The password of the account %1 is kept in the desktop keyring, which this "
+                                             "session does not have")
+                                  .arg(account.Name);
+        QMetaObject::invokeMethod(receiver, [error, done = std::move(done)] { done(TFailure(error)); }, Qt::QueuedConnection);
+        return;
+    }
+    m_keyring->ReadSecret(PasswordKey(guid), context, [this, account, done = std::move(done)](const TResult<QString> &secret) mutable {
+        if (!secret) {
+            done(TFailure(secret.error()));
+            return;
+        }
+        account.Pass = secret.value();
+        m_keyringPasswords.insert(account.Guid, account.Pass);
+        done(account);
+    });
+}
+
+void TFtpAccountManager::LoadConnectionSettings(const QUuid &guid, const TFtpProxySettings &proxy, QObject *context,
+                                                TSettingsLoaded done) const
+{
+    LoadAccount(guid, context, [proxy, done = std::move(done)](const TResult<TFtpAccount> &account) {
+        if (!account) {
+            done(TFailure(account.error()));
+            return;
+        }
+        const TFtpAccount &a = account.value();
+        done(MakeFtpConnectionSettings(a.Host, a.Port, a.User, a.Pass, a.Pasv, a.Prxy, proxy));
+    });
+}
+
+void TFtpAccountManager::SaveAccount(const TFtpAccount &account, QObject *context, TSaved done)
+{
+    QObject *receiver = context ? context : QCoreApplication::instance();
+    if (!m_keyring) {
+        TFtpAccount a = account;
+        a.SecretsInKeyring = false;
+        const TResult<void> written = WriteAccount(a);
+        QMetaObject::invokeMethod(receiver, [written, done = std::move(done)] {
+            done(written ? TResult<QString>(QString()) : TResult<QString>(TFailure(written.error())));
+        }, Qt::QueuedConnection);
+        return;
+    }
+    m_keyring->WriteSecret(PasswordKey(account.Guid), account.Pass, context,
+                           [this, account, done = std::move(done)](const TResult<void> &stored) {
+                               TFtpAccount a = account;
+                               a.SecretsInKeyring = stored.ok();
+                               if (stored)
+                                   m_keyringPasswords.insert(a.Guid, a.Pass);
+                               const TResult<void> written = WriteAccount(a);
+                               if (!written)
+                                   done(TFailure(written.error()));
+                               else if (!stored)
+                                   done(QStringLiteral("%1 The password is kept enciphered in accounts.dat instead.")
+                                            .arg(stored.error()));
+                               else
+                                   done(QString());
+                           });
 }
 
 TResult<void> TFtpAccountManager::DeleteAccount(const QUuid &guid)
 {
+    if (m_keyring && m_ini->ReadString(GUIDToString(guid), cSecrets, QString()) == cKeyring)
+        m_keyring->DeleteSecret(PasswordKey(guid), nullptr, {}); // an item left behind harms nothing
+    m_keyringPasswords.remove(guid);
     return m_ini->EraseSection(GUIDToString(guid));
 }
 

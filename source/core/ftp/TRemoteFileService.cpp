@@ -43,8 +43,10 @@ struct TRemoteFileService::TTransfer
     int SizeId = 0;
     int RenameId = 0;
     int FallbackId = 0;
+    int ChmodId = 0;    // upload: the old mode put back after the rename
     int QuitId = 0;
     bool Reported = false;
+    bool Cancelled = false;
 };
 
 TRemoteFileService::TRemoteFileService(TFtpAccountManager &accounts, QObject *parent)
@@ -119,7 +121,23 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
         return id;
     }
 
-    const TFtpConnectionSettings settings = m_accounts.ConnectionSettings(t.Account, m_proxy ? m_proxy() : TFtpProxySettings());
+    // The password may be in the keyring, which answers later.
+    m_accounts.LoadConnectionSettings(t.Account, m_proxy ? m_proxy() : TFtpProxySettings(), this,
+                                      [this, id](const TResult<TFtpConnectionSettings> &settings) {
+                                          const auto it = m_transfers.find(id);
+                                          if (it == m_transfers.end() || it->second->Reported)
+                                              return; // cancelled meanwhile
+                                          if (!settings)
+                                              Report(*it->second, false, settings.error());
+                                          else
+                                              Begin(*it->second, settings.value());
+                                      });
+    return id;
+}
+
+void TRemoteFileService::Begin(TTransfer &t, const TFtpConnectionSettings &settings)
+{
+    const int id = t.Id;
     TFtpClient *client = new TFtpClient(this);
     t.Client = client;
     client->SetTimeouts(m_timeouts);
@@ -168,7 +186,6 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
             return;
         emit Progress(id, tr.ProgressText, 0, tr.Kind == TKind::Upload && commandId == transferId ? tr.Data.size() : -1);
     });
-    return id;
 }
 
 void TRemoteFileService::OnCommandFinished(TTransfer &t, int commandId, bool error)
@@ -179,6 +196,17 @@ void TRemoteFileService::OnCommandFinished(TTransfer &t, int commandId, bool err
         // file (which drops the QUIT queued after it).
         if (commandId == t.QuitId || error)
             Cleanup(t);
+        return;
+    }
+    if (t.Cancelled) {
+        Report(t, false, CancelledText());
+        return;
+    }
+    if (error && commandId == t.ChmodId) {
+        // The new bytes are in place; only the mode is not what it was.
+        emit Warning(t.Id, QStringLiteral("%1 was saved, but its permissions could not be set back to %2: %3")
+                               .arg(t.RemotePath, QString::number(t.Mode), client.ErrorString()));
+        Report(t, true, QString());
         return;
     }
     if (error) {
@@ -218,8 +246,12 @@ void TRemoteFileService::OnCommandFinished(TTransfer &t, int commandId, bool err
         }
         t.RenameId = client.Rename(t.TempName, t.Name);
     } else if (commandId == t.RenameId) {
+        // The renamed file has the server's default mode: the old one goes back before "saved".
         if (t.Mode >= 0)
-            client.Chmod(t.Mode, t.Name); // best effort: a refusal only ends the session early
+            t.ChmodId = client.Chmod(t.Mode, t.Name);
+        else
+            Report(t, true, QString());
+    } else if (commandId == t.ChmodId) {
         Report(t, true, QString());
     } else if (commandId == t.FallbackId) {
         client.Remove(t.TempName);
@@ -236,6 +268,8 @@ void TRemoteFileService::Report(TTransfer &t, bool ok, const QString &errorText)
             QFile::remove(t.LocalFile);
     }
     const int id = t.Id;
+    if (ok && t.Kind == TKind::Upload)
+        emit Uploaded(id, t.Account, t.RemotePath);
     if (t.Downloaded)
         t.Downloaded(ok ? TResult<QByteArray>(t.Buffer.data()) : TResult<QByteArray>(TFailure(errorText)));
     else if (t.Done)
@@ -269,11 +303,14 @@ void TRemoteFileService::Cancel(int id)
     if (it == m_transfers.end() || it->second->Reported)
         return;
     TTransfer &t = *it->second;
+    t.Cancelled = true;
     if (t.Client) {
-        t.Client->Abort(); // fails the running command, which reports "Cancelled"
+        // Dropping the connection fails the running command; a STOR cut short leaves at most
+        // the temporary file, never a changed target.
+        t.Client->Abort();
         if (!t.Reported)
-            Report(t, false, QStringLiteral("Cancelled"));
+            Report(t, false, CancelledText());
     } else {
-        Report(t, false, QStringLiteral("Cancelled"));
+        Report(t, false, CancelledText());
     }
 }

@@ -22,7 +22,10 @@ class TFtpAccountManager;
 // Uploads never leave a half-written file in place of the user's page: the bytes go to a
 // temporary name in the same folder, the size the server reports is checked, and only then is
 // the temporary file renamed over the target. Only when the server refuses that rename (some
-// refuse to rename over an existing file) is the target written directly.
+// refuse to rename over an existing file) is the target written directly. A file that replaced
+// an older one gets the old one's mode back (a CGI script keeps its execute bits) before the
+// upload reports success; when the server refuses that, the upload still succeeds and Warning
+// says what was left undone.
 class TRemoteFileService : public QObject
 {
     Q_OBJECT
@@ -49,19 +52,27 @@ public:
                              TDone done);
     int UploadRemoteFile(const QUuid &account, const QString &remotePath, const QByteArray &bytes, TDone done);
 
-    void Cancel(int id);  // the transfer fails with "Cancelled"
+    void Cancel(int id);  // the transfer fails with CancelledText()
+    static QString CancelledText() { return QStringLiteral("Cancelled"); }
     bool IsBusy() const { return !m_transfers.empty(); }
 
 signals:
     // text: "Connecting to %1", "Changing directory to %1", "Downloading %1", "Uploading %1".
     void Progress(int id, const QString &text, qint64 done, qint64 total);
     void Finished(int id, bool ok, const QString &errorText);
+    // The transfer succeeded but left something undone (the old mode not restored); emitted
+    // before its callback and Finished.
+    void Warning(int id, const QString &text);
+    // An upload replaced or made remotePath (before its callback and Finished): lists showing
+    // its folder refresh.
+    void Uploaded(int id, const QUuid &account, const QString &remotePath);
     void LogLine(const QString &line);
 
 private:
     struct TTransfer;
 
     int Start(std::unique_ptr<TTransfer> transfer);
+    void Begin(TTransfer &t, const TFtpConnectionSettings &settings); // once the account is read
     void OnCommandFinished(TTransfer &t, int commandId, bool error);
     void Report(TTransfer &t, bool ok, const QString &errorText);
     void Cleanup(TTransfer &t);
