@@ -157,10 +157,8 @@ void TFtpExplorerForm::UploadDone(const QString &remotePath)
     }
     ListDirectory([this] {
         // Saved, but e.g. the old mode could not be set back: the user must know.
-        if (const QString warning = std::exchange(m_transferWarning, QString()); !warning.isEmpty()) {
-            FtpBrowser->LogException(warning);
-            ShowWarning(warning);
-        }
+        if (const QString warning = std::exchange(m_transferWarning, QString()); !warning.isEmpty())
+            ShowWarning(warning); // the log has it already
         EndWork(QStringLiteral("save"), true);
         if (m_mode == fmSave)
             emit ModalResult(QDialog::Accepted);

@@ -24,6 +24,11 @@ const QString cPasv = QStringLiteral("Pasv");
 const QString cPrxy = QStringLiteral("Prxy");
 const QString cSecrets = QStringLiteral("Secrets");
 const QString cKeyring = QStringLiteral("keyring");
+const QString cProtocol = QStringLiteral("Protocol");
+const QString cAuth = QStringLiteral("Auth");
+const QString cKeyFile = QStringLiteral("KeyFile");
+const QString cPhrase = QStringLiteral("Phrase");
+const QString cTrustedCert = QStringLiteral("TrustedCert");
 
 QString Decipher(const QString &stored)
 {
@@ -49,6 +54,11 @@ QString TFtpAccountManager::PasswordKey(const QUuid &guid)
     return SecretKey(QStringLiteral("accounts"), GUIDToString(guid), cPass);
 }
 
+QString TFtpAccountManager::PassphraseKey(const QUuid &guid)
+{
+    return SecretKey(QStringLiteral("accounts"), GUIDToString(guid), cPhrase);
+}
+
 TFtpAccountManager::~TFtpAccountManager() = default;
 
 TFtpAccount TFtpAccountManager::ReadAccount(const QUuid &guid) const
@@ -61,11 +71,16 @@ TFtpAccount TFtpAccountManager::ReadAccount(const QUuid &guid) const
     a.Rdir = m_ini->ReadString(section, cRdir, QStringLiteral("/"));
     a.User = Decipher(m_ini->ReadString(section, cUser, QString()));
     a.SecretsInKeyring = m_ini->ReadString(section, cSecrets, QString()) == cKeyring;
-    a.Pass = a.SecretsInKeyring ? m_keyringPasswords.value(guid)
-                                : Decipher(m_ini->ReadString(section, cPass, QString()));
-    a.Port = m_ini->ReadInteger(section, cPortKey, 21);
+    const TKept kept = m_keyringSecrets.value(guid);
+    a.Pass = a.SecretsInKeyring ? kept.Pass : Decipher(m_ini->ReadString(section, cPass, QString()));
+    a.Protocol = RemoteProtocolFromKey(m_ini->ReadString(section, cProtocol, QString()));
+    a.Port = m_ini->ReadInteger(section, cPortKey, DefaultRemotePort(a.Protocol));
     a.Pasv = m_ini->ReadBool(section, cPasv, true);
     a.Prxy = m_ini->ReadBool(section, cPrxy, false);
+    a.Auth = SftpAuthFromKey(m_ini->ReadString(section, cAuth, QString()));
+    a.KeyFile = m_ini->ReadString(section, cKeyFile, QString());
+    a.Passphrase = a.SecretsInKeyring ? kept.Passphrase : Decipher(m_ini->ReadString(section, cPhrase, QString()));
+    a.TrustedCertificate = NormalizeFingerprint(m_ini->ReadString(section, cTrustedCert, QString()));
     return a;
 }
 
@@ -90,6 +105,16 @@ TResult<void> TFtpAccountManager::WriteAccount(const TFtpAccount &a)
     keepFirstFailure(m_ini->WriteInteger(section, cPortKey, a.Port));
     keepFirstFailure(m_ini->WriteBool(section, cPasv, a.Pasv));
     keepFirstFailure(m_ini->WriteBool(section, cPrxy, a.Prxy));
+    keepFirstFailure(m_ini->WriteString(section, cProtocol, RemoteProtocolKey(a.Protocol)));
+    keepFirstFailure(m_ini->WriteString(section, cAuth, SftpAuthKey(a.Auth)));
+    keepFirstFailure(m_ini->WriteString(section, cKeyFile, a.KeyFile));
+    if (a.SecretsInKeyring) {
+        if (m_ini->ValueExists(section, cPhrase))
+            keepFirstFailure(m_ini->DeleteKey(section, cPhrase));
+    } else {
+        keepFirstFailure(m_ini->WriteString(section, cPhrase, EncryptText(a.Passphrase)));
+    }
+    keepFirstFailure(m_ini->WriteString(section, cTrustedCert, NormalizeFingerprint(a.TrustedCertificate)));
     if (a.SecretsInKeyring)
         keepFirstFailure(m_ini->WriteString(section, cSecrets, cKeyring));
     else if (m_ini->ValueExists(section, cSecrets))
@@ -97,11 +122,16 @@ TResult<void> TFtpAccountManager::WriteAccount(const TFtpAccount &a)
     return result;
 }
 
+TResult<void> TFtpAccountManager::TrustCertificate(const QUuid &guid, const QString &fingerprint)
+{
+    return m_ini->WriteString(GUIDToString(guid), cTrustedCert, NormalizeFingerprint(fingerprint));
+}
+
 void TFtpAccountManager::LoadAccount(const QUuid &guid, QObject *context, TLoaded done) const
 {
     TFtpAccount account = ReadAccount(guid);
     QObject *receiver = context ? context : QCoreApplication::instance();
-    if (!account.SecretsInKeyring || (m_keyringPasswords.contains(guid) && m_keyring)) {
+    if (!account.SecretsInKeyring || (m_keyringSecrets.contains(guid) && m_keyring)) {
         QMetaObject::invokeMethod(receiver, [account, done = std::move(done)] { done(account); }, Qt::QueuedConnection);
         return;
     }
@@ -112,14 +142,23 @@ void TFtpAccountManager::LoadAccount(const QUuid &guid, QObject *context, TLoade
         QMetaObject::invokeMethod(receiver, [error, done = std::move(done)] { done(TFailure(error)); }, Qt::QueuedConnection);
         return;
     }
-    m_keyring->ReadSecret(PasswordKey(guid), context, [this, account, done = std::move(done)](const TResult<QString> &secret) mutable {
-        if (!secret) {
-            done(TFailure(secret.error()));
+    // The password, then the passphrase: two items of the keyring.
+    m_keyring->ReadSecret(PasswordKey(guid), context, [this, context, account, done = std::move(done)](const TResult<QString> &pass) mutable {
+        if (!pass) {
+            done(TFailure(pass.error()));
             return;
         }
-        account.Pass = secret.value();
-        m_keyringPasswords.insert(account.Guid, account.Pass);
-        done(account);
+        account.Pass = pass.value();
+        m_keyring->ReadSecret(PassphraseKey(account.Guid), context,
+                              [this, account, done = std::move(done)](const TResult<QString> &phrase) mutable {
+                                  if (!phrase) {
+                                      done(TFailure(phrase.error()));
+                                      return;
+                                  }
+                                  account.Passphrase = phrase.value();
+                                  m_keyringSecrets.insert(account.Guid, {account.Pass, account.Passphrase});
+                                  done(account);
+                              });
     });
 }
 
@@ -131,8 +170,7 @@ void TFtpAccountManager::LoadConnectionSettings(const QUuid &guid, const TFtpPro
             done(TFailure(account.error()));
             return;
         }
-        const TFtpAccount &a = account.value();
-        done(MakeFtpConnectionSettings(a.Host, a.Port, a.User, a.Pass, a.Pasv, a.Prxy, proxy));
+        done(MakeConnectionSettings(account.value(), proxy));
     });
 }
 
@@ -148,28 +186,42 @@ void TFtpAccountManager::SaveAccount(const TFtpAccount &account, QObject *contex
         }, Qt::QueuedConnection);
         return;
     }
+    // Both secrets reach the keyring before the file lets go of them.
+    const auto finish = [this](TFtpAccount a, const TResult<void> &stored, const TSaved &done) {
+        a.SecretsInKeyring = stored.ok();
+        if (stored)
+            m_keyringSecrets.insert(a.Guid, {a.Pass, a.Passphrase});
+        const TResult<void> written = WriteAccount(a);
+        if (!written)
+            done(TFailure(written.error()));
+        else if (!stored)
+            done(QStringLiteral("%1 The password is kept enciphered in accounts.dat instead.").arg(stored.error()));
+        else
+            done(QString());
+    };
     m_keyring->WriteSecret(PasswordKey(account.Guid), account.Pass, context,
-                           [this, account, done = std::move(done)](const TResult<void> &stored) {
-                               TFtpAccount a = account;
-                               a.SecretsInKeyring = stored.ok();
-                               if (stored)
-                                   m_keyringPasswords.insert(a.Guid, a.Pass);
-                               const TResult<void> written = WriteAccount(a);
-                               if (!written)
-                                   done(TFailure(written.error()));
-                               else if (!stored)
-                                   done(QStringLiteral("%1 The password is kept enciphered in accounts.dat instead.")
-                                            .arg(stored.error()));
+                           [this, context, account, finish, done = std::move(done)](const TResult<void> &pass) {
+                               if (!pass) {
+                                   finish(account, pass, done);
+                                   return;
+                               }
+                               const auto then = [account, finish, done](const TResult<void> &phrase) {
+                                   finish(account, phrase, done);
+                               };
+                               // An empty passphrase is one the user did not ask to keep.
+                               if (account.Passphrase.isEmpty())
+                                   m_keyring->DeleteSecret(PassphraseKey(account.Guid), context, then);
                                else
-                                   done(QString());
+                                   m_keyring->WriteSecret(PassphraseKey(account.Guid), account.Passphrase, context, then);
                            });
 }
 
 TResult<void> TFtpAccountManager::DeleteAccount(const QUuid &guid)
 {
     if (m_keyring && m_ini->ReadString(GUIDToString(guid), cSecrets, QString()) == cKeyring)
-        m_keyring->DeleteSecret(PasswordKey(guid), nullptr, {}); // an item left behind harms nothing
-    m_keyringPasswords.remove(guid);
+        for (const QString &key : {PasswordKey(guid), PassphraseKey(guid)})
+            m_keyring->DeleteSecret(key, nullptr, {}); // an item left behind harms nothing
+    m_keyringSecrets.remove(guid);
     return m_ini->EraseSection(GUIDToString(guid));
 }
 
@@ -197,8 +249,27 @@ QString TFtpAccountManager::HostName(const QUuid &guid) const
 
 TFtpConnectionSettings TFtpAccountManager::ConnectionSettings(const QUuid &guid, const TFtpProxySettings &proxy) const
 {
-    const TFtpAccount a = ReadAccount(guid);
-    return MakeFtpConnectionSettings(a.Host, a.Port, a.User, a.Pass, a.Pasv, a.Prxy, proxy);
+    return MakeConnectionSettings(ReadAccount(guid), proxy);
+}
+
+TFtpConnectionSettings MakeConnectionSettings(const TFtpAccount &a, const TFtpProxySettings &proxy)
+{
+    TFtpConnectionSettings s;
+    if (a.Protocol == TRemoteProtocol::rpSftp) {
+        // No anonymous log-in and no FTP proxy over SSH; an empty user is the local user's name.
+        s.Host = a.Host;
+        s.Port = quint16(a.Port > 0 && a.Port < 65536 ? a.Port : 22);
+        s.User = a.User;
+        s.Password = a.Pass;
+        s.Auth = a.Auth;
+        s.KeyFile = a.KeyFile;
+        s.Passphrase = a.Passphrase;
+    } else {
+        s = MakeFtpConnectionSettings(a.Host, a.Port, a.User, a.Pass, a.Pasv, a.Prxy, proxy);
+        s.TrustedFingerprint = a.TrustedCertificate;
+    }
+    s.Protocol = a.Protocol;
+    return s;
 }
 
 TFtpAccountManager &GetFtpAccountManager()

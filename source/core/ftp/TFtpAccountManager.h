@@ -19,7 +19,9 @@ class TConfiguration;
 class TFileSecretStore;
 class TIniFileEx;
 
-// One FTP account as stored in "accounts.dat" (user name and password already deciphered).
+// One remote account as stored in "accounts.dat" (user name and password already deciphered).
+// Accounts written before the protocol choice have none of the keys after "Prxy" and read as
+// plain FTP.
 struct TFtpAccount
 {
     QUuid Guid;
@@ -28,11 +30,18 @@ struct TFtpAccount
     QString Rdir = QStringLiteral("/"); // "Rdir"
     QString User;            // "User", stored enciphered; empty = not set
     QString Pass;            // "Pass", stored enciphered; empty = not set
-    int Port = 21;           // "Port"
+    int Port = 21;           // "Port"; when missing, the protocol's default port
     bool Pasv = true;        // "Pasv"
-    bool Prxy = false;       // "Prxy"
-    // "Secrets=keyring": the password is in the desktop keyring, not in the file. Set by the
-    // store; an account written with it off gets its password back into the file.
+    bool Prxy = false;       // "Prxy" (FTP and FTP with TLS only)
+    TRemoteProtocol Protocol = TRemoteProtocol::rpFtp; // "Protocol": "FTP", "FTPS", "SFTP"
+    TSftpAuth Auth = TSftpAuth::saPassword;            // "Auth": "password", "key", "agent"
+    QString KeyFile;         // "KeyFile": the private key for TSftpAuth::saKeyFile
+    QString Passphrase;      // "Phrase", stored enciphered; empty = ask when connecting
+    // "TrustedCert": the fingerprint (NormalizeFingerprint form) of the TLS certificate the user
+    // accepted for this account; a different certificate is shown again.
+    QString TrustedCertificate;
+    // "Secrets=keyring": the password (and a kept passphrase) is in the desktop keyring, not in
+    // the file. Set by the store; an account written with it off gets them back into the file.
     bool SecretsInKeyring = false;
 };
 
@@ -83,9 +92,10 @@ public:
     // first and the file then holds none; should the keyring refuse, the file keeps it
     // enciphered and the warning says so.
     void SaveAccount(const TFtpAccount &account, QObject *context, TSaved done);
-    // Writes "Name", "Host", "Rdir", "User", "Pass", "Port", "Pasv", "Prxy" in this order under
-    // account.Guid ("Secrets=keyring" and no "Pass" when account.SecretsInKeyring). Fails with
-    // the first write that did not reach the file (the others are still tried).
+    // Writes "Name", "Host", "Rdir", "User", "Pass", "Port", "Pasv", "Prxy", "Protocol", "Auth",
+    // "KeyFile", "Phrase", "TrustedCert" in this order under account.Guid ("Secrets=keyring" and
+    // no "Pass" or "Phrase" when account.SecretsInKeyring). Fails with the first write that did
+    // not reach the file (the others are still tried).
     TResult<void> WriteAccount(const TFtpAccount &account);
     TResult<void> DeleteAccount(const QUuid &guid); // erases the whole section and its keyring items
     // Every account in file order. Sections whose name is not a GUID (hand-edited files) are skipped.
@@ -93,21 +103,33 @@ public:
     bool AccountExists(const QUuid &guid) const;
     // The host shown in a remote document's caption: "Host", "ftp" when missing.
     QString HostName(const QUuid &guid) const;
-    // What a connection to the account needs: unset user name and password become the anonymous
-    // log-in; the proxy is used only when the account's "Prxy" is on. A password in the keyring
-    // is there only when this run has read it: connections use LoadConnectionSettings.
+    // What a connection to the account needs: for FTP and FTP with TLS unset user name and
+    // password become the anonymous log-in and the proxy is used only when the account's "Prxy"
+    // is on; see MakeConnectionSettings. A password in the keyring is there only when this run
+    // has read it: connections use LoadConnectionSettings.
     TFtpConnectionSettings ConnectionSettings(const QUuid &guid, const TFtpProxySettings &proxy) const;
+    // Remembers the certificate the user accepted for the account (writes "TrustedCert" only).
+    TResult<void> TrustCertificate(const QUuid &guid, const QString &fingerprint);
 
-    // The key of an account's password in a secret store.
+    // The keys of an account's password and key passphrase in a secret store.
     static QString PasswordKey(const QUuid &guid);
+    static QString PassphraseKey(const QUuid &guid);
 
 private:
     std::unique_ptr<TIniFileEx> m_ini;
     std::unique_ptr<TFileSecretStore> m_fileSecrets;
     ISecretStore *m_keyring = nullptr;
-    // Passwords read from or written to the keyring in this run, by account.
-    mutable QHash<QUuid, QString> m_keyringPasswords;
+    // Passwords and passphrases read from or written to the keyring in this run, by account.
+    struct TKept
+    {
+        QString Pass;
+        QString Passphrase;
+    };
+    mutable QHash<QUuid, TKept> m_keyringSecrets;
 };
+
+// The settings a connection to 'account' uses (see TFtpAccountManager::ConnectionSettings).
+TFtpConnectionSettings MakeConnectionSettings(const TFtpAccount &account, const TFtpProxySettings &proxy);
 
 // The program's account store (UserFolder() + "accounts.dat"), made and registered by its owner
 // (TServices, or a test through TCurrentInstance); the program stops with a message without one.

@@ -4,18 +4,28 @@
 #include "ftp/TFtpLogin.h"
 #include "ftp/TFtpTransferLog.h"
 
+#include "text/TCodePage.h"
+
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 using namespace FtpClientDetail;
 
-TFtpClient::TFtpClient(QObject *parent) : QObject(parent)
+TFtpClient::TFtpClient(QObject *parent) : TRemoteSession(parent)
 {
     m_control = CreateSocket();
+    connect(m_control, &QSslSocket::encrypted, this, &TFtpClient::OnControlEncrypted);
+    connect(m_control, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
+        if (AcceptPeer(m_control, errors))
+            m_control->ignoreSslErrors();
+    });
     connect(m_control, &QTcpSocket::connected, this, &TFtpClient::OnControlConnected);
     connect(m_control, &QTcpSocket::readyRead, this, &TFtpClient::OnControlReadyRead);
     connect(m_control, &QTcpSocket::disconnected, this, &TFtpClient::OnControlClosed);
@@ -25,6 +35,11 @@ TFtpClient::TFtpClient(QObject *parent) : QObject(parent)
         if (m_op && m_op->Kind == TOpKind::Connect && !m_controlUp)
             ConnectionFailed(QStringLiteral("Cannot connect to %1:%2: %3")
                                  .arg(FtpControlHost(m_settings)).arg(FtpControlPort(m_settings)).arg(m_control->errorString()));
+        else if (m_op && m_op->Kind == TOpKind::Connect && m_op->Phase == TPhase::Handshake)
+            ConnectionFailed(m_peerIdentity.IsValid()
+                                 ? QStringLiteral("The server's certificate was not accepted: %1")
+                                       .arg(m_peerIdentity.Problems.join(QLatin1Char(' ')))
+                                 : QStringLiteral("The TLS handshake failed: %1").arg(m_control->errorString()));
         else if (m_control->state() != QAbstractSocket::ConnectedState)
             OnControlClosed();
     });
@@ -41,9 +56,99 @@ TFtpClient::~TFtpClient()
     m_control->abort();
 }
 
-QTcpSocket *TFtpClient::CreateSocket()
+QSslSocket *TFtpClient::CreateSocket()
 {
-    return new QTcpSocket(this);
+    auto *socket = new QSslSocket(this);
+    QSslConfiguration config = socket->sslConfiguration();
+    // The data connections resume the control connection's session, so it must be kept.
+    config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    // TLS 1.2 only: under TLS 1.3 the server sends session tickets on every data connection
+    // after the handshake, and an upload's connection, which the client never reads, then
+    // ends in a reset that vsftpd reports as "426 Failure reading network stream".
+    config.setProtocol(QSsl::TlsV1_2);
+    socket->setSslConfiguration(config);
+    return socket;
+}
+
+QByteArray TFtpClient::EncodeCommand(const QString &command) const
+{
+    // Names go out as the server lists them: UTF-8 once it agreed to that, else the legacy
+    // code page (a character it lacks cannot name a file there anyway).
+    if (m_utf8 || !m_loggedIn)
+        return command.toUtf8();
+    return TCodePage::Legacy().EncodeLossy(command);
+}
+
+QString TFtpClient::DecodeText(const QByteArray &bytes) const
+{
+    return m_utf8 ? QString::fromUtf8(bytes) : TCodePage::Legacy().ToUnicode(bytes);
+}
+
+void TFtpClient::StartControlTls()
+{
+    m_op->Phase = TPhase::Handshake;
+    m_peerIdentity = TPeerIdentity();
+    m_acceptedCertificate.clear();
+    emit LogLine(TFtpTransferLog::StatusLine(QStringLiteral("Starting TLS")));
+    // The certificate must name the host the user gave, also when a proxy relays the connection.
+    m_control->setPeerVerifyName(m_settings.Host);
+    Arm(m_timeouts.ConnectMs, QStringLiteral("The TLS handshake did not finish within %1 seconds").arg(Seconds(m_timeouts.ConnectMs)));
+    m_control->startClientEncryption();
+}
+
+// Decides about a certificate that did not verify: accepted only when it is the one the user
+// trusted for this account; otherwise its details are kept for the caller to show.
+bool TFtpClient::AcceptPeer(QSslSocket *socket, const QList<QSslError> &errors)
+{
+    const QSslCertificate certificate = socket->peerCertificate();
+    const QByteArray der = certificate.toDer();
+    const QString fingerprint = QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex());
+    if (socket != m_control)
+        return !m_acceptedCertificate.isEmpty() && der == m_acceptedCertificate; // a data connection
+    if (!m_settings.TrustedFingerprint.isEmpty() && fingerprint == NormalizeFingerprint(m_settings.TrustedFingerprint)) {
+        emit LogLine(TFtpTransferLog::StatusLine(QStringLiteral("Certificate accepted as trusted for this account.")));
+        m_acceptedCertificate = der;
+        return true;
+    }
+    TPeerIdentity id;
+    id.Kind = TPeerIdentity::TKind::Certificate;
+    id.Host = m_settings.Host;
+    id.Port = m_settings.Port;
+    id.Subject = certificate.subjectDisplayName();
+    const auto describe = [](const QSslCertificate &c, bool subject) {
+        QStringList parts;
+        for (const QByteArray &attribute : subject ? c.subjectInfoAttributes() : c.issuerInfoAttributes())
+            for (const QString &value : subject ? c.subjectInfo(attribute) : c.issuerInfo(attribute))
+                parts << QStringLiteral("%1=%2").arg(QString::fromLatin1(attribute), value);
+        return parts.join(QStringLiteral(", "));
+    };
+    id.Subject = describe(certificate, true);
+    id.Issuer = describe(certificate, false);
+    id.NotBefore = certificate.effectiveDate();
+    id.NotAfter = certificate.expiryDate();
+    id.Fingerprint = fingerprint;
+    for (const QSslError &error : errors)
+        if (!id.Problems.contains(error.errorString()))
+            id.Problems << error.errorString();
+    if (!m_settings.TrustedFingerprint.isEmpty())
+        id.Problems << QStringLiteral("It is not the certificate trusted for this account.");
+    m_peerIdentity = id;
+    emit LogLine(TFtpTransferLog::StatusLine(QStringLiteral("Certificate not accepted: %1").arg(id.Problems.join(QLatin1Char(' ')))));
+    return false;
+}
+
+void TFtpClient::OnControlEncrypted()
+{
+    if (!m_op || m_op->Kind != TOpKind::Connect || m_op->Phase != TPhase::Handshake)
+        return;
+    if (m_acceptedCertificate.isEmpty())
+        m_acceptedCertificate = m_control->peerCertificate().toDer();
+    emit LogLine(TFtpTransferLog::StatusLine(QStringLiteral("TLS connection established (%1).")
+                                                 .arg(m_control->sessionProtocol() == QSsl::TlsV1_3 ? QStringLiteral("TLS 1.3")
+                                                      : m_control->sessionProtocol() == QSsl::TlsV1_2 ? QStringLiteral("TLS 1.2")
+                                                                                                      : QStringLiteral("TLS"))));
+    m_op->Phase = TPhase::Pbsz;
+    Send(QStringLiteral("PBSZ 0"));
 }
 
 // ---- queueing ----
@@ -227,6 +332,8 @@ void TFtpClient::StartNext()
     switch (op.Kind) {
     case TOpKind::Connect: {
         CloseAll();
+        m_peerIdentity = TPeerIdentity();
+        m_utf8 = false;
         m_reader.Reset();
         m_typeOnServer.reset();
         m_resumeSupported.reset();
@@ -354,7 +461,7 @@ bool TFtpClient::PrepareLocalFile()
 void TFtpClient::Send(const QString &command)
 {
     emit LogLine(TFtpTransferLog::CommandLine(command));
-    m_control->write(command.toUtf8() + "\r\n");
+    m_control->write(EncodeCommand(command) + "\r\n");
     Arm(m_timeouts.ReplyMs, QStringLiteral("The server did not answer within %1 seconds").arg(Seconds(m_timeouts.ReplyMs)));
 }
 
@@ -571,8 +678,56 @@ void TFtpClient::HandleConnectReply(const TFtpReply &reply)
             ConnectionFailed(QStringLiteral("The server refused the connection: %1").arg(reply.Text()));
             return;
         }
+        if (IsTls()) {
+            op.Phase = TPhase::AuthTls;
+            Send(QStringLiteral("AUTH TLS"));
+            return;
+        }
         op.Phase = TPhase::Login;
         op.LoginIndex = 0;
+    } else if (op.Phase == TPhase::AuthTls) {
+        if (code != 234) {
+            // Nothing secret has been sent yet, and nothing will be on this connection.
+            ConnectionFailed(QStringLiteral("The server refused TLS (%1); the password was not sent").arg(reply.Text()));
+            return;
+        }
+        StartControlTls();
+        return;
+    } else if (op.Phase == TPhase::Handshake) {
+        return; // nothing is expected before the handshake ends
+    } else if (op.Phase == TPhase::Pbsz) {
+        if (code < 200 || code >= 300) {
+            ConnectionFailed(QStringLiteral("The server refused PBSZ 0: %1").arg(reply.Text()));
+            return;
+        }
+        op.Phase = TPhase::Prot;
+        Send(QStringLiteral("PROT P"));
+        return;
+    } else if (op.Phase == TPhase::Prot) {
+        if (code < 200 || code >= 300) {
+            ConnectionFailed(QStringLiteral("The server refused protected data connections (PROT P): %1").arg(reply.Text()));
+            return;
+        }
+        op.Phase = TPhase::Login;
+        op.LoginIndex = 0;
+    } else if (op.Phase == TPhase::Feat) {
+        bool utf8 = false;
+        if (code == 211)
+            for (const QString &line : reply.Lines.mid(1))
+                utf8 = utf8 || line.trimmed().compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+        if (utf8) {
+            // Announcing UTF8 is the promise (RFC 2640); some servers also want it switched on,
+            // others refuse the OPTS, and either answer leaves the names UTF-8.
+            m_utf8 = true;
+            op.Phase = TPhase::OptsUtf8;
+            Send(QStringLiteral("OPTS UTF8 ON"));
+            return;
+        }
+        FinishLogin();
+        return;
+    } else if (op.Phase == TPhase::OptsUtf8) {
+        FinishLogin();
+        return;
     } else {
         const TFtpLoginStep &step = op.Login.at(op.LoginIndex);
         const bool isUser = !step.IsPassword && step.Command.startsWith(QLatin1String("USER "));
@@ -590,11 +745,18 @@ void TFtpClient::HandleConnectReply(const TFtpReply &reply)
         }
     }
     if (op.LoginIndex >= op.Login.size()) {
-        m_loggedIn = true;
-        emit LogLine(TFtpTransferLog::StatusLine(QStringLiteral("Logged in.")));
-        emit ConnectedChanged(true);
-        Finish(false);
+        // Whether names are UTF-8 (RFC 2640): asked once the server knows who we are.
+        op.Phase = TPhase::Feat;
+        Send(QStringLiteral("FEAT"));
         return;
     }
     Send(op.Login.at(op.LoginIndex).Command);
+}
+
+void TFtpClient::FinishLogin()
+{
+    m_loggedIn = true;
+    emit LogLine(TFtpTransferLog::StatusLine(QStringLiteral("Logged in.")));
+    emit ConnectedChanged(true);
+    Finish(false);
 }

@@ -3,6 +3,7 @@
 #include "ftp/TFtpListParser.h"
 #include "ftp/TFtpReply.h"
 #include "ftp/TFtpTypes.h"
+#include "ftp/TRemoteSession.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,82 +16,81 @@
 
 class QIODevice;
 class QTcpServer;
+class QSslError;
+class QSslSocket;
 class QTcpSocket;
 class QTimer;
 
-// An FTP client that never blocks: every call queues a command and returns its id at once;
-// commands run one after another and report through CommandFinished(id, error). When a command
-// fails, the commands queued after it are dropped and Done(true) follows; ErrorString() then says
-// why. Every wait (connecting, a reply, a pause in a transfer) has a time-out, after which the
-// connection is closed and the command fails with a message that names the wait.
+// An FTP client that never blocks (see TRemoteSession for the command model). Every wait
+// (connecting, a reply, a pause in a transfer) has a time-out, after which the connection is
+// closed and the command fails with a message that names the wait.
 //
-// The control connection is a plain QTcpSocket today; the socket is created in one place
-// (CreateSocket) so that explicit TLS through QSslSocket can be added there.
-class TFtpClient : public QObject
+// With TRemoteProtocol::rpFtps in the settings the control connection asks for TLS (AUTH TLS)
+// before anything else and never sends a password when the server refuses; PBSZ 0 and PROT P
+// follow, and every data connection is TLS that resumes the control connection's TLS session
+// (servers check that the data connection comes from the client that logged in). The server's
+// certificate must verify against the system's CA store and name the host, or show exactly
+// the fingerprint the settings trust; otherwise the log-in fails and PeerIdentity() shows it.
+class TFtpClient : public TRemoteSession
 {
     Q_OBJECT
 public:
     explicit TFtpClient(QObject *parent = nullptr);
     ~TFtpClient() override;
 
-    void SetTimeouts(const TFtpTimeouts &timeouts) { m_timeouts = timeouts; }
+    void SetTimeouts(const TFtpTimeouts &timeouts) override { m_timeouts = timeouts; }
     const TFtpTimeouts &Timeouts() const { return m_timeouts; }
     // The type of RETR and STOR transfers (listings always use ASCII). ASCII by default.
-    void SetTransferType(TFtpTransferType type) { m_transferType = type; }
+    void SetTransferType(TFtpTransferType type) override { m_transferType = type; }
 
-    int ConnectToHost(const TFtpConnectionSettings &settings); // connect and log in
-    int Cwd(const QString &path);
-    int Cdup();
-    int Pwd();                                         // result: CurrentDirectory()
-    int List(const QString &argument = QString());     // result: LastListing(), LastListingText()
+    int ConnectToHost(const TFtpConnectionSettings &settings) override; // connect and log in
+    int Cwd(const QString &path) override;
+    int Cdup() override;
+    int Pwd() override;                                         // result: CurrentDirectory()
+    int List(const QString &argument = QString()) override;     // result: LastListing(), LastListingText()
     // As List, but a refusal (a path that does not exist) gives an empty listing, not an error.
-    int ListIfExists(const QString &path);
-    int Size(const QString &path);                     // result: LastSize() (-1 when refused)
+    int ListIfExists(const QString &path) override;
+    int Size(const QString &path) override;                     // result: LastSize() (-1 when refused)
     // Downloads into 'target' (open for writing) from its current position.
-    int Get(const QString &remotePath, QIODevice *target, qint64 expectedSize = -1);
+    int Get(const QString &remotePath, QIODevice *target, qint64 expectedSize = -1) override;
     // Downloads into a local file. With 'resume' an existing file is continued with REST when the
     // server supports it (tested once per connection with "REST 1" / "REST 0"), else overwritten.
-    int GetFile(const QString &remotePath, const QString &localPath, bool resume, qint64 expectedSize = -1);
-    int Put(const QByteArray &data, const QString &remotePath);
-    int Remove(const QString &path);            // DELE
-    int RemoveDirectory(const QString &path);   // RMD
-    int MakeDirectory(const QString &path);     // MKD
-    int Rename(const QString &from, const QString &to); // RNFR, RNTO
-    int Chmod(int mode, const QString &path);   // SITE CHMOD
-    int Noop();
+    int GetFile(const QString &remotePath, const QString &localPath, bool resume, qint64 expectedSize = -1) override;
+    int Put(const QByteArray &data, const QString &remotePath) override;
+    int Remove(const QString &path) override;            // DELE
+    int RemoveDirectory(const QString &path) override;   // RMD
+    int MakeDirectory(const QString &path) override;     // MKD
+    int Rename(const QString &from, const QString &to) override; // RNFR, RNTO
+    int Chmod(int mode, const QString &path) override;   // SITE CHMOD
+    int Noop() override;
     int RawCommand(const QString &command);     // any reply below 400 is success
     // Commands that only keep the session busy (the keep-alive's PWD, "REST 0", NOOP and a
     // detailed LIST): their replies are ignored and a refusal never drops the commands queued
     // after them; only a lost connection fails them. The listing does not replace LastListing().
-    int BackgroundCommand(const QString &command);
-    int BackgroundList();
-    int Quit();
+    int BackgroundCommand(const QString &command) override;
+    int BackgroundList() override;
+    int Quit() override;
 
     // Cancels everything: closes the connections and fails the running command with "Cancelled".
-    void Abort();
+    void Abort() override;
 
-    bool IsConnected() const { return m_loggedIn; }
-    bool IsBusy() const { return m_op != nullptr || !m_queue.empty(); }
-    QString Host() const { return m_settings.Host; }
-    QString CurrentDirectory() const { return m_currentDirectory; }
-    qint64 LastSize() const { return m_lastSize; }
-    const TFtpListing &LastListing() const { return m_lastListing; }
-    QString LastListingText() const { return m_lastListingText; }
+    bool IsConnected() const override { return m_loggedIn; }
+    bool IsBusy() const override { return m_op != nullptr || !m_queue.empty(); }
+    QString Host() const override { return m_settings.Host; }
+    QString CurrentDirectory() const override { return m_currentDirectory; }
+    qint64 LastSize() const override { return m_lastSize; }
+    const TFtpListing &LastListing() const override { return m_lastListing; }
+    QString LastListingText() const override { return m_lastListingText; }
     const TFtpReply &LastReply() const { return m_lastReply; }
     // Why the last command failed. A getter and not a result, like LastReply: the commands are
     // queued and end in signals (CommandFinished, Done), and their slots read the reason here.
-    QString ErrorString() const { return m_error; }
+    QString ErrorString() const override { return m_error; }
+    bool LastFailureWasRefusal() const override { return m_loggedIn && m_lastReply.Code >= 400; }
+    TPeerIdentity PeerIdentity() const override { return m_peerIdentity; }
     std::optional<bool> ResumeSupported() const { return m_resumeSupported; }
-
-signals:
-    void CommandStarted(int id);
-    void CommandFinished(int id, bool error);
-    void Done(bool error);
-    void TransferBegin();
-    void TransferProgress(qint64 done, qint64 total);
-    void TransferEnd();
-    void LogLine(const QString &line);
-    void ConnectedChanged(bool connected);
+    // After the log-in: the server announced UTF8 (FEAT), so names travel as UTF-8; otherwise
+    // in the legacy code page.
+    bool Utf8Names() const { return m_utf8; }
 
 private:
     struct TOp;
@@ -103,6 +103,7 @@ private:
     void Advance();
     void HandleReply(const TFtpReply &reply);
     void HandleConnectReply(const TFtpReply &reply);
+    void FinishLogin();
     void HandleTransferReply(const TFtpReply &reply);
     void Send(const QString &command);
     void Arm(int ms, const QString &message);
@@ -131,14 +132,24 @@ private:
     void OnControlClosed();
     void OnWatchdog();
 
-    QTcpSocket *CreateSocket();
+    QSslSocket *CreateSocket();
+    void StartControlTls();
+    void OnControlEncrypted();
+    bool AcceptPeer(QSslSocket *socket, const QList<QSslError> &errors);
+    void OnDataEncrypted();
+    void OnDataPeerClosed(QTcpSocket *socket);
+    void StartDataTls(QSslSocket *socket);
+    bool DataUsable() const;
+    QByteArray EncodeCommand(const QString &command) const;
+    QString DecodeText(const QByteArray &bytes) const;
+    bool IsTls() const { return m_settings.Protocol == TRemoteProtocol::rpFtps; }
 
     TFtpTimeouts m_timeouts;
     TFtpTransferType m_transferType = TFtpTransferType::ttAscii;
     std::optional<TFtpTransferType> m_typeOnServer;
     TFtpConnectionSettings m_settings;
 
-    QTcpSocket *m_control = nullptr;       // owned (child)
+    QSslSocket *m_control = nullptr;       // owned (child); plain TCP until AUTH TLS
     QPointer<QTcpSocket> m_data;           // owned (child) while a transfer runs
     QPointer<QTcpServer> m_dataServer;     // active mode listener
     QTimer *m_watchdog = nullptr;
@@ -159,4 +170,7 @@ private:
     QString m_lastListingText;
     TFtpReply m_lastReply;
     QString m_error;
+    TPeerIdentity m_peerIdentity;
+    QByteArray m_acceptedCertificate; // DER of the control connection's certificate once accepted
+    bool m_utf8 = false;
 };

@@ -5,11 +5,85 @@
 #include "ftp/TFtpTransferLog.h"
 
 #include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 using namespace FtpClientDetail;
+
+namespace {
+
+// Active mode with TLS: the accepted connection must be able to start TLS as the client side.
+class TDataListener : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (socket->setSocketDescriptor(handle))
+            addPendingConnection(socket);
+        else
+            delete socket;
+    }
+};
+
+} // namespace
+
+// Turns a fresh data connection into TLS that resumes the control connection's session: the
+// session (id and ticket) travels in the configuration copied from the control socket.
+void TFtpClient::StartDataTls(QSslSocket *socket)
+{
+    socket->setSslConfiguration(m_control->sslConfiguration());
+    socket->setPeerVerifyName(m_settings.Host);
+    connect(socket, &QSslSocket::encrypted, this, &TFtpClient::OnDataEncrypted);
+    connect(socket, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError> &errors) {
+        if (AcceptPeer(socket, errors))
+            socket->ignoreSslErrors();
+    });
+    socket->startClientEncryption();
+}
+
+bool TFtpClient::DataUsable() const
+{
+    if (!m_data || m_data->state() != QAbstractSocket::ConnectedState)
+        return false;
+    if (!IsTls())
+        return true;
+    const auto *ssl = qobject_cast<const QSslSocket *>(m_data.data());
+    return ssl && ssl->isEncrypted();
+}
+
+// A TLS server ends a download with its close_notify and then waits for ours before it closes
+// the connection and confirms the transfer; Qt reports the close_notify as RemoteHostClosedError
+// and sends nothing back, so the connection is closed from here.
+void TFtpClient::OnDataPeerClosed(QTcpSocket *socket)
+{
+    if (!qobject_cast<QSslSocket *>(socket) || !IsTls() || !m_op || m_op->Kind == TOpKind::Put)
+        return; // a plain connection reports its end through disconnected
+    OnDataReadyRead();
+    if (!m_op || m_data != socket || m_op->DataDone)
+        return;
+    socket->disconnect(this);
+    socket->disconnectFromHost();
+    OnDataClosed();
+}
+
+void TFtpClient::OnDataEncrypted()
+{
+    if (!m_op || !m_data)
+        return;
+    const auto *ssl = qobject_cast<const QSslSocket *>(m_data.data());
+    if (ssl && !ssl->sslConfiguration().sessionTicket().isEmpty() && m_op->Kind == TOpKind::Put && !m_op->Began)
+        emit LogLine(TFtpTransferLog::StatusLine(QStringLiteral("TLS data connection established.")));
+    if (m_op->Kind == TOpKind::Put && m_op->Preliminary)
+        StartUpload();
+    if (m_data && m_data->bytesAvailable() > 0)
+        OnDataReadyRead();
+}
 
 QString TFtpClient::DataIdleText() const
 {
@@ -90,13 +164,13 @@ void TFtpClient::HandleTransferReply(const TFtpReply &reply)
                 emit TransferBegin();
             }
             Arm(m_timeouts.DataMs, DataIdleText());
-            if (op.Kind == TOpKind::Put && m_data && m_data->state() == QAbstractSocket::ConnectedState)
+            if (op.Kind == TOpKind::Put && DataUsable())
                 StartUpload();
             return;
         }
         op.FinalReceived = true;
         if (!op.DataError.isEmpty()) {
-            Finish(true, op.DataError);
+            Finish(true, code >= 400 ? QStringLiteral("%1 (the server: %2)").arg(op.DataError, reply.Text()) : op.DataError);
             return;
         }
         if (code >= 300) {
@@ -122,7 +196,7 @@ void TFtpClient::OpenDataChannel()
         Send(QStringLiteral("PASV"));
         return;
     }
-    m_dataServer = new QTcpServer(this);
+    m_dataServer = new TDataListener(this);
     const QHostAddress local = m_control->localAddress();
     if (!m_dataServer->listen(local, 0)) {
         Finish(true, QStringLiteral("Cannot listen for the data connection: %1").arg(m_dataServer->errorString()));
@@ -141,16 +215,22 @@ void TFtpClient::OpenDataChannel()
 
 void TFtpClient::ConnectData(quint16 port)
 {
-    QTcpSocket *socket = CreateSocket();
+    QSslSocket *socket = CreateSocket();
     m_data = socket;
     connect(socket, &QTcpSocket::connected, this, &TFtpClient::OnDataConnected);
     connect(socket, &QTcpSocket::readyRead, this, &TFtpClient::OnDataReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, &TFtpClient::OnDataClosed);
     connect(socket, &QTcpSocket::bytesWritten, this, &TFtpClient::OnDataBytesWritten);
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
-        if (error == QAbstractSocket::RemoteHostClosedError || !m_op || m_data != socket)
+        if (!m_op || m_data != socket)
             return;
-        if (!m_op->DataReady)
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            OnDataPeerClosed(socket);
+            return;
+        }
+        if (error == QAbstractSocket::SslHandshakeFailedError)
+            DataFailed(QStringLiteral("The TLS data connection failed: %1").arg(socket->errorString()));
+        else if (!m_op->DataReady)
             Finish(true, QStringLiteral("Cannot open the data connection: %1").arg(socket->errorString()));
         else
             DataFailed(QStringLiteral("The data connection failed: %1").arg(socket->errorString()));
@@ -181,10 +261,23 @@ void TFtpClient::AcceptData()
     connect(socket, &QTcpSocket::disconnected, this, &TFtpClient::OnDataClosed);
     connect(socket, &QTcpSocket::bytesWritten, this, &TFtpClient::OnDataBytesWritten);
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
-        if (error == QAbstractSocket::RemoteHostClosedError || !m_op || m_data != socket)
+        if (!m_op || m_data != socket)
             return;
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            OnDataPeerClosed(socket);
+            return;
+        }
         DataFailed(QStringLiteral("The data connection failed: %1").arg(socket->errorString()));
     });
+    if (IsTls()) {
+        auto *ssl = qobject_cast<QSslSocket *>(socket);
+        if (!ssl) {
+            DataFailed(QStringLiteral("The data connection cannot use TLS"));
+            return;
+        }
+        StartDataTls(ssl);
+        return;
+    }
     if (m_op->Kind == TOpKind::Put && m_op->Preliminary)
         StartUpload();
     if (socket->bytesAvailable() > 0)
@@ -195,6 +288,11 @@ void TFtpClient::OnDataConnected()
 {
     if (!m_op)
         return;
+    // The transfer command goes out at once: servers answer the TLS handshake of a data
+    // connection only after it.
+    if (IsTls())
+        if (auto *ssl = qobject_cast<QSslSocket *>(m_data.data()))
+            StartDataTls(ssl);
     m_op->DataReady = true;
     Advance();
 }
@@ -300,7 +398,7 @@ void TFtpClient::CompleteTransferIfDone()
     if (!op.FinalReceived || !op.DataDone || !op.DataError.isEmpty())
         return;
     if (op.Kind == TOpKind::List && !op.Background) {
-        m_lastListingText = QString::fromUtf8(op.Listing);
+        m_lastListingText = DecodeText(op.Listing);
         m_lastListing = ParseFtpListing(m_lastListingText);
     }
     if (op.File && !op.File->flush()) {

@@ -20,7 +20,7 @@ inline QString Seconds(int ms)
 
 } // namespace FtpClientDetail
 
-enum class TFtpClient::TPhase { Start, Greeting, Login, Command, RenameTo, Type, ResumeTest1, ResumeTest0, DataSetup, Rest, Transfer, Quit };
+enum class TFtpClient::TPhase { Start, Greeting, AuthTls, Handshake, Pbsz, Prot, Login, Feat, OptsUtf8, Command, RenameTo, Type, ResumeTest1, ResumeTest0, DataSetup, Rest, Transfer, Quit };
 
 struct TFtpClient::TOp
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ftp/TRemoteTypes.h"
+
 #include <QString>
 
 // The proxy modes in the order of the proxy type setting.
@@ -22,15 +24,25 @@ struct TFtpProxySettings
     QString Password;
 };
 
-// Everything a connection needs; filled from an account (see tvAccountManager) or by hand.
+// Everything a connection needs, for every protocol; filled from an account (see
+// tvAccountManager) or by hand (the command-line tool).
 struct TFtpConnectionSettings
 {
+    TRemoteProtocol Protocol = TRemoteProtocol::rpFtp;
     QString Host;
     quint16 Port = 21;
     QString User;      // as sent: the anonymous defaults are applied by whoever fills this
-    QString Password;
+    QString Password;  // FTP, FTP with TLS, and SFTP with TSftpAuth::saPassword
     bool Passive = true;
-    TFtpProxySettings Proxy; // ptNone when the account does not use the proxy
+    TFtpProxySettings Proxy; // ptNone when the account does not use the proxy (never for SFTP)
+    // The certificate (FTP with TLS) or host key (SFTP) the user accepted after seeing it, in
+    // NormalizeFingerprint form; empty when none. Only a peer that failed verification and shows
+    // exactly this fingerprint is let through; anything else fails with the peer's identity.
+    QString TrustedFingerprint;
+    // SFTP
+    TSftpAuth Auth = TSftpAuth::saPassword;
+    QString KeyFile;    // saKeyFile: the private key
+    QString Passphrase; // saKeyFile: empty when the key has none
 };
 
 // Every wait of the client ends; a dead or silent server gives an error instead of a hang.

@@ -1,6 +1,8 @@
 #include "ftp/TRemoteFileService.h"
 
 #include "ftp/TFtpClient.h"
+#include "ftp/TRemoteSession.h"
+#include "ftp/TSftpSession.h"
 #include "ftp/TFtpPermissions.h"
 #include "ftp/TFtpTransferLog.h"
 #include "TFtpAccountManager.h"
@@ -35,18 +37,19 @@ struct TRemoteFileService::TTransfer
     QBuffer Buffer;
     TDone Done;
     TDownloaded Downloaded;
-    TFtpClient *Client = nullptr; // child of the service, deleted with deleteLater
+    TRemoteSession *Client = nullptr; // child of the service, deleted with deleteLater
     QString ProgressText;
     int ProbeId = 0;    // upload: listing of the target, for its permissions
     int Mode = -1;      // upload: the target's mode number, -1 when unknown or new
     int TransferId = 0;
     int SizeId = 0;
     int RenameId = 0;
-    int FallbackId = 0;
     int ChmodId = 0;    // upload: the old mode put back after the rename
+    int FallbackId = 0;
     int QuitId = 0;
     bool Reported = false;
     bool Cancelled = false;
+    TPeerIdentity PeerIdentity; // of a failed log-in
 };
 
 TRemoteFileService::TRemoteFileService(TFtpAccountManager &accounts, QObject *parent)
@@ -135,22 +138,27 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
     return id;
 }
 
-void TRemoteFileService::Begin(TTransfer &t, const TFtpConnectionSettings &settings)
+void TRemoteFileService::Begin(TTransfer &t, TFtpConnectionSettings settings)
 {
     const int id = t.Id;
-    TFtpClient *client = new TFtpClient(this);
+    if (m_prepare)
+        m_prepare(t.Account, settings);
+    TRemoteSession *client = CreateRemoteSession(settings.Protocol, this);
+    if (!m_knownHostsFile.isEmpty())
+        if (auto *sftp = qobject_cast<TSftpSession *>(client))
+            sftp->SetKnownHostsFile(m_knownHostsFile);
     t.Client = client;
     client->SetTimeouts(m_timeouts);
     // Documents arrive with their line breaks already chosen; binary keeps the bytes (and the
     // size check of the upload) exact.
     client->SetTransferType(TFtpTransferType::ttBinary);
-    connect(client, &TFtpClient::LogLine, this, &TRemoteFileService::LogLine);
-    connect(client, &TFtpClient::TransferProgress, this, [this, id](qint64 done, qint64 total) {
+    connect(client, &TRemoteSession::LogLine, this, &TRemoteFileService::LogLine);
+    connect(client, &TRemoteSession::TransferProgress, this, [this, id](qint64 done, qint64 total) {
         const auto it = m_transfers.find(id);
         if (it != m_transfers.end())
             emit Progress(id, it->second->ProgressText, done, total);
     });
-    connect(client, &TFtpClient::CommandFinished, this, [this, id](int commandId, bool error) {
+    connect(client, &TRemoteSession::CommandFinished, this, [this, id](int commandId, bool error) {
         const auto it = m_transfers.find(id);
         if (it != m_transfers.end())
             OnCommandFinished(*it->second, commandId, error);
@@ -171,7 +179,7 @@ void TRemoteFileService::Begin(TTransfer &t, const TFtpConnectionSettings &setti
     }
     const QString host = settings.Host;
     const int transferId = t.TransferId;
-    connect(client, &TFtpClient::CommandStarted, this, [this, id, connectId, cwdId, transferId, host](int commandId) {
+    connect(client, &TRemoteSession::CommandStarted, this, [this, id, connectId, cwdId, transferId, host](int commandId) {
         const auto it = m_transfers.find(id);
         if (it == m_transfers.end())
             return;
@@ -190,7 +198,7 @@ void TRemoteFileService::Begin(TTransfer &t, const TFtpConnectionSettings &setti
 
 void TRemoteFileService::OnCommandFinished(TTransfer &t, int commandId, bool error)
 {
-    TFtpClient &client = *t.Client;
+    TRemoteSession &client = *t.Client;
     if (t.Reported) {
         // Only the clean-up after the result is left: QUIT, or a failed removal of the temporary
         // file (which drops the QUIT queued after it).
@@ -202,21 +210,25 @@ void TRemoteFileService::OnCommandFinished(TTransfer &t, int commandId, bool err
         Report(t, false, CancelledText());
         return;
     }
-    if (error && commandId == t.ChmodId) {
-        // The new bytes are in place; only the mode is not what it was.
-        emit Warning(t.Id, QStringLiteral("%1 was saved, but its permissions could not be set back to %2: %3")
-                               .arg(t.RemotePath, QString::number(t.Mode), client.ErrorString()));
-        Report(t, true, QString());
+    if (t.Kind == TKind::Upload && commandId == t.ChmodId) {
+        // The new file is in place; only its old permissions could not be put back.
+        Report(t, true, QString(),
+               error ? QStringLiteral("%1 was saved, but its permissions could not be restored to %2: %3")
+                           .arg(t.RemotePath).arg(t.Mode).arg(client.ErrorString())
+                     : QString());
         return;
     }
+    if (error && !t.PeerIdentity.IsValid())
+        t.PeerIdentity = client.PeerIdentity();
     if (error) {
-        const bool refused = client.IsConnected() && client.LastReply().Code >= 400;
-        if (t.Kind == TKind::Upload && commandId == t.RenameId && refused) {
+        const bool refused = client.LastFailureWasRefusal();
+        const auto *ftp = qobject_cast<const TFtpClient *>(&client);
+        if (t.Kind == TKind::Upload && commandId == t.RenameId && refused && ftp) {
             emit LogLine(TFtpTransferLog::StatusLine(QStringLiteral("Rename refused; writing %1 directly").arg(t.Name)));
             t.FallbackId = client.Put(t.Data, t.Name);
             return;
         }
-        if (t.Kind == TKind::Upload && commandId == t.SizeId && refused && ServerLacksSize(client.LastReply().Code)) {
+        if (t.Kind == TKind::Upload && commandId == t.SizeId && refused && ftp && ServerLacksSize(ftp->LastReply().Code)) {
             t.RenameId = client.Rename(t.TempName, t.Name);
             return;
         }
@@ -245,23 +257,24 @@ void TRemoteFileService::OnCommandFinished(TTransfer &t, int commandId, bool err
             return;
         }
         t.RenameId = client.Rename(t.TempName, t.Name);
-    } else if (commandId == t.RenameId) {
-        // The renamed file has the server's default mode: the old one goes back before "saved".
+    } else if (commandId == t.RenameId || commandId == t.FallbackId) {
+        if (commandId == t.FallbackId)
+            client.Remove(t.TempName);
+        // Saved only once the old permissions are back (a CGI script keeps its execute bits).
         if (t.Mode >= 0)
             t.ChmodId = client.Chmod(t.Mode, t.Name);
         else
             Report(t, true, QString());
-    } else if (commandId == t.ChmodId) {
-        Report(t, true, QString());
-    } else if (commandId == t.FallbackId) {
-        client.Remove(t.TempName);
-        Report(t, true, QString());
     }
 }
 
-void TRemoteFileService::Report(TTransfer &t, bool ok, const QString &errorText)
+void TRemoteFileService::Report(TTransfer &t, bool ok, const QString &errorText, const QString &warning)
 {
     t.Reported = true;
+    if (!warning.isEmpty()) {
+        emit LogLine(TFtpTransferLog::ExceptionLine(warning));
+        emit Warning(t.Id, warning);
+    }
     if (!ok) {
         emit LogLine(TFtpTransferLog::ExceptionLine(errorText));
         if (t.Kind == TKind::DownloadToFile && !t.Resume && !t.LocalFile.isEmpty())
@@ -270,6 +283,8 @@ void TRemoteFileService::Report(TTransfer &t, bool ok, const QString &errorText)
     const int id = t.Id;
     if (ok && t.Kind == TKind::Upload)
         emit Uploaded(id, t.Account, t.RemotePath);
+    if (!ok && t.PeerIdentity.IsValid())
+        emit PeerNotVerified(id, t.Account, t.PeerIdentity);
     if (t.Downloaded)
         t.Downloaded(ok ? TResult<QByteArray>(t.Buffer.data()) : TResult<QByteArray>(TFailure(errorText)));
     else if (t.Done)

@@ -2,6 +2,7 @@
 
 #include "base/TResult.h"
 #include "ftp/TFtpTypes.h"
+#include "ftp/TRemoteTypes.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -14,18 +15,19 @@
 
 class TFtpAccountManager;
 
-// Whole-file transfers for remote documents: each call makes a connection of its own to the
-// account's server (log-in, CWD to the folder part of the path, RETR or STOR of the name part,
-// QUIT), returns at once and reports once through its callback and the Finished signal, on the
-// thread that called it. See IRemoteDocumentStore.h for how a document window uses it.
+// Whole-file transfers for remote documents and the FTP explorer, for every protocol: each call
+// makes a connection of its own to the account's server (log-in, change to the folder part of
+// the path, download or upload of the name part, log-out), returns at once and reports once
+// through its callback and the Finished signal, on the thread that called it. See
+// IRemoteDocumentStore.h for how a document window uses it.
 //
-// Uploads never leave a half-written file in place of the user's page: the bytes go to a
-// temporary name in the same folder, the size the server reports is checked, and only then is
-// the temporary file renamed over the target. Only when the server refuses that rename (some
-// refuse to rename over an existing file) is the target written directly. A file that replaced
-// an older one gets the old one's mode back (a CGI script keeps its execute bits) before the
-// upload reports success; when the server refuses that, the upload still succeeds and Warning
-// says what was left undone.
+// The one upload rule: the bytes go to a temporary name in the same folder, the size the server
+// reports is checked, the temporary file is renamed over the target, the target's old
+// permissions are put back, and only then is the upload reported saved. A failure before the
+// rename leaves the target as it was (the temporary file is removed when the connection still
+// allows it); a failure to restore the permissions is reported as a Warning of a saved file.
+// Only when an FTP server refuses the rename (some refuse to rename over an existing file) is
+// the target written directly.
 class TRemoteFileService : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,9 @@ public:
     using TDone = std::function<void(const TResult<void> &result)>;
     using TDownloaded = std::function<void(const TResult<QByteArray> &bytes)>;
     using TProxyProvider = std::function<TFtpProxySettings()>;
+    // Last look at the settings before a connection (e.g. the password from the keyring, or a
+    // fingerprint the user has just accepted).
+    using TSettingsHook = std::function<void(const QUuid &account, TFtpConnectionSettings &settings)>;
 
     explicit TRemoteFileService(TFtpAccountManager &accounts, QObject *parent = nullptr);
     ~TRemoteFileService() override;
@@ -40,6 +45,9 @@ public:
     // The proxy settings for accounts that use the proxy (read at the start of every transfer).
     void SetProxyProvider(TProxyProvider provider) { m_proxy = std::move(provider); }
     void SetTimeouts(const TFtpTimeouts &timeouts) { m_timeouts = timeouts; }
+    void SetSettingsHook(TSettingsHook hook) { m_prepare = std::move(hook); }
+    // Ambrix's own list of SFTP host keys (default: TSftpSession::DefaultKnownHostsFile()).
+    void SetKnownHostsFile(const QString &path) { m_knownHostsFile = path; }
 
     // The host shown in a remote document's caption ("ftp" when the account has none).
     QString HostName(const QUuid &account) const;
@@ -60,25 +68,30 @@ signals:
     // text: "Connecting to %1", "Changing directory to %1", "Downloading %1", "Uploading %1".
     void Progress(int id, const QString &text, qint64 done, qint64 total);
     void Finished(int id, bool ok, const QString &errorText);
-    // The transfer succeeded but left something undone (the old mode not restored); emitted
-    // before its callback and Finished.
+    // A saved upload whose old permissions could not be restored (before its callback and
+    // Finished).
     void Warning(int id, const QString &text);
     // An upload replaced or made remotePath (before its callback and Finished): lists showing
     // its folder refresh.
     void Uploaded(int id, const QUuid &account, const QString &remotePath);
+    // The server's certificate or host key did not verify (before the Finished of the failure);
+    // the caller may show it and, if the user trusts it, store the fingerprint and try again.
+    void PeerNotVerified(int id, const QUuid &account, const TPeerIdentity &identity);
     void LogLine(const QString &line);
 
 private:
     struct TTransfer;
 
     int Start(std::unique_ptr<TTransfer> transfer);
-    void Begin(TTransfer &t, const TFtpConnectionSettings &settings); // once the account is read
+    void Begin(TTransfer &t, TFtpConnectionSettings settings); // once the account is read
     void OnCommandFinished(TTransfer &t, int commandId, bool error);
-    void Report(TTransfer &t, bool ok, const QString &errorText);
+    void Report(TTransfer &t, bool ok, const QString &errorText, const QString &warning = QString());
     void Cleanup(TTransfer &t);
 
     TFtpAccountManager &m_accounts;
     TProxyProvider m_proxy;
+    TSettingsHook m_prepare;
+    QString m_knownHostsFile;
     TFtpTimeouts m_timeouts;
     std::map<int, std::unique_ptr<TTransfer>> m_transfers;
     int m_nextId = 1;

@@ -874,7 +874,7 @@ private slots:
         QCOMPARE(ReadFile(script), saved);
         if (modeRefused) {
             QTRY_COMPARE(answers.errors.size(), 1);
-            QVERIFY2(answers.errors.first().contains(QStringLiteral("permissions could not be set back to 755")),
+            QVERIFY2(answers.errors.first().contains(QStringLiteral("permissions could not be restored to 755")),
                      qPrintable(answers.errors.first()));
             QVERIFY(ModeOf(script) != 0755);
         } else {

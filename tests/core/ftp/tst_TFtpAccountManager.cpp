@@ -94,7 +94,8 @@ private slots:
         QStringList keys;
         for (const QString &line : SectionLines(FileName(), section))
             keys << line.section(QLatin1Char('='), 0, 0);
-        QCOMPARE(keys, QStringList({"Name", "Host", "Rdir", "User", "Pass", "Port", "Pasv", "Prxy"}));
+        QCOMPARE(keys, QStringList({"Name", "Host", "Rdir", "User", "Pass", "Port", "Pasv", "Prxy", "Protocol", "Auth",
+                                    "KeyFile", "Phrase", "TrustedCert"}));
         QCOMPARE(RawValue(FileName(), section, QStringLiteral("Pasv")), QStringLiteral("0"));
         QCOMPARE(RawValue(FileName(), section, QStringLiteral("Prxy")), QStringLiteral("1"));
         const QString storedPass = RawValue(FileName(), section, QStringLiteral("Pass"));
@@ -112,6 +113,99 @@ private slots:
         QCOMPARE(b.Port, 2121);
         QCOMPARE(b.Pasv, false);
         QCOMPARE(b.Prxy, true);
+    }
+
+    // Files from before the protocol choice, and accounts of each protocol written and read back.
+    void protocolsAndOldFiles_data()
+    {
+        QTest::addColumn<QString>("raw");         // the section's body as found on disk; empty = written
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<int>("auth");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("user");        // what a connection sends
+        QTest::addColumn<bool>("proxied");
+        QTest::addColumn<QString>("trusted");
+        const QString old = QStringLiteral("Name=Old\nHost=ftp.example.com\nRdir=/\nUser=%1\nPass=%2\nPasv=1\nPrxy=1\n")
+                                .arg(EncryptText(QStringLiteral("joe")), EncryptText(QStringLiteral("pw")));
+        QTest::newRow("old file: FTP, port 21") << old << int(TRemoteProtocol::rpFtp) << int(TSftpAuth::saPassword) << 21
+                                                << "joe" << true << "";
+        QTest::newRow("unknown protocol reads as FTP") << old + QStringLiteral("Protocol=gopher\nPort=2121\n")
+                                                       << int(TRemoteProtocol::rpFtp) << int(TSftpAuth::saPassword) << 2121
+                                                       << "joe" << true << "";
+        QTest::newRow("SFTP without a port: 22, no proxy")
+            << QStringLiteral("Host=h\nProtocol=SFTP\nAuth=agent\nPrxy=1\n") << int(TRemoteProtocol::rpSftp)
+            << int(TSftpAuth::saAgent) << 22 << "" << false << "";
+        QTest::newRow("FTPS with a trusted certificate typed with colons")
+            << QStringLiteral("Host=h\nProtocol=ftps\nTrustedCert=AB:cd:01\n") << int(TRemoteProtocol::rpFtps)
+            << int(TSftpAuth::saPassword) << 21 << "anonymous" << false << "abcd01";
+        QTest::newRow("written SFTP key account") << QString() << int(TRemoteProtocol::rpSftp) << int(TSftpAuth::saKeyFile)
+                                                  << 2222 << "deploy" << false << "";
+        QTest::newRow("written FTPS account") << QString() << int(TRemoteProtocol::rpFtps) << int(TSftpAuth::saPassword)
+                                              << 990 << "deploy" << true << "00ff";
+    }
+
+    void protocolsAndOldFiles()
+    {
+        QFETCH(QString, raw);
+        QFETCH(int, protocol);
+        QFETCH(int, auth);
+        QFETCH(int, port);
+        QFETCH(QString, user);
+        QFETCH(bool, proxied);
+        QFETCH(QString, trusted);
+        const QUuid guid(QStringLiteral("{6f1e2c3a-0000-4000-8000-00000000000b}"));
+        if (!raw.isEmpty()) {
+            WriteRaw(QLatin1Char('[') + GUIDToString(guid) + QStringLiteral("]\n") + raw);
+        } else {
+            TFtpAccountManager writer(FileName());
+            TFtpAccount a;
+            a.Guid = guid;
+            a.Host = QStringLiteral("h");
+            a.User = user;
+            a.Protocol = TRemoteProtocol(protocol);
+            a.Auth = TSftpAuth(auth);
+            a.Port = port;
+            a.Prxy = proxied;
+            a.KeyFile = QStringLiteral("/home/u/.ssh/id_ed25519");
+            a.Passphrase = QStringLiteral("open sesame");
+            a.TrustedCertificate = trusted;
+            QVERIFY(writer.WriteAccount(a));
+            QVERIFY(!ReadText(FileName()).contains(QStringLiteral("open sesame")));
+        }
+        TFtpAccountManager store(FileName());
+        const TFtpAccount a = store.ReadAccount(guid);
+        QCOMPARE(int(a.Protocol), protocol);
+        QCOMPARE(int(a.Auth), auth);
+        QCOMPARE(a.Port, port);
+        QCOMPARE(a.TrustedCertificate, trusted);
+        const TFtpProxySettings proxy{TFtpProxyType::ptSite, QStringLiteral("proxy"), 8021, QString(), QString()};
+        const TFtpConnectionSettings s = store.ConnectionSettings(guid, proxy);
+        QCOMPARE(int(s.Protocol), protocol);
+        QCOMPARE(int(s.Port), port);
+        QCOMPARE(s.User, user);
+        QCOMPARE(s.Proxy.Type, proxied ? TFtpProxyType::ptSite : TFtpProxyType::ptNone);
+        QCOMPARE(s.TrustedFingerprint, trusted);
+        if (raw.isEmpty() && a.Protocol == TRemoteProtocol::rpSftp) {
+            QCOMPARE(s.KeyFile, QStringLiteral("/home/u/.ssh/id_ed25519"));
+            QCOMPARE(s.Passphrase, QStringLiteral("open sesame"));
+        }
+    }
+
+    void trustingACertificateTouchesNothingElse()
+    {
+        TFtpAccountManager store(FileName());
+        TFtpAccount a;
+        a.Guid = QUuid::createUuid();
+        a.Protocol = TRemoteProtocol::rpFtps;
+        a.Pass = QStringLiteral("pw");
+        QVERIFY(store.WriteAccount(a));
+        const QStringList before = SectionLines(FileName(), GUIDToString(a.Guid));
+        QVERIFY(store.TrustCertificate(a.Guid, QStringLiteral("AA:BB")));
+        QStringList after = SectionLines(FileName(), GUIDToString(a.Guid));
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(RawValue(FileName(), GUIDToString(a.Guid), QStringLiteral("TrustedCert")), QStringLiteral("aabb"));
+        after.removeAll(QStringLiteral("TrustedCert=aabb"));
+        QCOMPARE(after, QStringList(before.mid(0, before.size() - 1)));
     }
 
     void storedPasswordLengths_data()

@@ -111,7 +111,8 @@ private slots:
         client.ConnectToHost(s);
         QVERIFY2(RunClient(client, 5000), qPrintable(client.ErrorString()));
         QVERIFY(client.IsConnected());
-        QCOMPARE(proxy.Commands.join(QLatin1Char('|')), expected);
+        // After the log-in the client asks for the server's features (UTF-8 names).
+        QCOMPARE(proxy.Commands.join(QLatin1Char('|')), expected + QStringLiteral("|FEAT"));
 
         // Passwords, the proxy's included, never reach the log.
         const QStringList sent = log.Lines.filter(QStringLiteral("COMMAND:> "));
