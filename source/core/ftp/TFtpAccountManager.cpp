@@ -54,6 +54,11 @@ QString TFtpAccountManager::PasswordKey(const QUuid &guid)
     return SecretKey(QStringLiteral("accounts"), GUIDToString(guid), cPass);
 }
 
+QString TFtpAccountManager::ProxyPasswordKey()
+{
+    return SecretKey(QStringLiteral("settings"), QStringLiteral("FtpClient"), QStringLiteral("ProxyPass"));
+}
+
 QString TFtpAccountManager::PassphraseKey(const QUuid &guid)
 {
     return SecretKey(QStringLiteral("accounts"), GUIDToString(guid), cPhrase);
@@ -165,12 +170,31 @@ void TFtpAccountManager::LoadAccount(const QUuid &guid, QObject *context, TLoade
 void TFtpAccountManager::LoadConnectionSettings(const QUuid &guid, const TFtpProxySettings &proxy, QObject *context,
                                                 TSettingsLoaded done) const
 {
-    LoadAccount(guid, context, [proxy, done = std::move(done)](const TResult<TFtpAccount> &account) {
+    LoadAccount(guid, context, [this, context, proxy, done = std::move(done)](const TResult<TFtpAccount> &account) mutable {
         if (!account) {
             done(TFailure(account.error()));
             return;
         }
-        done(MakeConnectionSettings(account.value(), proxy));
+        const bool proxyPassInKeyring = account->Prxy && account->Protocol != TRemoteProtocol::rpSftp
+                                        && proxy.Type != TFtpProxyType::ptNone && proxy.PasswordInKeyring;
+        if (!proxyPassInKeyring) {
+            done(MakeConnectionSettings(account.value(), proxy));
+            return;
+        }
+        if (!m_keyring) {
+            done(TFailure(QStringLiteral("The proxy password is kept in the desktop keyring, which this session does not have")));
+            return;
+        }
+        const TFtpAccount a = account.value();
+        m_keyring->ReadSecret(ProxyPasswordKey(), context, [a, proxy, done = std::move(done)](const TResult<QString> &secret) mutable {
+            if (!secret) {
+                done(TFailure(secret.error()));
+                return;
+            }
+            TFtpProxySettings withPassword = proxy;
+            withPassword.Password = secret.value();
+            done(MakeConnectionSettings(a, withPassword));
+        });
     });
 }
 
@@ -288,5 +312,6 @@ TFtpProxySettings ProxySettingsFrom(const TConfiguration &c)
     proxy.Port = quint16(c.ProxyPort);
     proxy.User = c.ProxyUser();
     proxy.Password = c.ProxyPass();
+    proxy.PasswordInKeyring = c.ProxyPassInKeyring;
     return proxy;
 }

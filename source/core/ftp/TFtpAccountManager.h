@@ -114,6 +114,8 @@ public:
     // The keys of an account's password and key passphrase in a secret store.
     static QString PasswordKey(const QUuid &guid);
     static QString PassphraseKey(const QUuid &guid);
+    // The key of the FTP proxy's password (kept in the settings, enciphered, without a keyring).
+    static QString ProxyPasswordKey();
 
 private:
     std::unique_ptr<TIniFileEx> m_ini;

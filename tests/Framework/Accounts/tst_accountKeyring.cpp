@@ -7,12 +7,16 @@
 #include "FtpTestServer.h"
 #include "TestEnv.h"
 #include "Accounts/tvFtpAccountForm.h"
+#include "Accounts/tvFtpManagerForm.h"
 #include "Host/TServices.h"
 #include "ftp/TFtpAccountManager.h"
 #include "ftp/TRemoteFileService.h"
 #include "security/ISecretStore.h"
+#include "security/tvSecurity.h"
+#include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -244,6 +248,56 @@ private slots:
         // Deleting the account takes its keyring item too.
         QVERIFY(GetFtpAccountManager().DeleteAccount(old.Guid));
         QTRY_VERIFY_WITH_TIMEOUT(KeyringHolds(TFtpAccountManager::PasswordKey(old.Guid)) == QString(), 10000);
+    }
+
+    // The proxy page with a keyring: the password goes there, the settings keep none, and a
+    // connection through the proxy gets it back.
+    void proxyPasswordGoesToTheKeyring()
+    {
+        if (!m_session)
+            QSKIP("no keyring session");
+        {
+            TFtpManagerForm form;
+            form.show();
+            form.ProxyOptions();
+            form.ProxyTypeBox->setCurrentIndex(int(TFtpProxyType::ptUserPass));
+            form.ProxyHostEdit->setText(QStringLiteral("proxy.local"));
+            form.ProxyUserEdit->setText(QStringLiteral("agent"));
+            form.ProxyPassEdit->setText(QStringLiteral("proxy-secret"));
+            form.findChild<QPushButton *>(QStringLiteral("Apply"))->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!form.ProxyPageShown(), 10000);
+        }
+        QVERIFY(GetConfiguration().ProxyPassInKeyring);
+        QVERIFY(GetConfiguration().StoredProxyPass().isEmpty());
+        TestServices::End(); // the settings are written
+        const QByteArray settings = ReadAll(UserFolder() + QStringLiteral("settings.dat"));
+        QVERIFY(!settings.isEmpty());
+        QVERIFY2(!settings.contains(EncryptText(QStringLiteral("proxy-secret")).toLatin1()), settings.constData());
+
+        TestServices::Get();
+        TFtpManagerForm form;
+        form.show();
+        form.ProxyOptions();
+        QTRY_COMPARE_WITH_TIMEOUT(form.ProxyPassEdit->text(), QStringLiteral("proxy-secret"), 10000);
+
+        TFtpAccount viaProxy;
+        viaProxy.Guid = QUuid::createUuid();
+        viaProxy.Host = QStringLiteral("ftp.example.org");
+        viaProxy.User = QStringLiteral("someone");
+        viaProxy.Pass = QStringLiteral("pw");
+        viaProxy.Prxy = true;
+        QVERIFY(GetFtpAccountManager().WriteAccount(viaProxy));
+        bool loaded = false;
+        QString proxyPassword;
+        GetFtpAccountManager().LoadConnectionSettings(viaProxy.Guid, ProxySettingsFrom(GetConfiguration()), this,
+                                                      [&](const TResult<TFtpConnectionSettings> &s) {
+                                                          loaded = true;
+                                                          proxyPassword = s ? s->Proxy.Password : s.error();
+                                                      });
+        QTRY_VERIFY_WITH_TIMEOUT(loaded, 10000);
+        QCOMPARE(proxyPassword, QStringLiteral("proxy-secret"));
+        QVERIFY(GetFtpAccountManager().DeleteAccount(viaProxy.Guid));
+        QCOMPARE(m_boxes, QStringList());
     }
 
     void cleanupTestCase()
