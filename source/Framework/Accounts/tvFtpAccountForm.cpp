@@ -208,12 +208,25 @@ TFtpAccountForm::TFtpAccountForm(QWidget *parent)
     UpdateProtocolControls();
 }
 
-TFtpAccountForm::~TFtpAccountForm()
+TFtpAccountForm::~TFtpAccountForm() { ReleaseSession(); }
+
+void TFtpAccountForm::ReleaseSession()
 {
-    if (m_session) {
-        m_session->disconnect(this);
-        m_session->Abort();
-    }
+    TRemoteSession *session = m_session;
+    m_session = nullptr;
+    if (!session)
+        return;
+    session->disconnect(this);
+    // Deleting a session that still works (an SSH handshake waits in a thread of its own) would
+    // hold the window until it ends: it goes on its own and frees itself once it is done.
+    session->setParent(nullptr);
+    connect(session, &TRemoteSession::Done, session, &QObject::deleteLater);
+    if (session->IsBusy())
+        session->Abort();
+    else if (session->IsConnected())
+        session->Quit();
+    else
+        session->deleteLater();
 }
 
 TRemoteProtocol TFtpAccountForm::Protocol() const { return TRemoteProtocol(AccProtocol->currentData().toInt()); }
@@ -369,8 +382,7 @@ void TFtpAccountForm::AddTestLine(const QString &line) { TestOutput->appendPlain
 void TFtpAccountForm::TestConnection()
 {
     if (m_session) {
-        m_session->disconnect(this);
-        m_session->Abort();
+        ReleaseSession();
         EndTest(QStringLiteral("Cancelled."));
         return;
     }
@@ -454,13 +466,7 @@ void TFtpAccountForm::EndTest(const QString &lastLine)
 {
     AddTestLine(lastLine);
     TestButton->setText(QStringLiteral("&Test connection"));
-    if (TRemoteSession *session = m_session) {
-        m_session = nullptr;
-        session->disconnect(this);
-        if (session->IsConnected())
-            session->Quit();
-        session->deleteLater();
-    }
+    ReleaseSession();
 }
 
 bool TFtpAccountForm::eventFilter(QObject *watched, QEvent *event)

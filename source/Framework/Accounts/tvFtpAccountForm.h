@@ -96,6 +96,7 @@ private:
     void TestStep(int commandId, bool error);
     void EndTest(const QString &lastLine);
     void AddTestLine(const QString &line);
+    void ReleaseSession();
 
     QUuid m_guid;
     TRemoteProtocol m_protocol = TRemoteProtocol::rpFtp;
