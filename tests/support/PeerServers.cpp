@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +60,31 @@ void EndProcess(QProcess &process)
 }
 
 } // namespace
+
+void KillProcessTree(qint64 pid)
+{
+    if (pid <= 0)
+        return;
+    QList<qint64> tree{pid};
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 child = entry.toLongLong(&number);
+            if (!number)
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold spaces, so count from its end.
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields.at(1).toLongLong() == tree.at(i) && !tree.contains(child))
+                tree << child;
+        }
+    }
+    for (const qint64 p : tree)
+        ::kill(pid_t(p), SIGKILL);
+}
 
 quint16 FreeLocalPort()
 {
@@ -114,12 +140,13 @@ bool VsftpdTestServer::Start(const TOptions &o)
     const int pasv = 40000 + int(m_port % 20000);
     QString conf = QStringLiteral(
                        "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\nbackground=NO\n"
-                       "anonymous_enable=NO\nlocal_enable=YES\nwrite_enable=YES\nchmod_enable=YES\nlocal_umask=022\n"
+                       "anonymous_enable=NO\nlocal_enable=YES\nwrite_enable=%7\nchmod_enable=YES\nlocal_umask=022\n"
                        "file_open_mode=0644\nlocal_root=%2/root\nchroot_local_user=YES\nallow_writeable_chroot=YES\npam_service_name=%3\nsecure_chroot_dir=%2/empty\n"
                        "seccomp_sandbox=NO\npasv_enable=YES\npasv_min_port=%4\npasv_max_port=%5\n"
                        "utf8_filesystem=YES\nxferlog_enable=NO\nlog_ftp_protocol=YES\nvsftpd_log_file=%2/vsftpd.log\n"
                        "idle_session_timeout=%6\ndata_connection_timeout=%6\n")
-                       .arg(m_port).arg(dir, m_pamService).arg(pasv).arg(pasv + 50).arg(o.IdleSeconds);
+                       .arg(m_port).arg(dir, m_pamService).arg(pasv).arg(pasv + 50).arg(o.IdleSeconds)
+                       .arg(o.Writable ? QStringLiteral("YES") : QStringLiteral("NO"));
     if (o.MaxRateBytes > 0)
         conf += QStringLiteral("local_max_rate=%1\n").arg(o.MaxRateBytes);
     if (o.Tls)
@@ -141,8 +168,16 @@ bool VsftpdTestServer::Start(const TOptions &o)
     return WaitForPort(m_port, m_process, &m_error);
 }
 
+void VsftpdTestServer::Kill()
+{
+    KillProcessTree(m_process.processId());
+    m_process.waitForFinished(3000);
+}
+
 void VsftpdTestServer::Stop()
 {
+    if (m_process.state() != QProcess::NotRunning)
+        KillProcessTree(m_process.processId()); // the sessions are processes of their own
     EndProcess(m_process);
     if (!m_pamService.isEmpty())
         QFile::remove(QStringLiteral("/etc/pam.d/") + m_pamService);
@@ -186,7 +221,7 @@ QString SshdTestServer::User() const
     return QString::fromLocal8Bit(qgetenv("USER")).isEmpty() ? QStringLiteral("root") : QString::fromLocal8Bit(qgetenv("USER"));
 }
 
-bool SshdTestServer::Start()
+bool SshdTestServer::Start(bool readOnly)
 {
     const QString dir = m_dir.path();
     QDir(dir).mkpath(QStringLiteral("root"));
@@ -218,9 +253,9 @@ bool SshdTestServer::Start()
     const QString conf = QStringLiteral(
                              "Port %1\nListenAddress 127.0.0.1\nHostKey %2\nAuthorizedKeysFile %3/authorized_keys\n"
                              "StrictModes no\nUsePAM no\nPasswordAuthentication yes\nKbdInteractiveAuthentication no\n"
-                             "PermitRootLogin prohibit-password\nPidFile %3/sshd.pid\nSubsystem sftp internal-sftp\n"
+                             "PermitRootLogin prohibit-password\nPidFile %3/sshd.pid\nSubsystem sftp internal-sftp%4\n"
                              "LogLevel VERBOSE\nMaxStartups 50\n")
-                             .arg(m_port).arg(hostKey, dir);
+                             .arg(m_port).arg(hostKey, dir, readOnly ? QStringLiteral(" -R") : QString());
     const QString confFile = m_dir.filePath(QStringLiteral("sshd_config"));
     TestEnv::writeFile(confFile, conf.toUtf8());
     m_process.start(QStringLiteral("/usr/sbin/sshd"),
@@ -234,15 +269,15 @@ bool SshdTestServer::Start()
 
 void SshdTestServer::Stop()
 {
-    EndProcess(m_process);
+    if (m_process.state() != QProcess::NotRunning)
+        KillProcessTree(m_process.processId()); // the sessions are processes of their own
+    m_process.waitForFinished(3000);
 }
 
 void SshdTestServer::Kill()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
+    KillProcessTree(m_process.processId());
+    m_process.waitForFinished(3000);
 }
 
 QString SshdTestServer::HostKeyLine() const

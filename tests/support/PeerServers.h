@@ -24,6 +24,7 @@ public:
         int CertDaysTo = 30;
         int MaxRateBytes = 0;         // local_max_rate, 0 = unlimited
         int IdleSeconds = 300;        // idle_session_timeout
+        bool Writable = true;         // false: every upload is refused (550 Permission denied)
     };
     VsftpdTestServer();
     ~VsftpdTestServer();
@@ -32,6 +33,7 @@ public:
     bool Start(const TOptions &options);
     bool Start() { return Start(TOptions()); }
     void Stop();
+    void Kill(); // SIGKILL to the server and its sessions: connections drop without a word
     quint16 Port() const { return m_port; }
     QString Root() const { return m_dir.filePath(QStringLiteral("root")); }
     QString FilePath(const QString &name) const { return Root() + QLatin1Char('/') + name; }
@@ -61,9 +63,9 @@ public:
     ~SshdTestServer();
 
     static QString Missing();
-    bool Start();
+    bool Start(bool readOnly = false);            // readOnly: the SFTP server refuses every write
     void Stop();
-    void Kill();                                 // SIGKILL: the server vanishes without a word
+    void Kill();                                 // SIGKILL to the server and its sessions
     quint16 Port() const { return m_port; }
     QString Root() const { return m_dir.filePath(QStringLiteral("root")); }
     QString FilePath(const QString &name) const { return Root() + QLatin1Char('/') + name; }
@@ -85,6 +87,9 @@ private:
     QString m_error;
     QString m_hostFingerprint;
 };
+
+// SIGKILL to the process and every process below it (found through /proc by parent id).
+void KillProcessTree(qint64 pid);
 
 // A free TCP port on 127.0.0.1 (nothing listens there right after the call).
 quint16 FreeLocalPort();

@@ -27,6 +27,8 @@ def main():
     parser.add_argument("--throttle", type=int, default=0, help="bytes per second in each direction")
     parser.add_argument("--dot-entries", action="store_true",
                         help='list "." and ".." in every folder, as many Unix servers do')
+    parser.add_argument("--disk-full", action="store_true",
+                        help="answer every upload with 552, as a server whose disk is full")
     args = parser.parse_args()
 
     if args.dot_entries:
@@ -43,6 +45,11 @@ def main():
     authorizer.add_anonymous(args.root, perm="elr")
 
     handler = FTPHandler
+    if args.disk_full:
+        class DiskFullHandler(FTPHandler):
+            def ftp_STOR(self, file, mode='w'):
+                self.respond("552 Requested file action aborted. Exceeded storage allocation.")
+        handler = DiskFullHandler
     handler.authorizer = authorizer
     handler.permit_foreign_addresses = False
     first = random.randrange(40000, 59000)

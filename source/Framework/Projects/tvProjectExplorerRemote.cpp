@@ -4,7 +4,7 @@
 
 #include "Remote/tvFtpBrowserFrame.h"
 #include "Remote/tvFtpExplorerForm.h"
-#include "ftp/TFtpClient.h"
+#include "ftp/TRemoteSession.h"
 #include "ftp/TFtpAccountManager.h"
 #include "projects/tvProjectManager.h"
 #include "run/tvActiveProject.h"
@@ -48,7 +48,7 @@ void TProjectExplorerForm::createRemotePage()
     layout->addWidget(RemoteBar);
     layout->addWidget(RemoteExplorer, 1);
 
-    connect(FtpBrowser->FtpClient, &TFtpClient::ConnectedChanged, this, &TProjectExplorerForm::DoUpdateUI);
+    connect(FtpBrowser->FtpClient, &TRemoteSession::ConnectedChanged, this, &TProjectExplorerForm::DoUpdateUI);
     // Every login of the remote view - the connect command's and a reconnect asked for by a
     // remote command - ends in the project's remote folder.
     connect(RemoteExplorer, &TFtpExplorerForm::CommandEnded, this, [this](const QString &command, bool ok) {
@@ -101,7 +101,7 @@ void TProjectExplorerForm::FTPClientAfterClientLogin()
     TProjectManager &store = GetProjectManager();
     store.SelectProject(ProjectGuid());
     const QString remotePath = store.ReadRemotePath();
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     FtpBrowser->Then(client->Cwd(remotePath), [this, client](bool ok) {
         if (!ok)
             FtpBrowser->LogException(client->ErrorString());

@@ -1,6 +1,6 @@
 #include "tvFtpBrowserFrame.h"
 
-#include "ftp/TFtpClient.h"
+#include "ftp/TAnyRemoteSession.h"
 #include "ftp/TFtpKeepAlive.h"
 #include "ftp/TFtpTransferLog.h"
 #include "util/tvFileTypeNames.h"
@@ -87,14 +87,14 @@ TFtpBrowserFrame::TFtpBrowserFrame(QWidget *parent)
 
     m_log = new TFtpTransferLog(this);
     connect(m_log, &TFtpTransferLog::LineAdded, TransferLog, &QPlainTextEdit::appendPlainText);
-    FtpClient = new TFtpClient(this);
+    FtpClient = new TAnyRemoteSession(this);
     FtpClient->setObjectName(QStringLiteral("FtpClient"));
     // Files travel as they are: ASCII mode would give an LF file CR LF breaks on the way down
     // (so that saving it unchanged changed it) and break the byte pairs of UTF-16 text.
     // Listings still go in ASCII mode (the client does that by itself).
     FtpClient->SetTransferType(TFtpTransferType::ttBinary);
-    connect(FtpClient, &TFtpClient::LogLine, m_log, &TFtpTransferLog::Append);
-    connect(FtpClient, &TFtpClient::CommandFinished, this, &TFtpBrowserFrame::OnCommandFinished);
+    connect(FtpClient, &TRemoteSession::LogLine, m_log, &TFtpTransferLog::Append);
+    connect(FtpClient, &TRemoteSession::CommandFinished, this, &TFtpBrowserFrame::OnCommandFinished);
     // The keep-alive starts after the first transfer (listings included) and stops by itself
     // when the connection goes.
     FtpTimer = new TFtpKeepAlive(FtpClient, this);

@@ -13,11 +13,11 @@ class QPlainTextEdit;
 class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFtpClient;
+class TRemoteSession;
 class TFtpKeepAlive;
 class TFtpTransferLog;
 
-// A remote folder's entries over a transfer log, with the FTP client that fills both and the
+// A remote folder's entries over a transfer log, with the session (FTP, FTP with TLS or SFTP) that fills both and the
 // keep-alive that holds its connection open. The explorer window and the project explorer's
 // remote view each own one; the frame itself never starts a listing.
 class TFtpBrowserFrame : public QWidget
@@ -36,7 +36,7 @@ public:
     QTreeWidget *RemoteView = nullptr;     // owned (child)
     QSplitter *Splitter = nullptr;         // owned (child)
     QPlainTextEdit *TransferLog = nullptr; // owned (child)
-    TFtpClient *FtpClient = nullptr;       // owned (child)
+    TRemoteSession *FtpClient = nullptr;   // owned (child); its protocol follows each connection's settings
     TFtpKeepAlive *FtpTimer = nullptr;     // owned (child)
 
     TFtpTransferLog &Log() const { return *m_log; }

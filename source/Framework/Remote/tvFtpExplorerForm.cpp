@@ -4,7 +4,7 @@
 #include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
 #include "Widgets/tvProgressForm.h"
-#include "ftp/TFtpClient.h"
+#include "ftp/TRemoteSession.h"
 #include "ftp/TFtpKeepAlive.h"
 #include "ftp/TFtpTransferLog.h"
 #include "ftp/TFtpAccountManager.h"
@@ -46,9 +46,9 @@ TFtpExplorerForm::TFtpExplorerForm(TRemoteFileService &remoteFiles, QWidget *par
     setMinimumSize(600, 400);
     CreateControls();
 
-    TFtpClient *client = FtpBrowser->FtpClient;
-    connect(client, &TFtpClient::ConnectedChanged, this, &TFtpExplorerForm::ConnectionChanged);
-    connect(client, &TFtpClient::TransferProgress, this, [this](qint64 done, qint64) {
+    TRemoteSession *client = FtpBrowser->FtpClient;
+    connect(client, &TRemoteSession::ConnectedChanged, this, &TFtpExplorerForm::ConnectionChanged);
+    connect(client, &TRemoteSession::TransferProgress, this, [this](qint64 done, qint64) {
         if (m_progress)
             m_progress->progressBar()->setValue(int(qMin<qint64>(done, m_progress->progressBar()->maximum())));
     });
@@ -299,7 +299,7 @@ void TFtpExplorerForm::ExecSessionManager()
 
 void TFtpExplorerForm::ExecConnectFTP()
 {
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     if (IsConnected()) {
         FtpBrowser->FtpTimer->Stop();
         m_afterLogin = nullptr;
@@ -335,7 +335,7 @@ void TFtpExplorerForm::ExecConnectFTP()
 
 void TFtpExplorerForm::ConnectWithSettings()
 {
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     FtpBrowser->Then(client->ConnectToHost(m_settings), [this](bool ok) {
         m_connecting = false;
         UpdateUserInterface();
@@ -388,7 +388,7 @@ void TFtpExplorerForm::ChangeDirectory(const QString &name, std::function<void(b
 
 void TFtpExplorerForm::ListDirectory(std::function<void()> after)
 {
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     BeginWork();
     FtpBrowser->Then(client->Pwd(), [this, client, after = std::move(after)](bool pwdOk) {
         if (pwdOk)
@@ -409,7 +409,7 @@ void TFtpExplorerForm::ListDirectory(std::function<void()> after)
             FtpBrowser->Then(client->Pwd(), [this, client, after, listOk](bool ok) {
                 if (ok) {
                     m_currentDir = client->CurrentDirectory();
-                    setWindowTitle(QStringLiteral("ftp://%1%2").arg(m_settings.Host, m_currentDir));
+                    setWindowTitle(QStringLiteral("%1://%2%3").arg(RemoteProtocolScheme(m_settings.Protocol), m_settings.Host, m_currentDir));
                 }
                 EndWork(QStringLiteral("list"), listOk);
                 if (after)
@@ -480,7 +480,7 @@ void TFtpExplorerForm::ExecRefresh()
 {
     if (!EnsureConnected())
         return;
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     FtpBrowser->Then(client->Pwd(), [this, client](bool ok) {
         if (!ok) {
             LogError();

@@ -4,7 +4,7 @@
 #include "Documents/tvEditorForm.h"
 #include "Widgets/IPrompter.h"
 #include "Widgets/tvMessages.h"
-#include "ftp/TFtpClient.h"
+#include "ftp/TRemoteSession.h"
 #include "ftp/TFtpPermissions.h"
 #include "ftp/TRemoteFileService.h"
 #include "ftp/tvFtpPaths.h"
@@ -107,7 +107,7 @@ void TFtpExplorerForm::ExecSaveAsRemote()
     const QByteArray bytes = encoded.value();
     BeginWork();
     m_transferCancelled = false;
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     FtpBrowser->Then(client->Size(name), [this, client, name, bytes](bool exists) {
         if (!client->IsConnected()) {
             LogError();
@@ -194,7 +194,7 @@ void TFtpExplorerForm::ExecDelete()
 
 void TFtpExplorerForm::DeleteNext(QList<QPair<QString, int>> entries)
 {
-    TFtpClient *client = FtpBrowser->FtpClient;
+    TRemoteSession *client = FtpBrowser->FtpClient;
     while (!entries.isEmpty() && TFtpItemKind(entries.first().second) == TFtpItemKind::ikLink)
         entries.removeFirst(); // a link is never followed to delete what it points at
     if (entries.isEmpty()) {

@@ -238,6 +238,8 @@ void TFtpClient::ConnectData(quint16 port)
     Arm(m_timeouts.ConnectMs, QStringLiteral("Opening the data connection timed out after %1 seconds").arg(Seconds(m_timeouts.ConnectMs)));
     // The address in a PASV reply is ignored: the data connection goes to the host the control
     // connection reached, so a server cannot point the client at a third machine.
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 1 << 20);
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 1 << 20);
     socket->connectToHost(m_control->peerAddress(), port);
 }
 

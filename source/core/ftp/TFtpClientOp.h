@@ -10,8 +10,8 @@ namespace FtpClientDetail {
 
 enum class TOpKind { Connect, Simple, Pwd, Size, Rename, List, Get, Put, Quit };
 
-constexpr qint64 cUploadChunk = 64 * 1024;
-constexpr qint64 cUploadBacklog = 256 * 1024;
+constexpr qint64 cUploadChunk = 256 * 1024;
+constexpr qint64 cUploadBacklog = 1024 * 1024;
 
 inline QString Seconds(int ms)
 {

@@ -1,6 +1,6 @@
 #include "ftp/TFtpKeepAlive.h"
 
-#include "ftp/TFtpClient.h"
+#include "ftp/TRemoteSession.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
@@ -15,15 +15,15 @@ TKeepAliveCommand ChooseKeepAliveCommand(QRandomGenerator &random)
     return TKeepAliveCommand(random.bounded(4));
 }
 
-TFtpKeepAlive::TFtpKeepAlive(TFtpClient *client, QObject *parent)
+TFtpKeepAlive::TFtpKeepAlive(TRemoteSession *client, QObject *parent)
     : QObject(parent), m_client(client), m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
     m_timer->setInterval(60000);
     connect(m_timer, &QTimer::timeout, this, &TFtpKeepAlive::Fire);
-    connect(client, &TFtpClient::TransferBegin, this, &TFtpKeepAlive::Stop);
-    connect(client, &TFtpClient::TransferEnd, this, &TFtpKeepAlive::Start);
-    connect(client, &TFtpClient::ConnectedChanged, this, [this](bool connected) {
+    connect(client, &TRemoteSession::TransferBegin, this, &TFtpKeepAlive::Stop);
+    connect(client, &TRemoteSession::TransferEnd, this, &TFtpKeepAlive::Start);
+    connect(client, &TRemoteSession::ConnectedChanged, this, [this](bool connected) {
         if (!connected)
             Stop();
     });

@@ -5,7 +5,7 @@
 
 class QRandomGenerator;
 class QTimer;
-class TFtpClient;
+class TRemoteSession;
 
 enum class TKeepAliveCommand { kaList = 0, kaPwd = 1, kaRest0 = 2, kaNoop = 3 };
 
@@ -21,7 +21,7 @@ class TFtpKeepAlive : public QObject
 {
     Q_OBJECT
 public:
-    explicit TFtpKeepAlive(TFtpClient *client, QObject *parent = nullptr);
+    explicit TFtpKeepAlive(TRemoteSession *client, QObject *parent = nullptr);
 
     void Start();
     void Stop();
@@ -37,7 +37,7 @@ private:
     void Fire();
     void Rearm();
 
-    QPointer<TFtpClient> m_client;
+    QPointer<TRemoteSession> m_client;
     QTimer *m_timer;
     int m_fixedMs = 0;
 };

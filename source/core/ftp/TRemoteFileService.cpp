@@ -11,6 +11,8 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <optional>
+
 namespace {
 
 enum class TKind { Download, DownloadToFile, Upload };
@@ -50,6 +52,7 @@ struct TRemoteFileService::TTransfer
     bool Reported = false;
     bool Cancelled = false;
     TPeerIdentity PeerIdentity; // of a failed log-in
+    std::optional<TFtpConnectionSettings> Settings; // instead of the account's
 };
 
 TRemoteFileService::TRemoteFileService(TFtpAccountManager &accounts, QObject *parent)
@@ -103,6 +106,40 @@ int TRemoteFileService::UploadRemoteFile(const QUuid &account, const QString &re
     return Start(std::move(t));
 }
 
+int TRemoteFileService::DownloadWith(const TFtpConnectionSettings &settings, const QString &remotePath, TDownloaded done)
+{
+    auto t = std::make_unique<TTransfer>();
+    t->Kind = TKind::Download;
+    t->Settings = settings;
+    t->RemotePath = remotePath;
+    t->Downloaded = std::move(done);
+    return Start(std::move(t));
+}
+
+int TRemoteFileService::DownloadWithTo(const TFtpConnectionSettings &settings, const QString &remotePath,
+                                       const QString &localFile, TDone done)
+{
+    auto t = std::make_unique<TTransfer>();
+    t->Kind = TKind::DownloadToFile;
+    t->Settings = settings;
+    t->RemotePath = remotePath;
+    t->LocalFile = localFile;
+    t->Done = std::move(done);
+    return Start(std::move(t));
+}
+
+int TRemoteFileService::UploadWith(const TFtpConnectionSettings &settings, const QString &remotePath, const QByteArray &bytes,
+                                   TDone done)
+{
+    auto t = std::make_unique<TTransfer>();
+    t->Kind = TKind::Upload;
+    t->Settings = settings;
+    t->RemotePath = remotePath;
+    t->Data = bytes;
+    t->Done = std::move(done);
+    return Start(std::move(t));
+}
+
 int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
 {
     TTransfer &t = *owned;
@@ -112,7 +149,7 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
     m_transfers.emplace(t.Id, std::move(owned));
 
     const int id = t.Id;
-    if (!m_accounts.AccountExists(t.Account) || t.Name.isEmpty()) {
+    if ((!t.Settings && !m_accounts.AccountExists(t.Account)) || t.Name.isEmpty()) {
         const QString error = t.Name.isEmpty() ? QStringLiteral("%1 names no file").arg(t.RemotePath)
                                                : QStringLiteral("The FTP account of %1 does not exist").arg(t.RemotePath);
         // Reported from the event loop like every other result, never from inside the call.
@@ -124,6 +161,15 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
         return id;
     }
 
+    if (t.Settings) { // given by the caller: nothing to read
+        const TFtpConnectionSettings given = *t.Settings;
+        QMetaObject::invokeMethod(this, [this, id, given] {
+            const auto it = m_transfers.find(id);
+            if (it != m_transfers.end() && !it->second->Reported)
+                Begin(*it->second, given);
+        }, Qt::QueuedConnection);
+        return id;
+    }
     // The password may be in the keyring, which answers later.
     m_accounts.LoadConnectionSettings(t.Account, m_proxy ? m_proxy() : TFtpProxySettings(), this,
                                       [this, id](const TResult<TFtpConnectionSettings> &settings) {
@@ -141,7 +187,7 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
 void TRemoteFileService::Begin(TTransfer &t, TFtpConnectionSettings settings)
 {
     const int id = t.Id;
-    if (m_prepare)
+    if (m_prepare && !t.Settings)
         m_prepare(t.Account, settings);
     TRemoteSession *client = CreateRemoteSession(settings.Protocol, this);
     if (!m_knownHostsFile.isEmpty())

@@ -60,6 +60,11 @@ public:
                              TDone done);
     int UploadRemoteFile(const QUuid &account, const QString &remotePath, const QByteArray &bytes, TDone done);
 
+    // The same with connection settings instead of an account (the command-line tool).
+    int DownloadWith(const TFtpConnectionSettings &settings, const QString &remotePath, TDownloaded done);
+    int DownloadWithTo(const TFtpConnectionSettings &settings, const QString &remotePath, const QString &localFile, TDone done);
+    int UploadWith(const TFtpConnectionSettings &settings, const QString &remotePath, const QByteArray &bytes, TDone done);
+
     void Cancel(int id);  // the transfer fails with CancelledText()
     static QString CancelledText() { return QStringLiteral("Cancelled"); }
     bool IsBusy() const { return !m_transfers.empty(); }

@@ -3,6 +3,7 @@
 #include "ftp/TFtpTransferLog.h"
 #include "util/tvPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -284,12 +285,15 @@ void RunConnect(TWorker &w, TCommand &c)
     const unsigned int port = s.Port;
     const long timeout = c.TimeoutSeconds;
     bool processConfig = false; // the account says everything; ~/.ssh/config would change it
+    // Without it every synchronous write waits out the peer's delayed acknowledgement.
+    int noDelay = 1;
     const QByteArray known = QFile::encodeName(c.KnownHostsFile);
     const QByteArray global = QFile::encodeName(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"));
     ssh_options_set(w.Ssh, SSH_OPTIONS_HOST, host.constData());
     ssh_options_set(w.Ssh, SSH_OPTIONS_PORT, &port);
     ssh_options_set(w.Ssh, SSH_OPTIONS_TIMEOUT, &timeout);
     ssh_options_set(w.Ssh, SSH_OPTIONS_PROCESS_CONFIG, &processConfig);
+    ssh_options_set(w.Ssh, SSH_OPTIONS_NODELAY, &noDelay);
     ssh_options_set(w.Ssh, SSH_OPTIONS_KNOWNHOSTS, known.constData());
     ssh_options_set(w.Ssh, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, global.constData());
     if (!s.User.isEmpty())
@@ -678,7 +682,7 @@ void Run(TWorker &w, TCommand &c, const TProgress &progress)
 TSftpSession::TSftpSession(QObject *parent)
     : TRemoteSession(parent), m_knownHostsFile(DefaultKnownHostsFile()), m_worker(std::make_shared<TWorker>())
 {
-    m_thread = new QThread(this);
+    m_thread = new QThread(this); // see the destructor
     m_thread->setObjectName(QStringLiteral("SFTP"));
     m_thread->start();
     m_watchdog = new QTimer(this);
@@ -691,8 +695,14 @@ TSftpSession::~TSftpSession()
     m_queue.clear();
     m_worker->Cancel = true;
     m_worker->ShutDownSocket();
+    // Never waits: a connect in progress can only end by its own time-out, and the window that
+    // closes must not hang on it. The thread ends after its last command and then deletes
+    // itself; the command's results find no session and are dropped.
     m_thread->quit();
-    m_thread->wait();
+    if (!m_thread->wait(0)) {
+        m_thread->setParent(nullptr);
+        connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    }
 }
 
 QString TSftpSession::DefaultKnownHostsFile()
@@ -871,6 +881,7 @@ void TSftpSession::StartNext()
     }
     if (bad) {
         c->Error = QStringLiteral("A name sent to the server may not contain a line break or a NUL character");
+        c->Refused = m_connected; // nothing was sent; the connection is as it was
         QMetaObject::invokeMethod(this, [this, c]() mutable { Finished(std::make_unique<TCommand>(std::move(*c))); }, Qt::QueuedConnection);
         return;
     }
@@ -882,12 +893,22 @@ void TSftpSession::StartNext()
     // The command runs on the worker thread; its pieces and its end come back queued.
     auto *runner = new QObject;
     runner->moveToThread(m_thread);
-    QMetaObject::invokeMethod(runner, [this, worker, c, id, runner] {
-        const TProgress progress = [this, id](const QByteArray &chunk, qint64 done, qint64 total) {
-            QMetaObject::invokeMethod(this, [this, id, chunk, done, total] { Chunk(id, chunk, done, total); }, Qt::QueuedConnection);
+    // The answers go through the application object: the session may be gone by then (QPointer
+    // is read on the session's thread only, inside the posted calls).
+    QObject *home = QCoreApplication::instance();
+    const QPointer<TSftpSession> self(this);
+    QMetaObject::invokeMethod(runner, [self, home, worker, c, id, runner] {
+        const TProgress progress = [self, home, id](const QByteArray &chunk, qint64 done, qint64 total) {
+            QMetaObject::invokeMethod(home, [self, id, chunk, done, total] {
+                if (self)
+                    self->Chunk(id, chunk, done, total);
+            }, Qt::QueuedConnection);
         };
         Run(*worker, *c, progress);
-        QMetaObject::invokeMethod(this, [this, c]() mutable { Finished(std::make_unique<TCommand>(std::move(*c))); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(home, [self, c]() mutable {
+            if (self)
+                self->Finished(std::make_unique<TCommand>(std::move(*c)));
+        }, Qt::QueuedConnection);
         runner->deleteLater();
     }, Qt::QueuedConnection);
 }
@@ -945,6 +966,7 @@ void TSftpSession::Finished(std::unique_ptr<TCommand> c)
         m_error = c->Error;
         m_refused = c->Refused && m_connected;
         m_queue.clear();
+        m_targets.clear();
         emit LogLine(TFtpTransferLog::StatusLine(m_error));
     }
     if (c->Kind == TKind::Connect && m_connected)

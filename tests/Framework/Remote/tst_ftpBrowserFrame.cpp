@@ -1,7 +1,7 @@
 #include "FtpTestServer.h"
 
 #include "Remote/tvFtpBrowserFrame.h"
-#include "ftp/TFtpClient.h"
+#include "ftp/TRemoteSession.h"
 #include "ftp/TFtpLogin.h"
 #include "ftp/TFtpTransferLog.h"
 
@@ -146,7 +146,7 @@ void TestFtpBrowserFrame::logHidesPasswordsAndRecordsErrors()
     FtpTestServer server;
     QVERIFY2(server.Start(), qPrintable(server.Error()));
     TFtpBrowserFrame frame;
-    QSignalSpy done(frame.FtpClient, &TFtpClient::Done);
+    QSignalSpy done(frame.FtpClient, &TRemoteSession::Done);
     frame.FtpClient->ConnectToHost(MakeFtpConnectionSettings(QStringLiteral("127.0.0.1"), server.Port(),
                                                              FtpTestServer::User(), FtpTestServer::Password(),
                                                              true, false, {}));
@@ -176,7 +176,7 @@ void TestFtpBrowserFrame::refusedRenameRestoresTheName()
     frame.FtpClient->ConnectToHost(MakeFtpConnectionSettings(QStringLiteral("127.0.0.1"), server.Port(),
                                                              FtpTestServer::User(), FtpTestServer::Password(),
                                                              true, false, {}));
-    QSignalSpy listed(frame.FtpClient, &TFtpClient::Done);
+    QSignalSpy listed(frame.FtpClient, &TRemoteSession::Done);
     frame.FtpClient->List();
     QVERIFY(listed.wait(15000));
     frame.ShowListing(frame.FtpClient->LastListing());

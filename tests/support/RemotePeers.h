@@ -18,7 +18,10 @@ struct RemotePeer
     std::unique_ptr<FtpTestServer> Ftp;
     std::unique_ptr<VsftpdTestServer> Vsftpd;
     std::unique_ptr<SshdTestServer> Sshd;
-    QString KnownHosts; // Ambrix's own list for SFTP, made for the run with the server's key
+    // Set before Start: pyftpdlib's extra arguments and bytes per second, sshd's read-only SFTP.
+    QStringList FtpArguments;
+    int FtpThrottle = 0;
+    bool SftpReadOnly = false;
 
     // Empty when started; else why not (Skip true: a program is missing).
     QString Start(TRemoteProtocol protocol, bool *skip, const VsftpdTestServer::TOptions &tls = {})
@@ -28,7 +31,8 @@ struct RemotePeer
         switch (protocol) {
         case TRemoteProtocol::rpFtp:
             Ftp = std::make_unique<FtpTestServer>();
-            return Ftp->Start() ? QString() : Ftp->Error();
+            Ftp->SetExtraArguments(FtpArguments);
+            return Ftp->Start(FtpThrottle) ? QString() : Ftp->Error();
         case TRemoteProtocol::rpFtps: {
             const QString missing = VsftpdTestServer::Missing();
             if (!missing.isEmpty()) {
@@ -45,7 +49,7 @@ struct RemotePeer
                 return missing;
             }
             Sshd = std::make_unique<SshdTestServer>();
-            return Sshd->Start() ? QString() : Sshd->Error();
+            return Sshd->Start(SftpReadOnly) ? QString() : Sshd->Error();
         }
         }
         return QStringLiteral("unknown protocol");
@@ -56,6 +60,16 @@ struct RemotePeer
         return Ftp ? Ftp->Root() : Vsftpd ? Vsftpd->Root() : Sshd->Root();
     }
     QString FilePath(const QString &name) const { return Root() + QLatin1Char('/') + name; }
+    // The server goes away without a word, its open connections with it.
+    void Kill()
+    {
+        if (Ftp)
+            Ftp->Kill();
+        else if (Vsftpd)
+            Vsftpd->Kill();
+        else
+            Sshd->Kill();
+    }
     quint16 Port() const { return Ftp ? Ftp->Port() : Vsftpd ? Vsftpd->Port() : Sshd->Port(); }
 
     // Settings that log in; FTP with TLS trusts the test's self-signed certificate, SFTP uses
