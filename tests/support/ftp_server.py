@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # A throw-away FTP server for the tests: serves one folder on 127.0.0.1 to a named user with
-# every permission, to "norename" without the right to rename, and to anonymous users
+# every permission, to "norename" without the right to rename, to "nochmod" without the right to
+# change modes, and to anonymous users
 # read-only. Prints "PORT <n>" when it is ready and "LOGIN <user> <password>" for every
 # successful log-in, so the tests can check what was sent.
 import argparse
@@ -39,6 +40,8 @@ def main():
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
     # Can store and delete but not rename: for the fallback of the safe upload.
     authorizer.add_user("norename", args.password, args.root, perm="elradwMT")
+    # Can store and rename but not change modes: a refused SITE CHMOD.
+    authorizer.add_user("nochmod", args.password, args.root, perm="elradfmwT")
     authorizer.add_anonymous(args.root, perm="elr")
 
     handler = FTPHandler

@@ -3,8 +3,10 @@
 #include "Accounts/tvFtpAccountForm.h"
 #include "Errors/tvExceptionForm.h"
 #include "ftp/TFtpAccountManager.h"
+#include "security/ISecretStore.h"
 #include "settings/tvConfiguration.h"
 #include "Widgets/IPrompter.h"
+#include "Widgets/tvMessages.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -173,6 +175,18 @@ void TFtpManagerForm::ProxyOptions()
     ProxyPassEdit->setText(config.ProxyPass());
     ProxyPort->setValue(config.ProxyPort);
     Pages->setCurrentWidget(ProxyPage);
+    TFtpAccountManager &accounts = GetFtpAccountManager();
+    if (config.ProxyPassInKeyring && accounts.UsesKeyring()) {
+        // The keyring answers later; the field waits for it, the window does not.
+        ProxyPassEdit->setEnabled(false);
+        accounts.Secrets().ReadSecret(TFtpAccountManager::ProxyPasswordKey(), this, [this](const TResult<QString> &secret) {
+            ProxyPassEdit->setEnabled(true);
+            if (!secret)
+                ShowError(secret.error());
+            else if (ProxyPassEdit->text().isEmpty())
+                ProxyPassEdit->setText(secret.value());
+        });
+    }
 }
 
 void TFtpManagerForm::OnApply()
@@ -185,9 +199,29 @@ void TFtpManagerForm::OnApply()
     config.ProxyType = ProxyTypeBox->currentIndex();
     config.ProxyHost = ProxyHostEdit->text();
     config.SetProxyUser(ProxyUserEdit->text());
-    config.SetProxyPass(ProxyPassEdit->text());
     config.ProxyPort = ProxyPort->value();
-    Pages->setCurrentWidget(ListPage);
+    const QString password = ProxyPassEdit->text().trimmed();
+    TFtpAccountManager &accounts = GetFtpAccountManager();
+    if (!accounts.UsesKeyring()) {
+        config.SetProxyPass(password);
+        config.ProxyPassInKeyring = false;
+        Pages->setCurrentWidget(ListPage);
+        return;
+    }
+    // With a keyring the password goes there; the settings keep it only should the keyring refuse.
+    ProxyPage->setEnabled(false);
+    accounts.Secrets().WriteSecret(TFtpAccountManager::ProxyPasswordKey(), password, this,
+                                   [this, password](const TResult<void> &stored) {
+                                       ProxyPage->setEnabled(true);
+                                       TConfiguration &settings = GetConfiguration();
+                                       settings.SetProxyPass(stored ? QString() : password);
+                                       settings.ProxyPassInKeyring = stored.ok();
+                                       if (!stored)
+                                           ShowWarning(QStringLiteral("%1 The proxy password is kept enciphered in the "
+                                                                      "settings instead.")
+                                                           .arg(stored.error()));
+                                       Pages->setCurrentWidget(ListPage);
+                                   });
 }
 
 void TFtpManagerForm::OnCancel()

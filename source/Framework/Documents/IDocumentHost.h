@@ -71,6 +71,9 @@ public:
     using TDone = std::function<void(const TResult<void> &result)>;
     using TDownloaded = std::function<void(const TResult<QByteArray> &bytes)>;
 
+    // A transfer the user cancelled fails with this text; the document shows no error for it.
+    static QString CancelledText() { return QStringLiteral("Cancelled"); }
+
     // Host name of an account for captions ("Host" of the account, "ftp" when absent).
     virtual QString HostName(const QUuid &account) const = 0;
     // Starts an upload and returns at once; done runs once on the GUI thread. A failure keeps

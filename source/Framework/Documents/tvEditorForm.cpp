@@ -486,7 +486,8 @@ void TEditorForm::ReloadRemote()
                                   if (!self)
                                       return;
                                   if (!bytes) {
-                                      ShowError(bytes.error());
+                                      if (bytes.error() != IRemoteDocumentStore::CancelledText())
+                                          ShowError(bytes.error());
                                       return;
                                   }
                                   // Decoded as a local file is, and saved back the same way.

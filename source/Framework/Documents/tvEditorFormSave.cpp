@@ -215,7 +215,9 @@ void TEditorForm::SaveRemote()
                                 const bool again = std::exchange(self->m_uploadAgain, false);
                                 if (!uploaded) {
                                     self->m_closeAfterUpload = false;
-                                    ShowError(uploaded.error());
+                                    // Cancelled: the user knows; the server's file is unchanged.
+                                    if (uploaded.error() != IRemoteDocumentStore::CancelledText())
+                                        ShowError(uploaded.error());
                                     // A close that waited for the upload learns that it failed.
                                     self->m_host->DocumentChanged(self, TDocumentChange::dcModified);
                                     return;

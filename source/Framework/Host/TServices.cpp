@@ -10,6 +10,7 @@
 #include "recovery/TRecoveryFolder.h"
 #include "run/tvActiveProject.h"
 #include "settings/tvConfiguration.h"
+#include "TKeyringSecretStore.h"
 #include "util/TCurrentInstance.h"
 #include "util/tvPaths.h"
 
@@ -35,7 +36,10 @@ TServices::TServices()
     m_recovery = std::make_unique<TRecoveryFolder>(UserFolder() + QStringLiteral("Recovery/"));
     (void)m_recovery->Claim();
     m_journalWriter = std::make_unique<TJournalWriter>();
-    m_accounts = std::make_unique<TFtpAccountManager>(UserFolder() + QStringLiteral("accounts.dat"));
+    // One look at the session bus, before any window: is there a Secret Service keyring?
+    if (TKeyringSecretStore::SessionHasKeyring())
+        m_keyring = std::make_unique<TKeyringSecretStore>();
+    m_accounts = std::make_unique<TFtpAccountManager>(UserFolder() + QStringLiteral("accounts.dat"), m_keyring.get());
     m_registrations->Accounts.emplace(*m_accounts);
     m_projects = std::make_unique<TProjectManager>(UserFolder() + QStringLiteral("projects.dat"));
     m_registrations->Projects.emplace(*m_projects);
@@ -79,6 +83,7 @@ TServices::~TServices()
     m_projects.reset();
     m_registrations->Accounts.reset();
     m_accounts.reset();
+    m_keyring.reset();
     m_journalWriter.reset(); // waits for the journal writes still running
     m_recovery.reset();
     m_registrations->Configuration.reset();

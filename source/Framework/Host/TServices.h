@@ -3,6 +3,7 @@
 #include <memory>
 
 class TActiveProject;
+class ISecretStore;
 class TConfiguration;
 class TEditorModule;
 class TFtpAccountManager;
@@ -16,7 +17,8 @@ class TRemoteFileService;
 // The program's services. One object of this class (made by main(), or by a test) creates them in
 // dependency order and destroys them in reverse, so that each one can rely on those made before
 // it for its whole life:
-//   settings -> recovery folder, journal writer -> account store -> project store -> HTTP module
+//   settings -> recovery folder, journal writer -> keyring (when the session has one)
+//            -> account store -> project store -> HTTP module
 //            -> active project -> Perl module index -> editor services -> remote-file service
 // The settings are saved when they are destroyed, last. The main window and the command units get
 // references through the window (ICommandHost::Services); no service is made on first use.
@@ -34,6 +36,8 @@ public:
     TServices &operator=(const TServices &) = delete;
 
     TConfiguration &Configuration() const { return *m_configuration; }
+    // The desktop keyring for passwords; null when the session has none (the files keep them).
+    ISecretStore *Keyring() const { return m_keyring.get(); }
     TFtpAccountManager &Accounts() const { return *m_accounts; }
     TProjectManager &Projects() const { return *m_projects; }
     THttpModule &HttpModule() const { return *m_httpModule; }
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<TConfiguration> m_configuration;
     std::unique_ptr<TRecoveryFolder> m_recovery;
     std::unique_ptr<TJournalWriter> m_journalWriter;
+    std::unique_ptr<ISecretStore> m_keyring;
     std::unique_ptr<TFtpAccountManager> m_accounts;
     std::unique_ptr<TProjectManager> m_projects;
     std::unique_ptr<THttpModule> m_httpModule;

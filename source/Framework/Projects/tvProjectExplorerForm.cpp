@@ -41,9 +41,11 @@ QAction *makeAction(QWidget *owner, const char *name, const QString &caption, QS
 }
 } // namespace
 
-TProjectExplorerForm::TProjectExplorerForm(TDocumentOpener openDocument, QWidget *parent)
+TProjectExplorerForm::TProjectExplorerForm(TDocumentOpener openDocument, TRemoteFileService &remoteFiles,
+                                           QWidget *parent)
     : QWidget(parent)
     , m_openDocument(std::move(openDocument))
+    , m_remoteFiles(remoteFiles)
 {
     setObjectName(QStringLiteral("ProjectExplorerForm"));
     setWindowTitle(QStringLiteral("Project Explorer"));

@@ -14,6 +14,7 @@ class QToolButton;
 class TFileFilterBox;
 class TFtpBrowserFrame;
 class TFtpExplorerForm;
+class TRemoteFileService;
 class TShellFolderView;
 
 // "Project Explorer": the window of the active project. Its local view shows the project's document
@@ -28,8 +29,8 @@ public:
     using TDocumentOpener = std::function<void(const QString &fileName)>;
     using TRemoteDocumentOpener =
         std::function<void(const QString &localFile, const QString &remotePath, const QUuid &account)>;
-    // Shows the project of the last session.
-    explicit TProjectExplorerForm(TDocumentOpener openDocument, QWidget *parent = nullptr);
+    // Shows the project of the last session. The remote view opens and saves through remoteFiles.
+    TProjectExplorerForm(TDocumentOpener openDocument, TRemoteFileService &remoteFiles, QWidget *parent = nullptr);
     ~TProjectExplorerForm() override;
 
     // Makes guid the active project (the internal server follows its kind) and shows its root.
@@ -86,6 +87,7 @@ private:
     void FTPClientAfterClientLogin();
 
     TDocumentOpener m_openDocument;
+    TRemoteFileService &m_remoteFiles;
 };
 
 // The program's project explorer (the newest that still exists); null before there is one.

@@ -24,7 +24,7 @@ void TProjectExplorerForm::createRemotePage()
     RemotePage->setObjectName(QStringLiteral("RemotePage"));
     PageControl1->addWidget(RemotePage);
 
-    RemoteExplorer = new TFtpExplorerForm(RemotePage);
+    RemoteExplorer = new TFtpExplorerForm(m_remoteFiles, RemotePage);
     // A name of its own: the FTP Explorer window is found by its name.
     RemoteExplorer->setObjectName(QStringLiteral("ProjectRemoteExplorer"));
     RemoteExplorer->setMinimumSize(0, 0);

@@ -3,6 +3,7 @@
 #include "ftp/TAnyRemoteSession.h"
 #include "ftp/TFtpKeepAlive.h"
 #include "ftp/TFtpTransferLog.h"
+#include "util/tvFileTypeNames.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -269,16 +270,7 @@ QTreeWidgetItem *TFtpBrowserFrame::FindItem(const QString &name) const
     return nullptr;
 }
 
-QString TFtpBrowserFrame::FileTypeName(const QString &fileName)
-{
-    const QString suffix = QFileInfo(fileName).suffix();
-    if (suffix.isEmpty())
-        return QStringLiteral("Unknown File");
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
-    if (type.isValid() && !type.isDefault() && !type.comment().isEmpty())
-        return type.comment();
-    return QStringLiteral("%1 File").arg(suffix.toUpper());
-}
+QString TFtpBrowserFrame::FileTypeName(const QString &fileName) { return ::FileTypeName(fileName); }
 
 void TFtpBrowserFrame::BeginRename(QTreeWidgetItem *item)
 {

@@ -6,7 +6,10 @@
 #include "Widgets/tvProgressForm.h"
 #include "ftp/TRemoteSession.h"
 #include "ftp/TFtpKeepAlive.h"
+#include "ftp/TFtpTransferLog.h"
 #include "ftp/TFtpAccountManager.h"
+#include "ftp/TRemoteFileService.h"
+#include "ftp/tvFtpPaths.h"
 #include "settings/tvConfiguration.h"
 #include "tvFtpBrowserFrame.h"
 
@@ -34,8 +37,9 @@ QIcon StandardIcon(QStyle::StandardPixmap pixmap) { return QApplication::style()
 
 } // namespace
 
-TFtpExplorerForm::TFtpExplorerForm(QWidget *parent)
+TFtpExplorerForm::TFtpExplorerForm(TRemoteFileService &remoteFiles, QWidget *parent)
     : QWidget(parent)
+    , m_remoteFiles(remoteFiles)
 {
     setObjectName(QStringLiteral("FtpExplorerForm"));
     setWindowTitle(QStringLiteral("FTP Explorer"));
@@ -48,6 +52,32 @@ TFtpExplorerForm::TFtpExplorerForm(QWidget *parent)
         if (m_progress)
             m_progress->progressBar()->setValue(int(qMin<qint64>(done, m_progress->progressBar()->maximum())));
     });
+    // The open and save transfers run in the service; their progress, log and warnings show here.
+    connect(&m_remoteFiles, &TRemoteFileService::Progress, this, [this](int id, const QString &, qint64 done, qint64) {
+        if (id == m_transferId && m_progress && done >= 0)
+            m_progress->progressBar()->setValue(int(qMin<qint64>(done, m_progress->progressBar()->maximum())));
+    });
+    connect(&m_remoteFiles, &TRemoteFileService::LogLine, this, [this](const QString &line) {
+        if (m_transferId)
+            FtpBrowser->Log().Append(line);
+    });
+    connect(&m_remoteFiles, &TRemoteFileService::Warning, this, [this](int id, const QString &text) {
+        if (id == m_transferId)
+            m_transferWarning = text;
+    });
+    // A remote document saved into the folder shown here appears in the list (the explorer's own
+    // saves list the folder themselves).
+    connect(&m_remoteFiles, &TRemoteFileService::Uploaded, this,
+            [this](int id, const QUuid &account, const QString &remotePath) {
+                const auto folder = [](QString path) {
+                    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+                        path.chop(1);
+                    return path;
+                };
+                if (id != m_transferId && account == m_account && IsConnected() && !m_connecting && !IsBusy()
+                    && folder(RemoteFolderPart(remotePath)) == folder(m_currentDir))
+                    ListDirectory();
+            });
     SetMode(fmExplorer);
     UpdateUserInterface();
 }
@@ -287,6 +317,25 @@ void TFtpExplorerForm::ExecConnectFTP()
     m_connecting = true;
     BeginWork();
     UpdateUserInterface();
+    // The password may be in the keyring, which answers later.
+    GetFtpAccountManager().LoadConnectionSettings(
+        m_account, ProxySettingsFrom(GetConfiguration()), this, [this](const TResult<TFtpConnectionSettings> &settings) {
+            if (!settings) {
+                m_connecting = false;
+                UpdateUserInterface();
+                FtpBrowser->LogException(settings.error());
+                m_afterLogin = nullptr;
+                EndWork(QStringLiteral("connect"), false);
+                return;
+            }
+            m_settings = settings.value();
+            ConnectWithSettings();
+        });
+}
+
+void TFtpExplorerForm::ConnectWithSettings()
+{
+    TRemoteSession *client = FtpBrowser->FtpClient;
     FtpBrowser->Then(client->ConnectToHost(m_settings), [this](bool ok) {
         m_connecting = false;
         UpdateUserInterface();
@@ -492,5 +541,8 @@ void TFtpExplorerForm::CloseProgress()
 void TFtpExplorerForm::CancelTransfer()
 {
     m_transferCancelled = true;
-    FtpBrowser->FtpClient->Abort();
+    if (m_transferId)
+        m_remoteFiles.Cancel(m_transferId); // reports at once; the open or save ends there
+    else
+        FtpBrowser->FtpClient->Abort();
 }

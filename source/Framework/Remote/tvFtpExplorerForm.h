@@ -23,6 +23,7 @@ class QTreeWidgetItem;
 class TEditorForm;
 class TFtpBrowserFrame;
 class TProgressForm;
+class TRemoteFileService;
 
 // The FTP explorer: an account box, the browser frame and, in the open and save modes, a bottom
 // panel with the file name and the action button. One instance lives for the whole run (in its
@@ -40,7 +41,8 @@ public:
 
     enum TMode { fmExplorer = 0, fmOpen = 1, fmSave = 2 };
 
-    explicit TFtpExplorerForm(QWidget *parent = nullptr);
+    // Open and save go through the program's remote-file service, as remote documents do.
+    explicit TFtpExplorerForm(TRemoteFileService &remoteFiles, QWidget *parent = nullptr);
     ~TFtpExplorerForm() override;
 
     // Opens a downloaded copy as the remote document (copy, remote path, account); the copy is
@@ -125,6 +127,7 @@ private:
     QAction *MakeAction(const char *name, const QString &text, const QIcon &icon, void (TFtpExplorerForm::*handler)());
     void CreateControls();
     void AccountBoxChange();
+    void ConnectWithSettings(); // ExecConnectFTP's second step, once m_settings holds the password
     void FtpClientAfterClientLogin();
     void ConnectionChanged(bool connected);
     void LogError();
@@ -133,19 +136,21 @@ private:
     void EndWork(const QString &command, bool ok);
     void ShowProgress(const QString &text, qint64 maximum);
     void CloseProgress();
-    // The progress window's Cancel: drops the connection, which fails the running transfer.
+    // The progress window's Cancel: stops the running transfer; the browsing connection stays.
     void CancelTransfer();
 
     // Steps of the longer commands.
     void DownloadNext(QStringList names, QList<qint64> sizes, bool anyOpened);
     void UploadChecked(const QString &name, const QByteArray &bytes);
-    void UploadDirect(const QString &name, const QString &temporary, const QByteArray &bytes, const QString &remotePath);
     void UploadDone(const QString &remotePath);
     void DeleteNext(QList<QPair<QString, int>> entries);
     void ChmodNext(int mode, QStringList names);
 
     QString JoinRemote(const QString &folder, const QString &name) const;
 
+    TRemoteFileService &m_remoteFiles;
+    int m_transferId = 0;        // the service's transfer of the running open or save
+    QString m_transferWarning;   // what the last save left undone, shown once the list is back
     int m_mode = fmExplorer;
     QUuid m_account;
     TFtpConnectionSettings m_settings;

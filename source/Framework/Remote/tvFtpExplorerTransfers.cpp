@@ -6,6 +6,7 @@
 #include "Widgets/tvMessages.h"
 #include "ftp/TRemoteSession.h"
 #include "ftp/TFtpPermissions.h"
+#include "ftp/TRemoteFileService.h"
 #include "ftp/tvFtpPaths.h"
 #include "tvFtpBrowserFrame.h"
 #include "TFtpPermissionForm.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -61,21 +63,26 @@ void TFtpExplorerForm::DownloadNext(QStringList names, QList<qint64> sizes, bool
     const QString remotePath = JoinRemote(m_currentDir, name);
     const QString localCopy = QDir(m_downloadDir->path()).absoluteFilePath(name);
     ShowProgress(QStringLiteral("Downloading %1").arg(remotePath), size);
-    const int id = FtpBrowser->FtpClient->GetFile(name, localCopy, false, size);
-    FtpBrowser->Then(id, [this, names, sizes, anyOpened, remotePath, localCopy](bool ok) {
-        bool opened = anyOpened;
-        if (!ok) {
-            // A partial copy must not become a document whose next save would cut the file short.
-            LogError();
-            QFile::remove(localCopy);
-        } else if (QFile::exists(localCopy)) {
-            if (m_opener)
-                m_opener(localCopy, remotePath, m_account);
-            QFile::remove(localCopy);
-            opened = true;
-        }
-        DownloadNext(names, sizes, opened);
-    });
+    // The same transfer as a remote document's reload, on a connection of its own: the
+    // explorer's connection stays free for browsing.
+    QPointer<TFtpExplorerForm> self(this);
+    m_transferId = m_remoteFiles.DownloadRemoteFileTo(
+        m_account, remotePath, localCopy, false,
+        [self, names, sizes, anyOpened, remotePath, localCopy](const TResult<void> &downloaded) {
+            if (!self)
+                return;
+            self->m_transferId = 0;
+            bool opened = anyOpened;
+            // On failure the service logged why and removed the partial copy: it never becomes a
+            // document whose next save would cut the file short.
+            if (downloaded && QFile::exists(localCopy)) {
+                if (self->m_opener)
+                    self->m_opener(localCopy, remotePath, self->m_account);
+                QFile::remove(localCopy);
+                opened = true;
+            }
+            self->DownloadNext(names, sizes, opened);
+        });
 }
 
 void TFtpExplorerForm::ExecSaveAsRemote()
@@ -118,54 +125,24 @@ void TFtpExplorerForm::ExecSaveAsRemote()
 
 void TFtpExplorerForm::UploadChecked(const QString &name, const QByteArray &bytes)
 {
-    TRemoteSession *client = FtpBrowser->FtpClient;
-    FtpBrowser->Then(client->Pwd(), [this, client, name, bytes](bool ok) {
-        if (!ok) {
-            LogError();
-            EndWork(QStringLiteral("save"), false);
+    const QString remotePath = JoinRemote(m_currentDir, name);
+    m_transferWarning.clear();
+    ShowProgress(QStringLiteral("Uploading %1").arg(remotePath), bytes.size());
+    setEnabled(false);
+    // The one safe upload of the program (temporary name, size check, rename, old mode back),
+    // the same as a remote document's save.
+    QPointer<TFtpExplorerForm> self(this);
+    m_transferId = m_remoteFiles.UploadRemoteFile(m_account, remotePath, bytes, [self, remotePath](const TResult<void> &uploaded) {
+        if (!self)
+            return;
+        self->m_transferId = 0;
+        if (!uploaded) { // the service logged why
+            self->CloseProgress();
+            self->setEnabled(true);
+            self->EndWork(QStringLiteral("save"), false);
             return;
         }
-        const QString remotePath = JoinRemote(client->CurrentDirectory(), name);
-        ShowProgress(QStringLiteral("Uploading %1").arg(remotePath), bytes.size());
-        setEnabled(false);
-        // The bytes go to a temporary name first and replace the old file only when complete,
-        // so a broken upload never leaves the user's page cut short on the server.
-        const QString temporary = TemporaryUploadName(name);
-        FtpBrowser->Then(client->Put(bytes, temporary), [this, client, name, temporary, bytes, remotePath](bool putOk) {
-            if (!putOk) {
-                LogError();
-                FtpBrowser->Then(client->Remove(temporary), [](bool) {});
-                CloseProgress();
-                setEnabled(true);
-                EndWork(QStringLiteral("save"), false);
-                return;
-            }
-            FtpBrowser->Then(client->Rename(temporary, name), [this, name, temporary, bytes, remotePath](bool renamed) {
-                if (renamed)
-                    UploadDone(remotePath);
-                else
-                    UploadDirect(name, temporary, bytes, remotePath);
-            });
-        });
-    });
-}
-
-void TFtpExplorerForm::UploadDirect(const QString &name, const QString &temporary, const QByteArray &bytes,
-                                    const QString &remotePath)
-{
-    // Some servers refuse to rename over an existing file: write the target itself then.
-    TRemoteSession *client = FtpBrowser->FtpClient;
-    FtpBrowser->Then(client->Put(bytes, name), [this, client, temporary, remotePath](bool ok) {
-        if (!ok)
-            LogError();
-        FtpBrowser->Then(client->Remove(temporary), [](bool) {});
-        if (ok) {
-            UploadDone(remotePath);
-        } else {
-            CloseProgress();
-            setEnabled(true);
-            EndWork(QStringLiteral("save"), false);
-        }
+        self->UploadDone(remotePath);
     });
 }
 
@@ -179,6 +156,9 @@ void TFtpExplorerForm::UploadDone(const QString &remotePath)
         document->MarkSaved();
     }
     ListDirectory([this] {
+        // Saved, but e.g. the old mode could not be set back: the user must know.
+        if (const QString warning = std::exchange(m_transferWarning, QString()); !warning.isEmpty())
+            ShowWarning(warning); // the log has it already
         EndWork(QStringLiteral("save"), true);
         if (m_mode == fmSave)
             emit ModalResult(QDialog::Accepted);

@@ -2,6 +2,7 @@
 
 #include "Documents/tvEditorForm.h"
 #include "Host/ICommandHost.h"
+#include "Host/TServices.h"
 #include "Widgets/IPrompter.h"
 #include "Widgets/tvDockableForm.h"
 #include "Widgets/tvToolWindows.h"
@@ -71,7 +72,7 @@ int RunFtpExplorerDialog(ICommandHost &form, int mode)
 void RegisterRemoteCommands(ICommandHost &form)
 {
     ICommandHost *f = &form;
-    auto *explorer = new TFtpExplorerForm;
+    auto *explorer = new TFtpExplorerForm(form.Services().RemoteFiles());
     form.AddPart(explorer);
     explorer->SetDocumentOpener([f](const QString &localFile, const QString &remotePath, const QUuid &account) {
         f->OpenRemoteDocument(localFile, remotePath, account);

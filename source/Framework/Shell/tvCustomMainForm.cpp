@@ -36,6 +36,7 @@
 #include "ftp/TRemoteFileService.h"
 #include "errors/TCrashGuard.h"
 #include "http/tvHttpModule.h"
+#include "tvRemoteTransferMonitor.h"
 #include "projects/tvProjectManager.h"
 #include "recovery/TRecoveryFolder.h"
 #include "recovery/TSessionState.h"
@@ -104,7 +105,11 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     Action(QStringLiteral("acWordWrap"))->setChecked(m_editorConfiguration->State(eoWordWrap));
     m_services.Configuration().SetRecentFilesItem(m_recentMenu);
     // Documents reach the server through the remote-file service.
-    m_remoteStore = std::make_unique<TRemoteDocumentStoreAdapter<IRemoteDocumentStore>>(m_services.RemoteFiles());
+    // Their saves and reloads show progress, and can be cancelled once they take a while.
+    m_remoteTransfers = new TRemoteTransferMonitor(m_services.RemoteFiles(), statusBar(), this);
+    auto remoteStore = std::make_unique<TRemoteDocumentStoreAdapter<IRemoteDocumentStore>>(m_services.RemoteFiles());
+    remoteStore->OnStarted([monitor = m_remoteTransfers](int id) { monitor->Watch(id); });
+    m_remoteStore = std::move(remoteStore);
     RegisterFileCommands(*this);
     RegisterEditCommands(*this);
     RegisterWindowCommands(*this);
@@ -133,13 +138,6 @@ TCustomMainForm::TCustomMainForm(TServices &services, QWidget *parent)
     TRunCommands::Register(*this); // fills the Output and Server Logs windows
     TPerlToolCommands::Register(*this); // tidy, critic, perldoc; fills the perldoc window
 
-    // While closing waits for uploads, their progress shows in the status bar.
-    connect(&m_services.RemoteFiles(), &TRemoteFileService::Progress, this,
-            [this](int, const QString &text, qint64 done, qint64 total) {
-                if (m_closeAfterUploads)
-                    statusBar()->showMessage(total > 0 ? QStringLiteral("%1 (%2 of %3 bytes)").arg(text).arg(done).arg(total)
-                                                       : text);
-            });
     // Journals of modified documents, and the remote documents of the last session on request.
     m_recovery = new TRecoveryController(*this, m_services.Recovery(), m_services.JournalWriter(), this);
     m_recovery->SetDelaySource([this] { return m_services.Configuration().Read(Settings::RecoveryDelay); });

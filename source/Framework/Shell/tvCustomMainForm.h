@@ -165,6 +165,8 @@ public:
     QMenu *EditorContextMenu() override { return m_editorMenu; }
     IRemoteDocumentStore *RemoteStore() override;
     TRemoteFileService &RemoteFileService() const override;
+    // The progress of the documents' remote saves and reloads.
+    class TRemoteTransferMonitor *RemoteTransfers() const { return m_remoteTransfers; }
 
 signals:
     // Closing while a preview occupies the window: the preview should close itself.
@@ -216,6 +218,7 @@ private:
 
     std::unique_ptr<TEditorConfiguration> m_editorConfiguration;
     std::unique_ptr<IRemoteDocumentStore> m_remoteStore;
+    class TRemoteTransferMonitor *m_remoteTransfers = nullptr; // child of the window
 
     QString m_productName = QStringLiteral("Corvenna");
     QString m_lastFolder; // of the file dialogs

@@ -1,6 +1,7 @@
 #include "tvShellFolderModel.h"
 
 #include "util/tvExplorerFilter.h"
+#include "util/tvFileTypeNames.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -37,6 +38,13 @@ QString TShellItemModel::AttributeText(const QFileInfo &info)
 
 QVariant TShellItemModel::data(const QModelIndex &index, int role) const
 {
+    if (index.isValid() && index.column() == colType && role == Qt::DisplayRole) {
+        // Ambrix's own names for the files it edits come before the MIME database's.
+        const QFileInfo info = fileInfo(index.siblingAtColumn(colName));
+        if (!info.isDir() && !info.isSymLink())
+            if (const QString own = OwnFileTypeName(info.fileName()); !own.isEmpty())
+                return own;
+    }
     if (!index.isValid() || index.column() < colAttributes)
         return QFileSystemModel::data(index, role);
     if (role == Qt::TextAlignmentRole)

@@ -1,11 +1,16 @@
 #include "TFtpAccountManager.h"
 
 #include "TFtpLogin.h"
+#include "security/ISecretStore.h"
+#include "security/TFileSecretStore.h"
 #include "security/tvSecurity.h"
 #include "ini/TIniFileEx.h"
 #include "settings/tvConfiguration.h"
 #include "util/tvPaths.h"
 #include "util/TCurrentInstance.h"
+
+#include <QCoreApplication>
+#include <QObject>
 
 namespace {
 
@@ -17,6 +22,8 @@ const QString cPass = QStringLiteral("Pass");
 const QString cPortKey = QStringLiteral("Port");
 const QString cPasv = QStringLiteral("Pasv");
 const QString cPrxy = QStringLiteral("Prxy");
+const QString cSecrets = QStringLiteral("Secrets");
+const QString cKeyring = QStringLiteral("keyring");
 const QString cProtocol = QStringLiteral("Protocol");
 const QString cAuth = QStringLiteral("Auth");
 const QString cKeyFile = QStringLiteral("KeyFile");
@@ -30,9 +37,31 @@ QString Decipher(const QString &stored)
 
 } // namespace
 
-TFtpAccountManager::TFtpAccountManager(const QString &fileName)
+TFtpAccountManager::TFtpAccountManager(const QString &fileName, ISecretStore *keyring)
     : m_ini(std::make_unique<TIniFileEx>(fileName, 0600))
+    , m_fileSecrets(std::make_unique<TFileSecretStore>(*m_ini, QStringLiteral("accounts")))
+    , m_keyring(keyring && keyring->IsKeyring() ? keyring : nullptr)
 {
+}
+
+ISecretStore &TFtpAccountManager::Secrets() const
+{
+    return m_keyring ? *m_keyring : static_cast<ISecretStore &>(*m_fileSecrets);
+}
+
+QString TFtpAccountManager::PasswordKey(const QUuid &guid)
+{
+    return SecretKey(QStringLiteral("accounts"), GUIDToString(guid), cPass);
+}
+
+QString TFtpAccountManager::ProxyPasswordKey()
+{
+    return SecretKey(QStringLiteral("settings"), QStringLiteral("FtpClient"), QStringLiteral("ProxyPass"));
+}
+
+QString TFtpAccountManager::PassphraseKey(const QUuid &guid)
+{
+    return SecretKey(QStringLiteral("accounts"), GUIDToString(guid), cPhrase);
 }
 
 TFtpAccountManager::~TFtpAccountManager() = default;
@@ -46,14 +75,16 @@ TFtpAccount TFtpAccountManager::ReadAccount(const QUuid &guid) const
     a.Host = m_ini->ReadString(section, cHost, QString());
     a.Rdir = m_ini->ReadString(section, cRdir, QStringLiteral("/"));
     a.User = Decipher(m_ini->ReadString(section, cUser, QString()));
-    a.Pass = Decipher(m_ini->ReadString(section, cPass, QString()));
+    a.SecretsInKeyring = m_ini->ReadString(section, cSecrets, QString()) == cKeyring;
+    const TKept kept = m_keyringSecrets.value(guid);
+    a.Pass = a.SecretsInKeyring ? kept.Pass : Decipher(m_ini->ReadString(section, cPass, QString()));
     a.Protocol = RemoteProtocolFromKey(m_ini->ReadString(section, cProtocol, QString()));
     a.Port = m_ini->ReadInteger(section, cPortKey, DefaultRemotePort(a.Protocol));
     a.Pasv = m_ini->ReadBool(section, cPasv, true);
     a.Prxy = m_ini->ReadBool(section, cPrxy, false);
     a.Auth = SftpAuthFromKey(m_ini->ReadString(section, cAuth, QString()));
     a.KeyFile = m_ini->ReadString(section, cKeyFile, QString());
-    a.Passphrase = Decipher(m_ini->ReadString(section, cPhrase, QString()));
+    a.Passphrase = a.SecretsInKeyring ? kept.Passphrase : Decipher(m_ini->ReadString(section, cPhrase, QString()));
     a.TrustedCertificate = NormalizeFingerprint(m_ini->ReadString(section, cTrustedCert, QString()));
     return a;
 }
@@ -70,15 +101,29 @@ TResult<void> TFtpAccountManager::WriteAccount(const TFtpAccount &a)
     keepFirstFailure(m_ini->WriteString(section, cHost, a.Host));
     keepFirstFailure(m_ini->WriteString(section, cRdir, a.Rdir));
     keepFirstFailure(m_ini->WriteString(section, cUser, EncryptText(a.User)));
-    keepFirstFailure(m_ini->WriteString(section, cPass, EncryptText(a.Pass)));
+    if (a.SecretsInKeyring) {
+        if (m_ini->ValueExists(section, cPass))
+            keepFirstFailure(m_ini->DeleteKey(section, cPass));
+    } else {
+        keepFirstFailure(m_ini->WriteString(section, cPass, EncryptText(a.Pass)));
+    }
     keepFirstFailure(m_ini->WriteInteger(section, cPortKey, a.Port));
     keepFirstFailure(m_ini->WriteBool(section, cPasv, a.Pasv));
     keepFirstFailure(m_ini->WriteBool(section, cPrxy, a.Prxy));
     keepFirstFailure(m_ini->WriteString(section, cProtocol, RemoteProtocolKey(a.Protocol)));
     keepFirstFailure(m_ini->WriteString(section, cAuth, SftpAuthKey(a.Auth)));
     keepFirstFailure(m_ini->WriteString(section, cKeyFile, a.KeyFile));
-    keepFirstFailure(m_ini->WriteString(section, cPhrase, EncryptText(a.Passphrase)));
+    if (a.SecretsInKeyring) {
+        if (m_ini->ValueExists(section, cPhrase))
+            keepFirstFailure(m_ini->DeleteKey(section, cPhrase));
+    } else {
+        keepFirstFailure(m_ini->WriteString(section, cPhrase, EncryptText(a.Passphrase)));
+    }
     keepFirstFailure(m_ini->WriteString(section, cTrustedCert, NormalizeFingerprint(a.TrustedCertificate)));
+    if (a.SecretsInKeyring)
+        keepFirstFailure(m_ini->WriteString(section, cSecrets, cKeyring));
+    else if (m_ini->ValueExists(section, cSecrets))
+        keepFirstFailure(m_ini->DeleteKey(section, cSecrets));
     return result;
 }
 
@@ -87,8 +132,120 @@ TResult<void> TFtpAccountManager::TrustCertificate(const QUuid &guid, const QStr
     return m_ini->WriteString(GUIDToString(guid), cTrustedCert, NormalizeFingerprint(fingerprint));
 }
 
+void TFtpAccountManager::LoadAccount(const QUuid &guid, QObject *context, TLoaded done) const
+{
+    TFtpAccount account = ReadAccount(guid);
+    QObject *receiver = context ? context : QCoreApplication::instance();
+    if (!account.SecretsInKeyring || (m_keyringSecrets.contains(guid) && m_keyring)) {
+        QMetaObject::invokeMethod(receiver, [account, done = std::move(done)] { done(account); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_keyring) {
+        const QString error = QStringLiteral("The password of the account %1 is kept in the desktop keyring, which this "
+                                             "session does not have")
+                                  .arg(account.Name);
+        QMetaObject::invokeMethod(receiver, [error, done = std::move(done)] { done(TFailure(error)); }, Qt::QueuedConnection);
+        return;
+    }
+    // The password, then the passphrase: two items of the keyring.
+    m_keyring->ReadSecret(PasswordKey(guid), context, [this, context, account, done = std::move(done)](const TResult<QString> &pass) mutable {
+        if (!pass) {
+            done(TFailure(pass.error()));
+            return;
+        }
+        account.Pass = pass.value();
+        m_keyring->ReadSecret(PassphraseKey(account.Guid), context,
+                              [this, account, done = std::move(done)](const TResult<QString> &phrase) mutable {
+                                  if (!phrase) {
+                                      done(TFailure(phrase.error()));
+                                      return;
+                                  }
+                                  account.Passphrase = phrase.value();
+                                  m_keyringSecrets.insert(account.Guid, {account.Pass, account.Passphrase});
+                                  done(account);
+                              });
+    });
+}
+
+void TFtpAccountManager::LoadConnectionSettings(const QUuid &guid, const TFtpProxySettings &proxy, QObject *context,
+                                                TSettingsLoaded done) const
+{
+    LoadAccount(guid, context, [this, context, proxy, done = std::move(done)](const TResult<TFtpAccount> &account) mutable {
+        if (!account) {
+            done(TFailure(account.error()));
+            return;
+        }
+        const bool proxyPassInKeyring = account->Prxy && account->Protocol != TRemoteProtocol::rpSftp
+                                        && proxy.Type != TFtpProxyType::ptNone && proxy.PasswordInKeyring;
+        if (!proxyPassInKeyring) {
+            done(MakeConnectionSettings(account.value(), proxy));
+            return;
+        }
+        if (!m_keyring) {
+            done(TFailure(QStringLiteral("The proxy password is kept in the desktop keyring, which this session does not have")));
+            return;
+        }
+        const TFtpAccount a = account.value();
+        m_keyring->ReadSecret(ProxyPasswordKey(), context, [a, proxy, done = std::move(done)](const TResult<QString> &secret) mutable {
+            if (!secret) {
+                done(TFailure(secret.error()));
+                return;
+            }
+            TFtpProxySettings withPassword = proxy;
+            withPassword.Password = secret.value();
+            done(MakeConnectionSettings(a, withPassword));
+        });
+    });
+}
+
+void TFtpAccountManager::SaveAccount(const TFtpAccount &account, QObject *context, TSaved done)
+{
+    QObject *receiver = context ? context : QCoreApplication::instance();
+    if (!m_keyring) {
+        TFtpAccount a = account;
+        a.SecretsInKeyring = false;
+        const TResult<void> written = WriteAccount(a);
+        QMetaObject::invokeMethod(receiver, [written, done = std::move(done)] {
+            done(written ? TResult<QString>(QString()) : TResult<QString>(TFailure(written.error())));
+        }, Qt::QueuedConnection);
+        return;
+    }
+    // Both secrets reach the keyring before the file lets go of them.
+    const auto finish = [this](TFtpAccount a, const TResult<void> &stored, const TSaved &done) {
+        a.SecretsInKeyring = stored.ok();
+        if (stored)
+            m_keyringSecrets.insert(a.Guid, {a.Pass, a.Passphrase});
+        const TResult<void> written = WriteAccount(a);
+        if (!written)
+            done(TFailure(written.error()));
+        else if (!stored)
+            done(QStringLiteral("%1 The password is kept enciphered in accounts.dat instead.").arg(stored.error()));
+        else
+            done(QString());
+    };
+    m_keyring->WriteSecret(PasswordKey(account.Guid), account.Pass, context,
+                           [this, context, account, finish, done = std::move(done)](const TResult<void> &pass) {
+                               if (!pass) {
+                                   finish(account, pass, done);
+                                   return;
+                               }
+                               const auto then = [account, finish, done](const TResult<void> &phrase) {
+                                   finish(account, phrase, done);
+                               };
+                               // An empty passphrase is one the user did not ask to keep.
+                               if (account.Passphrase.isEmpty())
+                                   m_keyring->DeleteSecret(PassphraseKey(account.Guid), context, then);
+                               else
+                                   m_keyring->WriteSecret(PassphraseKey(account.Guid), account.Passphrase, context, then);
+                           });
+}
+
 TResult<void> TFtpAccountManager::DeleteAccount(const QUuid &guid)
 {
+    if (m_keyring && m_ini->ReadString(GUIDToString(guid), cSecrets, QString()) == cKeyring)
+        for (const QString &key : {PasswordKey(guid), PassphraseKey(guid)})
+            m_keyring->DeleteSecret(key, nullptr, {}); // an item left behind harms nothing
+    m_keyringSecrets.remove(guid);
     return m_ini->EraseSection(GUIDToString(guid));
 }
 
@@ -155,5 +312,6 @@ TFtpProxySettings ProxySettingsFrom(const TConfiguration &c)
     proxy.Port = quint16(c.ProxyPort);
     proxy.User = c.ProxyUser();
     proxy.Password = c.ProxyPass();
+    proxy.PasswordInKeyring = c.ProxyPassInKeyring;
     return proxy;
 }

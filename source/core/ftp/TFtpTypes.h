@@ -22,6 +22,7 @@ struct TFtpProxySettings
     quint16 Port = 21;
     QString User;
     QString Password;
+    bool PasswordInKeyring = false; // Password is empty here: it is in the desktop keyring
 };
 
 // Everything a connection needs, for every protocol; filled from an account (see

@@ -32,18 +32,28 @@ class TRemoteDocumentStoreAdapter : public TStoreInterface
 public:
     explicit TRemoteDocumentStoreAdapter(TRemoteFileService &service) : m_service(service) {}
 
+    // Called with the service's id of every transfer a document starts (for progress and Cancel).
+    void OnStarted(std::function<void(int id)> started) { m_started = std::move(started); }
+
     QString HostName(const QUuid &account) const override { return m_service.HostName(account); }
     void UploadRemoteFile(const QUuid &account, const QString &remoteName, const QByteArray &bytes,
                           typename TStoreInterface::TDone done) override
     {
-        m_service.UploadRemoteFile(account, remoteName, bytes, std::move(done));
+        Started(m_service.UploadRemoteFile(account, remoteName, bytes, std::move(done)));
     }
     void DownloadRemoteFile(const QUuid &account, const QString &remoteName,
                             typename TStoreInterface::TDownloaded done) override
     {
-        m_service.DownloadRemoteFile(account, remoteName, std::move(done));
+        Started(m_service.DownloadRemoteFile(account, remoteName, std::move(done)));
     }
 
 private:
+    void Started(int id)
+    {
+        if (m_started)
+            m_started(id);
+    }
+
     TRemoteFileService &m_service;
+    std::function<void(int id)> m_started;
 };

@@ -46,10 +46,11 @@ struct TRemoteFileService::TTransfer
     int TransferId = 0;
     int SizeId = 0;
     int RenameId = 0;
-    int ChmodId = 0;
+    int ChmodId = 0;    // upload: the old mode put back after the rename
     int FallbackId = 0;
     int QuitId = 0;
     bool Reported = false;
+    bool Cancelled = false;
     TPeerIdentity PeerIdentity; // of a failed log-in
     std::optional<TFtpConnectionSettings> Settings; // instead of the account's
 };
@@ -160,8 +161,32 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
         return id;
     }
 
-    TFtpConnectionSettings settings = t.Settings ? *t.Settings
-                                                 : m_accounts.ConnectionSettings(t.Account, m_proxy ? m_proxy() : TFtpProxySettings());
+    if (t.Settings) { // given by the caller: nothing to read
+        const TFtpConnectionSettings given = *t.Settings;
+        QMetaObject::invokeMethod(this, [this, id, given] {
+            const auto it = m_transfers.find(id);
+            if (it != m_transfers.end() && !it->second->Reported)
+                Begin(*it->second, given);
+        }, Qt::QueuedConnection);
+        return id;
+    }
+    // The password may be in the keyring, which answers later.
+    m_accounts.LoadConnectionSettings(t.Account, m_proxy ? m_proxy() : TFtpProxySettings(), this,
+                                      [this, id](const TResult<TFtpConnectionSettings> &settings) {
+                                          const auto it = m_transfers.find(id);
+                                          if (it == m_transfers.end() || it->second->Reported)
+                                              return; // cancelled meanwhile
+                                          if (!settings)
+                                              Report(*it->second, false, settings.error());
+                                          else
+                                              Begin(*it->second, settings.value());
+                                      });
+    return id;
+}
+
+void TRemoteFileService::Begin(TTransfer &t, TFtpConnectionSettings settings)
+{
+    const int id = t.Id;
     if (m_prepare && !t.Settings)
         m_prepare(t.Account, settings);
     TRemoteSession *client = CreateRemoteSession(settings.Protocol, this);
@@ -215,7 +240,6 @@ int TRemoteFileService::Start(std::unique_ptr<TTransfer> owned)
             return;
         emit Progress(id, tr.ProgressText, 0, tr.Kind == TKind::Upload && commandId == transferId ? tr.Data.size() : -1);
     });
-    return id;
 }
 
 void TRemoteFileService::OnCommandFinished(TTransfer &t, int commandId, bool error)
@@ -226,6 +250,10 @@ void TRemoteFileService::OnCommandFinished(TTransfer &t, int commandId, bool err
         // file (which drops the QUIT queued after it).
         if (commandId == t.QuitId || error)
             Cleanup(t);
+        return;
+    }
+    if (t.Cancelled) {
+        Report(t, false, CancelledText());
         return;
     }
     if (t.Kind == TKind::Upload && commandId == t.ChmodId) {
@@ -299,6 +327,8 @@ void TRemoteFileService::Report(TTransfer &t, bool ok, const QString &errorText,
             QFile::remove(t.LocalFile);
     }
     const int id = t.Id;
+    if (ok && t.Kind == TKind::Upload)
+        emit Uploaded(id, t.Account, t.RemotePath);
     if (!ok && t.PeerIdentity.IsValid())
         emit PeerNotVerified(id, t.Account, t.PeerIdentity);
     if (t.Downloaded)
@@ -334,11 +364,14 @@ void TRemoteFileService::Cancel(int id)
     if (it == m_transfers.end() || it->second->Reported)
         return;
     TTransfer &t = *it->second;
+    t.Cancelled = true;
     if (t.Client) {
-        t.Client->Abort(); // fails the running command, which reports "Cancelled"
+        // Dropping the connection fails the running command; a STOR cut short leaves at most
+        // the temporary file, never a changed target.
+        t.Client->Abort();
         if (!t.Reported)
-            Report(t, false, QStringLiteral("Cancelled"));
+            Report(t, false, CancelledText());
     } else {
-        Report(t, false, QStringLiteral("Cancelled"));
+        Report(t, false, CancelledText());
     }
 }

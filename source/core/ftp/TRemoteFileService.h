@@ -65,15 +65,20 @@ public:
     int DownloadWithTo(const TFtpConnectionSettings &settings, const QString &remotePath, const QString &localFile, TDone done);
     int UploadWith(const TFtpConnectionSettings &settings, const QString &remotePath, const QByteArray &bytes, TDone done);
 
-    void Cancel(int id);  // the transfer fails with "Cancelled"
+    void Cancel(int id);  // the transfer fails with CancelledText()
+    static QString CancelledText() { return QStringLiteral("Cancelled"); }
     bool IsBusy() const { return !m_transfers.empty(); }
 
 signals:
     // text: "Connecting to %1", "Changing directory to %1", "Downloading %1", "Uploading %1".
     void Progress(int id, const QString &text, qint64 done, qint64 total);
     void Finished(int id, bool ok, const QString &errorText);
-    // A saved upload whose old permissions could not be restored (before its Finished).
+    // A saved upload whose old permissions could not be restored (before its callback and
+    // Finished).
     void Warning(int id, const QString &text);
+    // An upload replaced or made remotePath (before its callback and Finished): lists showing
+    // its folder refresh.
+    void Uploaded(int id, const QUuid &account, const QString &remotePath);
     // The server's certificate or host key did not verify (before the Finished of the failure);
     // the caller may show it and, if the user trusts it, store the fingerprint and try again.
     void PeerNotVerified(int id, const QUuid &account, const TPeerIdentity &identity);
@@ -83,6 +88,7 @@ private:
     struct TTransfer;
 
     int Start(std::unique_ptr<TTransfer> transfer);
+    void Begin(TTransfer &t, TFtpConnectionSettings settings); // once the account is read
     void OnCommandFinished(TTransfer &t, int commandId, bool error);
     void Report(TTransfer &t, bool ok, const QString &errorText, const QString &warning = QString());
     void Cleanup(TTransfer &t);

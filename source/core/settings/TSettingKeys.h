@@ -110,6 +110,8 @@ inline const auto &ProxyHost = Declare<QString>(cFtpClient, cProxyHost, QString(
 inline const auto &ProxyPort = Declare<int>(cFtpClient, cProxyPort, 21);
 inline const auto &ProxyUser = Declare<QString>(cFtpClient, cProxyUser, QString());
 inline const auto &ProxyPass = Declare<QString>(cFtpClient, cProxyPass, QString());
+// On: the proxy password is in the desktop keyring and ProxyPass is empty.
+inline const auto &ProxyPassInKeyring = Declare<bool>(ConstName(cFtpClient), QStringLiteral("ProxyPassInKeyring"), false);
 
 // ---- web browsers, by slot (see TBrowserDiscovery.h)
 inline const auto &WebBrowsers = *new std::array<TSetting<QString>, cWebBrowserCount>{{

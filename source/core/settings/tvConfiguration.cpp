@@ -117,6 +117,7 @@ const QList<TConfiguration::Setting> &TConfiguration::Table()
         // Taken and written as stored, that is enciphered.
         member(Settings::ProxyUser, &C::m_proxyUser),
         member(Settings::ProxyPass, &C::m_proxyPass),
+        member(Settings::ProxyPassInKeyring, &C::ProxyPassInKeyring),
         Setting{&Settings::SkinTheme,
                 [](C &c, const TIniFileEx &ini) {
                     c.SkinTheme = Settings::SkinTheme.Read(ini);

@@ -97,6 +97,7 @@ public:
     int ProxyType = 0;
     QString ProxyHost;
     int ProxyPort = 0;
+    bool ProxyPassInKeyring = false; // the proxy password is in the desktop keyring, not here
 
     bool HasBackupOption(TBackupOption o) const { return BackupOptions.contains(o); }
     void SetBackupOption(TBackupOption o, bool on) { BackupOptions.set(o, on); }

@@ -92,7 +92,8 @@ private:
 
     std::unique_ptr<TProjectExplorerForm> makeExplorer()
     {
-        auto explorer = std::make_unique<TProjectExplorerForm>([this](const QString &path) { m_opened << path; });
+        auto explorer = std::make_unique<TProjectExplorerForm>([this](const QString &path) { m_opened << path; },
+                                                               TestServices::Get().RemoteFiles());
         explorer->resize(500, 600);
         explorer->show();
         return explorer;

@@ -151,14 +151,16 @@ class TestFtpExplorer : public QObject
     QString Remote(const QString &name) const { return m_server.FilePath(name); }
 
     // "Open From FTP..." of one file of the named account, as the user does it in the dialog.
-    TEditorForm *OpenFromFtp(TCustomMainForm &form, const QString &name)
+    TEditorForm *OpenFromFtp(TCustomMainForm &form, const QString &name, QUuid account = {})
     {
+        if (account.isNull())
+            account = m_named;
         m_prompter.OnDialog = [&](QDialog &dialog) {
             auto *explorer = dialog.findChild<TFtpExplorerForm *>();
             if (!explorer)
                 return int(QDialog::Rejected);
             TEnded ended(*explorer);
-            explorer->SelectAccount(m_named);
+            explorer->SelectAccount(account);
             explorer->ExecConnectFTP();
             if (!ended.Wait(QStringLiteral("connect")) || !explorer->FtpBrowser->FindItem(name))
                 return int(QDialog::Rejected);
@@ -171,10 +173,31 @@ class TestFtpExplorer : public QObject
         return document && document->RemoteName() == QLatin1Char('/') + name ? document : nullptr;
     }
 
+    // "Save As to FTP..." of the active document into the root of an account, overwriting;
+    // 1 when the document is then bound to the account and saved.
+    int SaveAsToFtp(TCustomMainForm &form, const QUuid &account)
+    {
+        m_prompter.OnDialog = [&](QDialog &dialog) {
+            auto *explorer = dialog.findChild<TFtpExplorerForm *>();
+            if (!explorer || explorer->Mode() != TFtpExplorerForm::fmSave)
+                return int(QDialog::Rejected);
+            TEnded ended(*explorer);
+            explorer->SelectAccount(account);
+            explorer->ExecConnectFTP();
+            if (!ended.Wait(QStringLiteral("connect")))
+                return int(QDialog::Rejected);
+            return clickActionAndWait(dialog, *explorer);
+        };
+        form.Action(QStringLiteral("acSaveAsRemote"))->trigger();
+        m_prompter.OnDialog = {};
+        TEditorForm *document = form.ActiveDocument();
+        return document && !document->IsModified() && document->AccountGuid() == account ? 1 : 0;
+    }
+
     // Connects a fresh explorer to an account and waits for the first listing.
     std::unique_ptr<TFtpExplorerForm> Connected(const QUuid &account)
     {
-        auto explorer = std::make_unique<TFtpExplorerForm>();
+        auto explorer = std::make_unique<TFtpExplorerForm>(TestServices::Get().RemoteFiles());
         explorer->show();
         TEnded ended(*explorer);
         explorer->SelectAccount(account);
@@ -235,7 +258,7 @@ private slots:
 
     void accountBoxListsAccountsAndNone()
     {
-        TFtpExplorerForm explorer;
+        TFtpExplorerForm explorer(TestServices::Get().RemoteFiles());
         explorer.show();
         QStringList items;
         for (int i = 0; i < explorer.AccountBox->count(); ++i)
@@ -746,10 +769,10 @@ private slots:
         QTRY_VERIFY(progress.isNull() || !progress->isVisible());
         QVERIFY(explorer->isEnabled());
         QCOMPARE(QDir::temp().entryList({QStringLiteral("ambrix-ftp-*")}, QDir::Dirs), copiesBefore);
-        // The transfer went with the connection; connecting again works as before.
-        QTRY_VERIFY(!explorer->IsConnected());
-        explorer->ExecConnectFTP();
-        QVERIFY(ended.Wait(QStringLiteral("connect")));
+        // The transfer had a connection of its own: the explorer goes on browsing on its own.
+        QVERIFY(explorer->IsConnected());
+        explorer->ExecRefresh();
+        QVERIFY(ended.Wait(QStringLiteral("list")));
         QVERIFY(GetFtpAccountManager().DeleteAccount(account.Guid));
     }
 
@@ -803,6 +826,93 @@ private slots:
         QCOMPARE(ReadFile(localFile), QByteArray("new text\r\nline two\r\n")); // the local file is untouched
         // No temporary upload names are left beside it.
         QCOMPARE(QDir(m_server.Root()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.txt", "b.pl"}));
+    }
+
+    // A CGI script keeps its execute bits whichever window saves it: the explorer's Save As and
+    // a remote document's Save take the same path. When the server refuses to set the mode back
+    // the bytes are still saved, and the user is warned.
+    void savingAScriptKeepsItsMode_data()
+    {
+        QTest::addColumn<bool>("fromExplorer");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("modeRefused");
+        QTest::newRow("explorer") << true << "tester" << false;
+        QTest::newRow("document") << false << "tester" << false;
+        QTest::newRow("explorer, mode refused") << true << "nochmod" << true;
+        QTest::newRow("document, mode refused") << false << "nochmod" << true;
+    }
+    void savingAScriptKeepsItsMode()
+    {
+        QFETCH(bool, fromExplorer);
+        QFETCH(QString, user);
+        QFETCH(bool, modeRefused);
+        const QString script = Remote(QStringLiteral("run.cgi"));
+        QVERIFY(TestEnv::writeFile(script, "#!/usr/bin/perl\nprint 1;\n"));
+        QCOMPARE(::chmod(QFile::encodeName(script).constData(), 0755), 0);
+        TFtpAccount account = GetFtpAccountManager().ReadAccount(m_named);
+        account.Guid = QUuid::createUuid();
+        account.User = user;
+        QVERIFY(GetFtpAccountManager().WriteAccount(account));
+
+        TAnswers answers(m_prompter);
+        TCustomMainForm form(TestServices::Get());
+        form.show();
+        QTemporaryDir local;
+        const QByteArray saved("#!/usr/bin/perl\nprint 2;\n");
+        if (fromExplorer) {
+            const QString localFile = local.filePath(QStringLiteral("run.cgi"));
+            QVERIFY(TestEnv::writeFile(localFile, saved));
+            QVERIFY(form.OpenDocument(localFile, false, 0));
+            QCOMPARE(SaveAsToFtp(form, account.Guid), 1);
+        } else {
+            TEditorForm *document = OpenFromFtp(form, QStringLiteral("run.cgi"), account.Guid);
+            QVERIFY(document);
+            document->Editor->setText(QString::fromLatin1(saved));
+            form.Action(QStringLiteral("acSave"))->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!document->IsModified(), 20000);
+        }
+        QCOMPARE(ReadFile(script), saved);
+        if (modeRefused) {
+            QTRY_COMPARE(answers.errors.size(), 1);
+            QVERIFY2(answers.errors.first().contains(QStringLiteral("permissions could not be restored to 755")),
+                     qPrintable(answers.errors.first()));
+            QVERIFY(ModeOf(script) != 0755);
+        } else {
+            QCOMPARE(ModeOf(script), 0755);
+            QVERIFY(TestEnv::runEventsPast());
+            QCOMPARE(answers.errors, QStringList());
+        }
+        // No temporary upload names are left beside it.
+        QCOMPARE(QDir(m_server.Root()).entryList({QStringLiteral("*run.cgi*")}, QDir::Files | QDir::Hidden),
+                 QStringList{"run.cgi"});
+        QVERIFY(GetFtpAccountManager().DeleteAccount(account.Guid));
+    }
+
+    // The docked explorer shows the folder a remote document is saved into: the new file appears.
+    void documentSaveRefreshesTheExplorersList()
+    {
+        TCustomMainForm form(TestServices::Get());
+        form.show();
+        QTemporaryDir local;
+        const QString localFile = local.filePath(QStringLiteral("fresh.pl"));
+        QVERIFY(TestEnv::writeFile(localFile, "print 1;\n"));
+        QVERIFY(form.OpenDocument(localFile, false, 0));
+        QCOMPARE(SaveAsToFtp(form, m_named), 1);
+        TFtpExplorerForm *explorer = FtpExplorerOf(form);
+        QVERIFY(explorer->IsConnected());
+        QVERIFY(RowNames(*explorer).contains(QStringLiteral("fresh.pl")));
+
+        // Made on the server behind the explorer's back, then saved over by the document: the
+        // list shows it without a refresh by the user.
+        QVERIFY(TestEnv::writeFile(Remote(QStringLiteral("other.pl")), "print 0;\n"));
+        QVERIFY(!RowNames(*explorer).contains(QStringLiteral("other.pl")));
+        TEditorForm *document = form.ActiveDocument();
+        document->Editor->append(QStringLiteral("print 2;\n"));
+        TEnded ended(*explorer);
+        form.Action(QStringLiteral("acSave"))->trigger();
+        QVERIFY(ended.Wait(QStringLiteral("list")));
+        QVERIFY(RowNames(*explorer).contains(QStringLiteral("other.pl")));
+        QVERIFY(!document->IsModified());
     }
 };
 

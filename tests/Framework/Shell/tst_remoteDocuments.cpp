@@ -8,7 +8,9 @@
 #include "Documents/tvEditorForm.h"
 #include "Shell/tvCustomMainForm.h"
 #include "Shell/tvMdiTabControl.h"
+#include "Shell/tvRemoteTransferMonitor.h"
 #include "Widgets/tvMessages.h"
+#include "Widgets/tvProgressForm.h"
 #include "ftp/TRemoteFileService.h"
 #include "ftp/TFtpAccountManager.h"
 #include "settings/tvConfiguration.h"
@@ -19,8 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -496,6 +500,56 @@ private slots:
         QTRY_COMPARE(enabled("acSave"), !reloads);
         QCOMPARE(document->RemoteName(), cRemotePath);
         QCOMPARE(readFile(serverFile(cRemotePath)), serverBytes); // reloading never writes
+    }
+
+    // A save or reload that takes a while shows its step in the status bar at once and the
+    // progress window with Cancel after a second. Cancel leaves the document as it was (a save:
+    // still modified) and the server's file untouched, without an error box.
+    void slowTransfersShowProgressAndCancel_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("save") << true;
+        QTest::newRow("reload") << false;
+    }
+    void slowTransfersShowProgressAndCancel()
+    {
+        QFETCH(bool, save);
+        startServer(16 * 1024); // 1 MB takes about a minute
+        if (QTest::currentTestFailed())
+            return;
+        TEditorForm *document = openRemote(cRemotePath);
+        QVERIFY(document);
+        QString large;
+        for (int i = 0; i < 25000; ++i)
+            large += QStringLiteral("# line %1 of a long version\n").arg(i, 6);
+        const QByteArray serverBytes = save ? cServerText : large.toLatin1();
+        QVERIFY(TestEnv::writeFile(serverFile(cRemotePath), serverBytes));
+        const QString text = save ? large : QString::fromLatin1(cServerText);
+        if (save)
+            modify(document, large);
+
+        TMessages messages;
+        if (save)
+            m_form->Action(QStringLiteral("acSave"))->trigger();
+        else
+            document->ReloadRemote();
+        const QString step = save ? QStringLiteral("Uploading /cgi/page.pl") : QStringLiteral("Downloading /cgi/page.pl");
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->statusBar()->currentMessage().startsWith(step), 10000);
+        TRemoteTransferMonitor *monitor = m_form->RemoteTransfers();
+        QVERIFY(!monitor->ProgressForm()); // not before a second has passed
+        QTRY_VERIFY_WITH_TIMEOUT(monitor->ProgressForm() && monitor->ProgressForm()->isVisible(), 10000);
+        QPointer<TProgressForm> progress = monitor->ProgressForm();
+        QCOMPARE(progress->textLine()->text(), step);
+        QVERIFY(progress->cancelButton()->isVisible());
+        progress->cancelButton()->click();
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->RemoteFileService().IsBusy(), 10000);
+        QVERIFY(progress.isNull() || !progress->isVisible());
+        QCOMPARE(messages.errors, QStringList());
+        QCOMPARE(document->Editor->text(), text);
+        QCOMPARE(document->IsModified(), save);
+        QCOMPARE(readFile(serverFile(cRemotePath)), serverBytes);
+        QCOMPARE(m_form->statusBar()->currentMessage(), QString());
     }
 };
 

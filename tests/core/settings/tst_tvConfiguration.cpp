@@ -209,6 +209,7 @@ cProxyHost=proxy.local
 cProxyPort=3128
 cProxyUser=HdbLo4E=
 cProxyPass=D0Ye3zSF
+ProxyPassInKeyring=0
 
 [cWebBrowsers]
 iexplore.exe=
