@@ -107,7 +107,7 @@ private slots:
         const QUuid account = AddAccount(peer, QStringLiteral("Remote %1").arg(protocol));
         QVERIFY(!account.isNull());
 
-        TFtpExplorerForm explorer;
+        TFtpExplorerForm explorer(TestServices::Get().RemoteFiles());
         explorer.show();
         explorer.SelectAccount(account);
         bool ok = false;
