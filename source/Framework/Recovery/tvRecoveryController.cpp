@@ -7,7 +7,6 @@
 #include "Recovery/tvRecoveryForm.h"
 #include "Widgets/IPrompter.h"
 #include "recovery/TJournalWriter.h"
-#include "text/TCodePage.h"
 #include "text/TSafeFileWriter.h"
 #include "util/TFileIdentity.h"
 #include "util/TStringUtils.h"
@@ -484,14 +483,7 @@ QList<TEditorForm *> TRecoveryController::Restore(const QList<TRecoveryFolder::T
         TEditorForm *document = OpenFor(journal);
         if (!document)
             continue; // the reason was shown; the journal stays for another try
-        TTextFormat format;
-        format.Encoding = journal.Encoding;
-        format.WithBom = journal.WithBom;
-        format.LineFormat = journal.LineFormat;
-        format.CodePage = TCodePage::System();
-        if (!journal.CodePage.isEmpty())
-            if (TResult<TCodePage> named = TCodePage::Named(journal.CodePage))
-                format.CodePage = named.value();
+        const TTextFormat format = journal.Format();
         document->TakeRecoveredText(journal.Text, format);
         document->Editor->setCursorPosition(journal.CaretLine, journal.CaretIndex);
         document->Editor->setFirstVisibleLine(journal.FirstVisibleLine);
@@ -518,14 +510,7 @@ void TRecoveryController::Compare(const TRecoveryFolder::TLeftJournal &left)
         return;
     }
     const TJournalDocument &journal = read.value();
-    TTextFormat format;
-    format.Encoding = journal.Encoding;
-    format.WithBom = journal.WithBom;
-    format.LineFormat = journal.LineFormat;
-    format.CodePage = TCodePage::System();
-    if (!journal.CodePage.isEmpty())
-        if (TResult<TCodePage> named = TCodePage::Named(journal.CodePage))
-            format.CodePage = named.value();
+    TTextFormat format = journal.Format();
     // A code page that cannot hold the kept text: compared as UTF-8 rather than not at all.
     TResult<QByteArray> bytes = TTextFileCodec::Encode(journal.Text, format);
     if (!bytes) {

@@ -126,6 +126,19 @@ QString TJournalDocument::DisplayName() const
     }
 }
 
+TTextFormat TJournalDocument::Format() const
+{
+    TTextFormat format;
+    format.Encoding = Encoding;
+    format.WithBom = WithBom;
+    format.LineFormat = LineFormat;
+    format.CodePage = TCodePage::System();
+    if (!CodePage.isEmpty())
+        if (TResult<TCodePage> named = TCodePage::Named(CodePage))
+            format.CodePage = named.value();
+    return format;
+}
+
 bool TJournalDocument::SameDocument(const TJournalDocument &other) const
 {
     if (Kind != other.Kind)

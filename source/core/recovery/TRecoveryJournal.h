@@ -33,6 +33,8 @@ struct TJournalDocument
     // The name shown to the user: the path, "{account}remote path" or the untitled name.
     QString DisplayName() const;
     bool SameDocument(const TJournalDocument &other) const;
+    // The form the text had in its document (a code page unknown here falls back to the system's).
+    TTextFormat Format() const;
 };
 
 // The file format: a first line naming the format, "Key: value" lines (values percent-encoded),
